@@ -1,0 +1,75 @@
+// Per-user key store standing in for the registry's HKEY_CURRENT_USER.
+//
+// All keys live in one text file in the registry-export format ("Windows Registry Editor
+// Version 5.00", [HKEY_CURRENT_USER\...] sections, "Name"=dword:0000000a, "Name"="text"),
+// by default $XDG_CONFIG_HOME/quillmoor/user.reg. Key paths compare case-insensitively and may be
+// given with or without a leading backslash.
+//
+// The calls mirror what the saver needs of a registry object: open a key (optionally creating
+// it), read and write typed values, close. Reads see the file as it was when the key was opened;
+// every write re-reads the file under an exclusive lock, changes one value and replaces the file
+// atomically, so two processes writing at once lose nothing and a crash leaves the old or the new
+// file whole.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace qm::platform {
+
+// Raised by reads of missing or mistyped values and by failed writes. Its text is the one the
+// registry object would report, e.g. "Failed to set data for 'ShowFlag'".
+class RegistryError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class RegistryValueType { kNone, kDword, kString, kOther };
+
+class Registry {
+ public:
+  // The file of the current user: $XDG_CONFIG_HOME/quillmoor/user.reg (XDG_CONFIG_HOME defaulting
+  // to ~/.config).
+  static std::filesystem::path DefaultFile();
+
+  Registry();  // uses DefaultFile()
+  explicit Registry(std::filesystem::path file);
+  ~Registry();
+  Registry(const Registry&) = delete;
+  Registry& operator=(const Registry&) = delete;
+
+  // Opens a key below HKEY_CURRENT_USER. Without canCreate a missing key gives false; with it the
+  // key is created (and written to the file) when missing. Returns false, never throws, when the
+  // key cannot be opened or created.
+  bool OpenKey(std::string_view keyPath, bool canCreate);
+  void CloseKey();
+  bool HasCurrentKey() const;
+
+  bool ValueExists(std::string_view name) const;
+  RegistryValueType GetDataType(std::string_view name) const;
+
+  // Reads of the current key. ReadInteger and ReadBool throw RegistryError when the value is
+  // missing or not a DWORD; ReadString gives "" for a missing value and throws when the value is
+  // not a string. A boolean is any non-zero DWORD.
+  std::int32_t ReadInteger(std::string_view name) const;
+  bool ReadBool(std::string_view name) const;
+  std::string ReadString(std::string_view name) const;
+
+  // Writes of the current key, each reaching the disk before it returns. Throw RegistryError
+  // "Failed to set data for '<name>'" when no key is open or the file cannot be written.
+  void WriteInteger(std::string_view name, std::int32_t value);
+  void WriteBool(std::string_view name, bool value);  // stored as DWORD 0 or 1
+  void WriteString(std::string_view name, std::string_view value);
+
+  const std::filesystem::path& File() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qm::platform

@@ -1,0 +1,64 @@
+// Pixel surfaces and the rectangle copies that every picture of the program goes through.
+//
+// A Surface holds 32-bit pixels 0x00RRGGBB, row by row (stride in pixels). Rectangles are
+// (Left, Top, Right, Bottom) with Right and Bottom excluded.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace qm::platform {
+
+using Pixel = std::uint32_t;  // 0x00RRGGBB
+constexpr Pixel kBlack = 0x000000;
+
+struct Rect {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+  bool Empty() const { return Right <= Left || Bottom <= Top; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+class Surface {
+ public:
+  Surface() = default;
+  Surface(int width, int height, Pixel fill = kBlack);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int Stride() const { return width_; }
+  bool IsEmpty() const { return width_ <= 0 || height_ <= 0; }
+
+  // Gives the surface a new size; its content becomes `fill`.
+  void Resize(int width, int height, Pixel fill = kBlack);
+
+  Pixel* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_); }
+  const Pixel* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_); }
+  Pixel At(int x, int y) const { return Row(y)[x]; }
+  void Set(int x, int y, Pixel p) { Row(y)[x] = p; }
+  Pixel* Data() { return pixels_.data(); }
+  const Pixel* Data() const { return pixels_.data(); }
+
+  // Fills the part of `r` that lies on the surface.
+  void Fill(const Rect& r, Pixel colour);
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<Pixel> pixels_;
+};
+
+// Copies `src` of `from` onto `dest` of `to`, by these rules:
+//  1. Right < Left swaps the two (likewise Bottom and Top), in each rectangle separately; since
+//     callers invert both rectangles alike nothing is ever mirrored.
+//  2. A rectangle of zero width or height copies nothing.
+//  3. Where the sizes differ, the source is scaled by repeating or dropping pixels (nearest
+//     neighbour, no smoothing).
+//  4. Parts of either rectangle that lie outside its surface are cut away together with the
+//     matching part of the other rectangle (in proportion when scaled); destination pixels that
+//     receive nothing keep what they show.
+// Returns the destination rectangle actually written (empty when nothing was).
+Rect CopyRect(Surface& to, Rect dest, const Surface& from, Rect src);
+
+}  // namespace qm::platform

@@ -1,0 +1,1 @@
+// Placeholder until this service is written.

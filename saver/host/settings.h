@@ -1,0 +1,36 @@
+// The saver's settings record and its store under HKEY_CURRENT_USER.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qm::platform {
+class Registry;
+}
+
+namespace qm::saver {
+
+// Key of the eight values, below HKEY_CURRENT_USER.
+inline constexpr const char* kSettingsKey = "\\Software\\Talvence\\Quillmoor - KQ";
+
+struct SaverSettings {
+  bool StretchImagesToFit = false;
+  bool RandomImagePosition = false;
+  bool PlayMusic = false;
+  std::string MusicDir;  // ends in "/" once loaded
+  bool ShowFlag = false;
+  std::string TransEffects;  // one character per transition entry 1 ... 30; "0" disables
+  std::int32_t WaitBetweenFrames = 0;  // seconds, 0 ... 60 once loaded
+  std::string ShowPictures;  // one character per picture 1 ... 20; "1" shows
+};
+
+// The process-wide record.
+SaverSettings& Settings();
+
+// Fills `s` from the store, writing back defaults for values that are missing or unreadable.
+// A default that cannot be written throws qm::platform::RegistryError
+// ("Failed to set data for '<name>'").
+void LoadSettings(platform::Registry& registry, SaverSettings& s);
+void LoadSettings();  // the default store into Settings()
+
+}  // namespace qm::saver

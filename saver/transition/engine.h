@@ -1,0 +1,135 @@
+// The transition engine: the surfaces of the show, the state that all effects share, and the
+// routines that compose the next frame, start a random effect and step the running one.
+//
+// Nothing here knows of Qt or of the clock: the window hands in the settings, the random
+// generator and Timer1, and repaints the rectangles that `damage` collects.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/random.h"
+#include "platform/surface.h"
+#include "platform/timer.h"
+
+namespace qm::saver {
+struct SaverSettings;
+}
+
+namespace qm::transition {
+
+using platform::Rect;
+using platform::Surface;
+
+struct Surfaces {
+  Surface Image1;                 // what the user sees; the window's size
+  Surface copypic;                // the composed next frame; effects only read it
+  Surface copiedPictureFromJPEG;  // staging picture, 1024 x 768
+  Surface flags;                  // the flag strip, 1600 x 116, eight frames of 200 x 116
+};
+
+// Flags of the grid cells already revealed, indices -1 ... 128 on both axes.
+class CellGrid {
+ public:
+  static constexpr int kFirst = -1;
+  static constexpr int kLast = 128;
+  static constexpr int kSide = kLast - kFirst + 1;  // 130
+
+  bool Get(int col, int row) const { return done_[Index(col, row)]; }
+  void Set(int col, int row, bool v) { done_[Index(col, row)] = v; }
+  void ClearAll() { done_.fill(false); }
+
+ private:
+  static std::size_t Index(int col, int row) {
+    return static_cast<std::size_t>(col - kFirst) * kSide + static_cast<std::size_t>(row - kFirst);
+  }
+  std::array<bool, static_cast<std::size_t>(kSide) * kSide> done_{};
+};
+
+// State shared by all effects; only one effect runs at a time. The comment of each field names
+// the families that use it.
+struct TransitionState {
+  std::uint8_t ActiveEffect = 0;  // selects the step routine; 0 = none (all)
+  bool EffectRunning = false;     // the timer steps the effect while true (all)
+  int PlacementWidth = 800;       // region placed at a random position (ComposeNextFrame)
+  int PlacementHeight = 600;
+  int FlagX = 0;  // top-left corner of the flag slot (ComposeNextFrame, flag animation)
+  int FlagY = 0;
+  int EffectCounter = 0;   // progress counter (all)
+  int EffectCounter2 = 0;  // strip extent (curtains)
+  int EffectCounter3 = 0;  // strip kind being drawn (curtains)
+  int FrameWidth = 0;      // working size: W, H; W + 30, H + 30 for the curtains (all)
+  int FrameHeight = 0;
+  int HalfWidth = 0;  // FrameWidth / 2, FrameHeight / 2 (outward wipes)
+  int HalfHeight = 0;
+  int EffectLimit = 0;   // counter value at which the effect ends (all)
+  int EffectStep = 0;    // step, band size or count drawn by the start routine (all)
+  int TickInterval = 0;  // Timer1 interval in ms drawn by the start routine (all)
+  int EffectMode = 0;    // variant: direction, shape, pass (outward wipes, move-in, wipes,
+                         // random blocks, interlaces)
+  std::array<int, 5> StripKinds{};  // entries 1 ... 4 (curtains)
+  std::vector<int> LineOrder = std::vector<int>(4096);  // shuffled lines (line dissolves)
+  int CellWidth = 0;   // grid cell size of CopyTile (random blocks, block dissolves)
+  int CellHeight = 0;
+  CellGrid CellDone;   // revealed cells (random blocks, block dissolves)
+};
+
+// Screen rectangles changed since the window last repainted. Fixed capacity, so a step never
+// allocates; past the capacity the rectangles merge into their bounding box.
+class DamageList {
+ public:
+  static constexpr std::size_t kCapacity = 512;
+  void Add(const Rect& r);
+  std::span<const Rect> Rects() const { return {rects_.data(), count_}; }
+  bool Empty() const { return count_ == 0; }
+  void Clear() { count_ = 0; }
+
+ private:
+  std::array<Rect, kCapacity> rects_{};
+  std::size_t count_ = 0;
+};
+
+class Engine {
+ public:
+  Engine(const saver::SaverSettings& settings, platform::Random& random, platform::Timer& timer1)
+      : settings(settings), random(random), timer1(timer1) {}
+
+  int R(int n) { return random.R(n); }
+  int W() const { return surfaces.Image1.Width(); }
+  int H() const { return surfaces.Image1.Height(); }
+
+  Surfaces surfaces;
+  TransitionState state;
+  DamageList damage;
+  const saver::SaverSettings& settings;
+  platform::Random& random;
+  platform::Timer& timer1;
+};
+
+// Copies Source of copypic onto Dest of Image1 by the rules of platform::CopyRect and records the
+// changed screen rectangle in `damage`.
+void CopyFrameRect(Engine& e, Rect Dest, Rect Source);
+
+// Copies grid cell (SrcCol, SrcRow) of the frame onto cell (Col, Row) of the screen; cells count
+// from 1, and a source index of 0 means "the same as the destination".
+void CopyTile(Engine& e, int Col, int Row, int SrcCol = 0, int SrcRow = 0);
+
+// Composes the next frame into copypic from the JPEG file (decode, place or scale, flag stamp).
+// Throws platform::JpegError for a file that cannot be read or decoded, after copypic and the
+// staging picture have been blacked; the screen is not touched.
+void ComposeNextFrame(Engine& e, const std::string& FileName);
+
+// Draws an enabled entry of the transition list and starts it. Errors of ComposeNextFrame leave
+// it unchanged and reach the caller.
+void StartRandomTransition(Engine& e, const std::string& FileName);
+
+// Paints Image1 black at the given (window) size and gives copypic the same size.
+void ClearDisplay(Engine& e, int width, int height);
+
+// Calls the step routine that the step table names for ActiveEffect (nothing for 0 or > 30).
+void StepActiveEffect(Engine& e);
+
+}  // namespace qm::transition
