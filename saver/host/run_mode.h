@@ -1,0 +1,21 @@
+// The run mode of the saver, decided once from the command line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qm::saver {
+
+enum class RunModeKind : unsigned char { ChangePassword = 0, Preview = 1, Configure = 2, Saver = 3 };
+
+// Process-wide start-up state. RunMode is written once during start-up; TestMode is true only
+// while the settings dialog's Test button runs the show.
+extern RunModeKind RunMode;  // Saver until start-up decides otherwise
+extern bool TestMode;
+extern std::string Param1;  // first argument, upper-cased
+extern std::string Param2;  // second argument, upper-cased
+
+// The mode that the first argument selects (the mode tests in their order).
+RunModeKind ModeFromArgument(std::string_view param1);
+
+}  // namespace qm::saver
