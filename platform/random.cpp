@@ -9,6 +9,11 @@ void SeededRandom::SeedFromClock() {
        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 }
 
+SeededRandom& ProgramRandom() {
+  static SeededRandom generator;
+  return generator;
+}
+
 int SeededRandom::R(int n) {
   if (n <= 0) return 0;
   // Lemire's multiply-and-reject reduction: unbiased, and the same on every standard library.

@@ -26,4 +26,8 @@ class SeededRandom final : public Random {
   std::mt19937_64 engine_;
 };
 
+// The program's one generator, shared by the show and the settings dialog (each seeds it from
+// the clock when it first becomes active).
+SeededRandom& ProgramRandom();
+
 }  // namespace qm::platform
