@@ -14,6 +14,7 @@
 #include "platform/timer.h"
 #include "saver/host/settings.h"
 #include "saver/transition/engine.h"
+#include "saver/transition/transition_list.h"
 
 namespace qm::test {
 
