@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <vector>
 
 #include "tests/saver/transition/reveal_rig.h"
@@ -110,6 +111,8 @@ struct RunCase {
   int entry, w, h, frameW, frameH;  // frame -1: the screen's size
   int n, cellW, cellH;
 };
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.what; }
+
 
 class BlockDissolveRun : public testing::TestWithParam<RunCase> {};
 

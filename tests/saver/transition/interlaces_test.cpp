@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "tests/saver/transition/reveal_rig.h"
@@ -53,6 +54,8 @@ struct RunCase {
   int bands;
   int calls;
 };
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.what; }
+
 
 class InterlaceRun : public testing::TestWithParam<RunCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <ostream>
 #include <vector>
 
 #include "tests/saver/transition/reveal_rig.h"
@@ -64,6 +65,8 @@ struct RunCase {
   int perTick;
   int calls;  // ceil(L / perTick) + 1
 };
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.what; }
+
 
 class LineDissolveRun : public testing::TestWithParam<RunCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <vector>
 
@@ -88,6 +89,8 @@ struct RunCase {
   int cellW, cellH;
   int revealingSteps;  // ceil(n² / (m + 1))
 };
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.what; }
+
 
 class RandomBlocksRun : public testing::TestWithParam<RunCase> {};
 
