@@ -1,1 +1,242 @@
-// Placeholder until this part is written.
+// The transition engine: the frame copies that every effect draws with, the composition of the
+// next frame, the random choice of an effect and the dispatch of the running effect's step.
+#include "saver/transition/engine.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/jpeg.h"
+#include "saver/host/settings.h"
+#include "saver/transition/transition_list.h"
+
+namespace qm::transition {
+
+namespace {
+
+using platform::kBlack;
+
+// Size of the staging picture: the photographs of the show are exactly this large.
+constexpr int kStagingWidth = 1024;
+constexpr int kStagingHeight = 768;
+
+// The flag stamp: the strip's first frame without its last column and row, stretched onto the
+// 200 x 116 slot, exactly as the flag animation draws its first frame.
+constexpr Rect kFlagSource{0, 0, 199, 115};
+constexpr int kFlagSlotWidth = 200;
+constexpr int kFlagSlotHeight = 116;
+
+Rect Normalised(Rect r) {
+  if (r.Right < r.Left) std::swap(r.Left, r.Right);
+  if (r.Bottom < r.Top) std::swap(r.Top, r.Bottom);
+  return r;
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+          std::max(a.Bottom, b.Bottom)};
+}
+
+// Places the staging picture on the frame at a random position: its top-left block of
+// (PlacementWidth - 1) x (PlacementHeight - 1) pixels, unscaled; the rest of the frame black.
+void PlaceAtRandom(Engine& e, int W, int H) {
+  Surfaces& s = e.surfaces;
+  const int pw = e.state.PlacementWidth, ph = e.state.PlacementHeight;
+  const int x = e.R(W - pw);
+  const int y = e.R(H - ph);
+  if (s.copypic.Width() != W || s.copypic.Height() != H) s.copypic.Resize(W, H);
+  const Rect block =
+      platform::CopyRect(s.copypic, {x, y, x + pw - 1, y + ph - 1}, s.copiedPictureFromJPEG,
+                         {0, 0, pw - 1, ph - 1});
+  // Black around the block only: the frame is written once.
+  if (block.Empty()) {
+    s.copypic.Fill({0, 0, W, H}, kBlack);
+    return;
+  }
+  s.copypic.Fill({0, 0, W, block.Top}, kBlack);
+  s.copypic.Fill({0, block.Bottom, W, H}, kBlack);
+  s.copypic.Fill({0, block.Top, block.Left, block.Bottom}, kBlack);
+  s.copypic.Fill({block.Right, block.Top, W, block.Bottom}, kBlack);
+}
+
+// Stretches the whole staging picture onto (0, 0, W - 1, H - 1); the last column and the last
+// row of the frame stay black.
+void PlaceStretched(Engine& e, int W, int H) {
+  Surfaces& s = e.surfaces;
+  if (s.copypic.Width() != W || s.copypic.Height() != H) s.copypic.Resize(W, H);
+  const Rect covered = platform::CopyRect(s.copypic, {0, 0, W - 1, H - 1}, s.copiedPictureFromJPEG,
+                                          {0, 0, kStagingWidth, kStagingHeight});
+  s.copypic.Fill({covered.Right, 0, W, H}, kBlack);
+  s.copypic.Fill({0, covered.Bottom, covered.Right, H}, kBlack);
+}
+
+// Decodes FileName into the staging picture (its top-left 1024 x 768, black elsewhere).
+void Stage(Engine& e, const std::string& FileName) {
+  Surface& staging = e.surfaces.copiedPictureFromJPEG;
+  Surface decoded;
+  platform::DecodeJpegFile(FileName, decoded);
+  if (decoded.Width() == kStagingWidth && decoded.Height() == kStagingHeight) {
+    std::swap(staging, decoded);
+    return;
+  }
+  staging.Resize(kStagingWidth, kStagingHeight, kBlack);
+  platform::CopyRect(staging, {0, 0, kStagingWidth, kStagingHeight}, decoded,
+                     {0, 0, kStagingWidth, kStagingHeight});
+}
+
+}  // namespace
+
+void DamageList::Add(const Rect& r) {
+  if (r.Empty()) return;
+  if (count_ < kCapacity) {
+    rects_[count_++] = r;
+    return;
+  }
+  Rect box = r;
+  for (const Rect& old : Rects()) box = Union(box, old);
+  rects_[0] = box;
+  count_ = 1;
+}
+
+void CopyFrameRect(Engine& e, Rect Dest, Rect Source) {
+  e.damage.Add(platform::CopyRect(e.surfaces.Image1, Dest, e.surfaces.copypic, Source));
+}
+
+void CopyFrameRectDelta(Engine& e, Rect current, Rect previous) {
+  current = Normalised(current);
+  previous = Normalised(previous);
+  if (current.Empty()) return;
+  const int top = std::max(current.Top, previous.Top);
+  const int bottom = std::min(current.Bottom, previous.Bottom);
+  const int left = std::max(current.Left, previous.Left);
+  const int right = std::min(current.Right, previous.Right);
+  if (previous.Empty() || top >= bottom || left >= right) {
+    CopyFrameRect(e, current, current);
+    return;
+  }
+  const auto copy = [&](Rect r) {
+    if (!r.Empty()) CopyFrameRect(e, r, r);
+  };
+  copy({current.Left, current.Top, current.Right, top});
+  copy({current.Left, bottom, current.Right, current.Bottom});
+  copy({current.Left, top, left, bottom});
+  copy({right, top, current.Right, bottom});
+}
+
+void CopyFrameColumns(Engine& e, int first, int spacing, int count) {
+  Surface& screen = e.surfaces.Image1;
+  const Surface& frame = e.surfaces.copypic;
+  if (count <= 0 || spacing <= 0) return;
+  const int width = std::min(screen.Width(), frame.Width());
+  const int height = std::min(screen.Height(), frame.Height());
+  if (width <= 0 || height <= 0) return;
+  // First and last column of the set that lie on both surfaces.
+  int k0 = 0;
+  if (first < 0) k0 = (-first + spacing - 1) / spacing;
+  const long long lastWanted = static_cast<long long>(first) + static_cast<long long>(count - 1) * spacing;
+  const long long lastOnScreen = std::min<long long>(lastWanted, width - 1);
+  if (lastOnScreen < static_cast<long long>(first) + static_cast<long long>(k0) * spacing) return;
+  const int c0 = first + k0 * spacing;
+  const int c1 = static_cast<int>(lastOnScreen);  // inclusive, may be between two columns
+  for (int y = 0; y < height; ++y) {
+    platform::Pixel* d = screen.Row(y);
+    const platform::Pixel* s = frame.Row(y);
+    for (int c = c0; c <= c1; c += spacing) d[c] = s[c];
+  }
+  for (int c = c0; c <= c1; c += spacing) e.damage.Add({c, 0, c + 1, height});
+}
+
+void CopyTile(Engine& e, int Col, int Row, int SrcCol, int SrcRow) {
+  if (SrcCol == 0) SrcCol = Col;
+  if (SrcRow == 0) SrcRow = Row;
+  const int cw = e.state.CellWidth, ch = e.state.CellHeight;
+  const Rect Source{(SrcCol - 1) * cw, (SrcRow - 1) * ch, SrcCol * cw, SrcRow * ch};
+  const Rect Dest{(Col - 1) * cw, (Row - 1) * ch, Col * cw, Row * ch};
+  CopyFrameRect(e, Dest, Source);
+}
+
+void ComposeNextFrame(Engine& e, const std::string& FileName) {
+  Surfaces& s = e.surfaces;
+  const saver::SaverSettings& settings = e.settings;
+  const int W = e.W(), H = e.H();
+  if (s.copiedPictureFromJPEG.Width() != kStagingWidth ||
+      s.copiedPictureFromJPEG.Height() != kStagingHeight) {
+    s.copiedPictureFromJPEG.Resize(kStagingWidth, kStagingHeight);
+  }
+
+  // The frame and the staging picture start black. Where the placement below overwrites them
+  // anyway, the blacking is left to it, so each pixel of the frame is written once.
+  const auto blackAll = [&] {
+    s.copypic.Fill({0, 0, W, H}, kBlack);
+    s.copiedPictureFromJPEG.Fill({0, 0, kStagingWidth, kStagingHeight}, kBlack);
+  };
+  if (FileName.empty()) {
+    blackAll();
+  } else {
+    try {
+      Stage(e, FileName);
+    } catch (...) {
+      blackAll();
+      throw;
+    }
+    if (settings.RandomImagePosition) {
+      PlaceAtRandom(e, W, H);
+    } else if (settings.StretchImagesToFit) {
+      PlaceStretched(e, W, H);
+    } else {
+      // Plain placement: the frame is the photograph itself, 1024 x 768. The effects copy
+      // nothing from beyond it, so a larger screen keeps its black border.
+      s.copypic = s.copiedPictureFromJPEG;
+    }
+  }
+
+  if (settings.ShowFlag) {
+    e.state.FlagX = W - 220;
+    e.state.FlagY = H - 150;
+    const int x = e.state.FlagX, y = e.state.FlagY;
+    platform::CopyRect(s.copypic, {x, y, x + kFlagSlotWidth, y + kFlagSlotHeight}, s.flags,
+                       kFlagSource);
+  }
+}
+
+void StartRandomTransition(Engine& e, const std::string& FileName) {
+  const std::string& mask = e.settings.TransEffects;
+  // Positions beyond the list are never drawn: they name no effect.
+  const int length = static_cast<int>(std::min<std::size_t>(mask.size(), kTransitionCount));
+  const auto enabled = [&](int p) { return mask[static_cast<std::size_t>(p - 1)] != '0'; };
+
+  int p = 1;  // an empty mask starts the first entry
+  if (length > 0) {
+    bool any = false;
+    for (int q = 1; q <= length && !any; ++q) any = enabled(q);
+    if (!any) {
+      // Every effect disabled: the picture still changes, all at once.
+      ComposeNextFrame(e, FileName);
+      CopyFrameRect(e, {0, 0, e.W(), e.H()}, {0, 0, e.W(), e.H()});
+      e.state.ActiveEffect = 0;
+      e.state.EffectRunning = false;
+      return;
+    }
+    do {
+      p = e.R(length) + 1;
+    } while (!enabled(p));
+  }
+  TransitionList()[static_cast<std::size_t>(p - 1)].Start(e, FileName);
+}
+
+void ClearDisplay(Engine& e, int width, int height) {
+  e.surfaces.Image1.Resize(width, height, kBlack);
+  e.surfaces.copypic.Resize(width, height, kBlack);
+  e.damage.Add({0, 0, e.W(), e.H()});
+}
+
+void StepActiveEffect(Engine& e) {
+  const int active = e.state.ActiveEffect;
+  for (const StepTableRow& row : StepTable()) {
+    if (active >= row.FirstEffect && active <= row.LastEffect) {
+      row.Step(e);
+      return;
+    }
+  }
+}
+
+}  // namespace qm::transition

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/random.h"
@@ -94,8 +95,9 @@ class DamageList {
 
 class Engine {
  public:
-  Engine(const saver::SaverSettings& settings, platform::Random& random, platform::Timer& timer1)
-      : settings(settings), random(random), timer1(timer1) {}
+  Engine(const saver::SaverSettings& showSettings, platform::Random& generator,
+         platform::Timer& timer)
+      : settings(showSettings), random(generator), timer1(timer) {}
 
   int R(int n) { return random.R(n); }
   int W() const { return surfaces.Image1.Width(); }
@@ -112,6 +114,17 @@ class Engine {
 // Copies Source of copypic onto Dest of Image1 by the rules of platform::CopyRect and records the
 // changed screen rectangle in `damage`.
 void CopyFrameRect(Engine& e, Rect Dest, Rect Source);
+
+// Copies what `current` adds to `previous` (the same rectangle of frame and screen, normalised
+// as CopyFrameRect does). For effects that redraw a growing or moving shape every tick: when
+// `previous` is what the last tick copied, the screen ends exactly as if `current` had been
+// copied whole, at the cost of the new pixels only. An empty `previous` copies all of `current`.
+void CopyFrameRectDelta(Engine& e, Rect current, Rect previous);
+
+// Copies the full-height columns first, first + spacing, ... (count of them) from the frame onto
+// the same columns of the screen, row by row: the pixels of one CopyFrameRect per column, without
+// walking the screen once per column. Records one damage rectangle per column.
+void CopyFrameColumns(Engine& e, int first, int spacing, int count);
 
 // Copies grid cell (SrcCol, SrcRow) of the frame onto cell (Col, Row) of the screen; cells count
 // from 1, and a source index of 0 means "the same as the destination".
