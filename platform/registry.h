@@ -9,7 +9,9 @@
 // it), read and write typed values, close. Reads see the file as it was when the key was opened;
 // every write re-reads the file under an exclusive lock, changes one value and replaces the file
 // atomically, so two processes writing at once lose nothing and a crash leaves the old or the new
-// file whole.
+// file whole. Every other key, value and line (comments, other hives, lines not understood) is
+// kept byte for byte. A file that cannot be parsed is renamed to "user.reg.corrupt-<date-time>",
+// reported on stderr, and the store starts empty; it is never written over.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +46,8 @@ class Registry {
 
   // Opens a key below HKEY_CURRENT_USER. Without canCreate a missing key gives false; with it the
   // key is created (and written to the file) when missing. Returns false, never throws, when the
-  // key cannot be opened or created.
+  // key cannot be opened or created; no key is open afterwards. A key exists when its own section
+  // or a section of one of its subkeys is in the file.
   bool OpenKey(std::string_view keyPath, bool canCreate);
   void CloseKey();
   bool HasCurrentKey() const;
@@ -53,14 +56,19 @@ class Registry {
   RegistryValueType GetDataType(std::string_view name) const;
 
   // Reads of the current key. ReadInteger and ReadBool throw RegistryError when the value is
-  // missing or not a DWORD; ReadString gives "" for a missing value and throws when the value is
-  // not a string. A boolean is any non-zero DWORD.
+  // missing ("Failed to get data for '<name>'") or not a DWORD ("Invalid data type for '<name>'");
+  // ReadString gives "" for a missing value and throws when the value is not a string. A boolean
+  // is any non-zero DWORD. Values of other types in the file (hex:, hex(2): ...) are kept and read
+  // as kOther. With no key open every value reads as missing. Value names compare
+  // case-insensitively too; "" is the key's default value (@).
   std::int32_t ReadInteger(std::string_view name) const;
   bool ReadBool(std::string_view name) const;
   std::string ReadString(std::string_view name) const;
 
   // Writes of the current key, each reaching the disk before it returns. Throw RegistryError
-  // "Failed to set data for '<name>'" when no key is open or the file cannot be written.
+  // "Failed to set data for '<name>'" when no key is open or the file cannot be written (the
+  // reason goes to stderr), and for a name or text with a line break or NUL, which the file
+  // format cannot hold.
   void WriteInteger(std::string_view name, std::int32_t value);
   void WriteBool(std::string_view name, bool value);  // stored as DWORD 0 or 1
   void WriteString(std::string_view name, std::string_view value);

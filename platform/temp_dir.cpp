@@ -1,1 +1,85 @@
-// Placeholder until this service is written.
+// The private temporary folder. Each candidate is made with mkdir 0700 and then checked with
+// lstat, so a folder someone else planted under the predictable name (a symlink, a folder of
+// another user, one open to others) is refused rather than written into.
+#include "platform/temp_dir.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <set>
+
+#include "platform/user_dirs.h"
+
+namespace qm::platform {
+
+namespace {
+
+// Says once per folder why it is not used: a refusal means a misconfiguration or an attack, and
+// the user should hear of it, but not for every file the show writes.
+void ReportRefusal(const std::string& dir, const char* reason) {
+  static std::mutex mutex;
+  static std::set<std::string> reported;
+  std::lock_guard<std::mutex> guard(mutex);
+  if (reported.insert(dir).second) {
+    std::fprintf(stderr, "quillmoor: not using %s as the temporary folder: %s\n", dir.c_str(), reason);
+  }
+}
+
+// Creates `dir` (its parent must exist) and accepts it only when it is a real folder of this user
+// that nobody else may enter.
+bool MakePrivateFolder(const std::string& dir) {
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) return ReportRefusal(dir, "it is a symbolic link"), false;
+  if (!S_ISDIR(st.st_mode)) return ReportRefusal(dir, "it is not a folder"), false;
+  if (st.st_uid != geteuid()) return ReportRefusal(dir, "it belongs to another user"), false;
+  if ((st.st_mode & 077) != 0) return ReportRefusal(dir, "other users have access to it"), false;
+  return true;
+}
+
+std::string WithSlash(std::string dir) {
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+// The value of a variable that names an absolute folder, without trailing slashes; "" otherwise.
+std::string FolderVariable(const char* name) {
+  const char* value = getenv(name);
+  if (value == nullptr || value[0] != '/') return {};
+  std::string dir = value;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir == "/" ? std::string() : dir;
+}
+
+}  // namespace
+
+std::string PrivateTempDirectory() {
+  std::string runtime = FolderVariable("XDG_RUNTIME_DIR");
+  if (!runtime.empty()) {
+    std::string dir = runtime + "/quillmoor";
+    if (MakePrivateFolder(dir)) return WithSlash(dir);
+  }
+  std::string tmp = FolderVariable("TMPDIR");
+  if (tmp.empty()) tmp = "/tmp";
+  std::string dir = tmp + "/quillmoor-" + std::to_string(getuid());
+  if (MakePrivateFolder(dir)) return WithSlash(dir);
+  return {};
+}
+
+std::string PrivateCacheDirectory() {
+  std::filesystem::path cache = CacheHome();
+  std::error_code ec;
+  std::filesystem::create_directories(cache, ec);
+  if (ec) return {};
+  std::string app = (cache / "quillmoor").string();
+  std::string dir = app + "/tmp";
+  if (MakePrivateFolder(app) && MakePrivateFolder(dir)) return WithSlash(dir);
+  return {};
+}
+
+}  // namespace qm::platform

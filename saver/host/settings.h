@@ -24,6 +24,9 @@ struct SaverSettings {
   std::string ShowPictures;  // one character per picture 1 ... 20; "1" shows
 };
 
+// The default music folder: the absolute path of $HOME/kqmusic, without a trailing "/".
+std::string DefaultMusicDir();
+
 // The process-wide record.
 SaverSettings& Settings();
 
