@@ -1,1 +1,349 @@
-// Placeholder until this service is written.
+// Initialisation-file edits that keep the file as it was outside the one key they change.
+//
+// The text is handled as a list of lines, each with its own ending, so nothing the editor does not
+// touch is ever re-spelled. Writers lock the folder (an flock on the folder itself, so nothing is
+// left behind), read the file, and replace it by rename.
+#include "platform/profile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "platform/user_dirs.h"
+
+namespace qm::platform {
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+struct Line {
+  std::string_view text;  // without its ending
+  std::string_view eol;   // "\n", "\r\n", or "" for a last line without one
+};
+
+std::vector<Line> SplitLines(std::string_view bytes) {
+  std::vector<Line> lines;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t nl = bytes.find('\n', pos);
+    if (nl == std::string_view::npos) {
+      lines.push_back({bytes.substr(pos), {}});
+      break;
+    }
+    std::size_t end = (nl > pos && bytes[nl - 1] == '\r') ? nl - 1 : nl;
+    lines.push_back({bytes.substr(pos, end - pos), bytes.substr(end, nl + 1 - end)});
+    pos = nl + 1;
+  }
+  return lines;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool IsComment(std::string_view trimmed) {
+  return !trimmed.empty() && (trimmed.front() == ';' || trimmed.front() == '#');
+}
+
+// The name of a section header line ("[ boot ]" gives "boot"), or nullopt for any other line.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  std::string_view t = Trim(line);
+  if (t.empty() || t.front() != '[') return std::nullopt;
+  std::size_t close = t.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return Trim(t.substr(1, close - 1));
+}
+
+// The key of a "key=value" line, or nullopt for a comment or a line without "=".
+std::optional<std::string_view> KeyName(std::string_view line) {
+  std::string_view t = Trim(line);
+  if (t.empty() || IsComment(t)) return std::nullopt;
+  std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return Trim(line.substr(0, eq));
+}
+
+bool HoldsLineBreakOrNul(std::string_view s) {
+  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+std::string ErrnoText(const char* what, const std::filesystem::path& p) {
+  return std::string(what) + " " + p.string() + ": " + std::strerror(errno);
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The whole file, "" for a missing one, nullopt when it exists but cannot be read (so that an
+// unreadable file is never replaced by one holding only the new key).
+std::optional<std::string> ReadExisting(const std::filesystem::path& p) {
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::string();
+    return std::nullopt;
+  }
+  std::string out;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+// Holds an exclusive flock on a folder while it lives; writers of one folder take turns.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::filesystem::path WindowsDirectory() { return ConfigHome() / "quillmoor"; }
+
+std::filesystem::path ProfilePath(std::string_view fileName) {
+  std::filesystem::path name(fileName);
+  if (name.is_absolute()) return name;
+  return WindowsDirectory() / name;
+}
+
+std::string SetProfileString(std::string_view text, std::string_view section,
+                             std::string_view key, std::string_view value) {
+  std::string_view bom;
+  if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+    bom = kUtf8Bom;
+    text.remove_prefix(kUtf8Bom.size());
+  }
+  std::vector<Line> lines = SplitLines(text);
+  std::string_view newline = "\r\n";
+  for (const Line& l : lines) {
+    if (!l.eol.empty()) {
+      newline = l.eol;
+      break;
+    }
+  }
+
+  // Find the section and, inside it, the key or the place for it.
+  std::optional<std::size_t> header;
+  std::optional<std::size_t> keyLine;
+  std::size_t insertAfter = 0;  // index of the line the new key follows
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (auto name = SectionName(lines[i].text)) {
+      if (header) break;  // the section ended
+      if (EqualsNoCase(*name, Trim(section))) {
+        header = i;
+        insertAfter = i;
+      }
+      continue;
+    }
+    if (!header) continue;
+    if (auto name = KeyName(lines[i].text)) {
+      if (EqualsNoCase(*name, Trim(key))) {
+        keyLine = i;
+        break;
+      }
+      insertAfter = i;
+    }
+  }
+
+  std::string out(bom);
+  out.reserve(bom.size() + text.size() + key.size() + value.size() + section.size() + 8);
+  auto emit = [&](const Line& l) {
+    out.append(l.text);
+    out.append(l.eol);
+  };
+  auto ensureEnded = [&](std::string_view eol) {
+    if (eol.empty()) out.append(newline);
+  };
+
+  if (keyLine) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i != *keyLine) {
+        emit(lines[i]);
+        continue;
+      }
+      std::string_view t = lines[i].text;
+      out.append(t.substr(0, t.find('=') + 1));
+      out.append(value);
+      out.append(lines[i].eol);
+    }
+    return out;
+  }
+
+  if (header) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      emit(lines[i]);
+      if (i == insertAfter) {
+        ensureEnded(lines[i].eol);
+        out.append(key);
+        out.push_back('=');
+        out.append(value);
+        // A key placed after the last line keeps that file's "no ending at the end" shape only
+        // when it is the new last line; a line follows otherwise, so it needs an ending.
+        if (i + 1 < lines.size() || !lines[i].eol.empty()) out.append(newline);
+      }
+    }
+    return out;
+  }
+
+  for (const Line& l : lines) emit(l);
+  if (!lines.empty()) {
+    ensureEnded(lines.back().eol);
+    if (!Trim(lines.back().text).empty()) out.append(newline);  // a blank line between sections
+  }
+  out.push_back('[');
+  out.append(section);
+  out.push_back(']');
+  out.append(newline);
+  out.append(key);
+  out.push_back('=');
+  out.append(value);
+  out.append(newline);
+  return out;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content,
+                         std::string* error) {
+  auto fail = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  std::error_code ec;
+  std::filesystem::path target = file;
+  mode_t mode = 0666;
+  bool keepMode = false;
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // Replace what the link points at, so the link stays (a dangling one is replaced itself).
+    target = std::filesystem::weakly_canonical(file, ec);
+    if (ec) return fail("cannot resolve " + file.string() + ": " + ec.message());
+  }
+  if (::stat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return fail(target.string() + " is not a regular file");
+    mode = st.st_mode & 07777;
+    keepMode = true;
+  }
+
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  static std::atomic<unsigned> counter{0};
+  std::filesystem::path temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    temp = folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) +
+                     "-" + std::to_string(counter++) + "-" +
+                     std::to_string(static_cast<unsigned long long>(stamp) % 1000000u));
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0 && errno != EEXIST) return fail(ErrnoText("cannot create", temp));
+  }
+  if (fd < 0) return fail("cannot create a temporary file in " + folder.string());
+
+  auto abandon = [&](std::string why) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return fail(std::move(why));
+  };
+  if (keepMode && ::fchmod(fd, mode) != 0) return abandon(ErrnoText("cannot set the mode of", temp));
+  if (!WriteAll(fd, content)) return abandon(ErrnoText("cannot write", temp));
+  if (::fsync(fd) != 0) return abandon(ErrnoText("cannot flush", temp));
+  if (::close(fd) != 0) {
+    ::unlink(temp.c_str());
+    return fail(ErrnoText("cannot close", temp));
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    std::string why = ErrnoText("cannot replace", target);
+    ::unlink(temp.c_str());
+    return fail(why);
+  }
+  // The rename itself reaches the disk with the folder.
+  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
+}
+
+bool WritePrivateProfileStringA(std::string_view section, std::string_view key,
+                                std::string_view value, std::string_view fileName) {
+  if (Trim(section).empty() || Trim(key).empty() || fileName.empty()) return false;
+  if (HoldsLineBreakOrNul(section) || HoldsLineBreakOrNul(key) || HoldsLineBreakOrNul(value) ||
+      HoldsLineBreakOrNul(fileName))
+    return false;
+  if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos)
+    return false;
+
+  std::filesystem::path path = ProfilePath(fileName);
+  std::error_code ec;
+  std::filesystem::path folder = path.parent_path();
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return false;
+
+  FolderLock lock(folder);
+  if (!lock.Held()) return false;
+  std::optional<std::string> old = ReadExisting(path);
+  if (!old) return false;
+  std::string updated = SetProfileString(*old, section, key, value);
+  if (updated == *old) return true;
+  return WriteFileAtomically(path, updated);
+}
+
+}  // namespace qm::platform

@@ -1,0 +1,15 @@
+// makedefault's work: make a screensaver file the system's screensaver and switch it on.
+#pragma once
+
+#include <string_view>
+
+namespace qm::makedefault {
+
+// The five system operations in their order: the short path of `path`, written as
+// [boot] SCRNSAVE.EXE in "SYSTEM.INI" (empty when the path names no file); a zero or unreadable
+// timeout set to 5 seconds; the screensaver switched on. Then, where XScreenSaver is the user's
+// screensaver, the same file made its one hack. Failures are ignored one by one: every step runs.
+// Never throws.
+void MakeDefault(std::string_view path) noexcept;
+
+}  // namespace qm::makedefault

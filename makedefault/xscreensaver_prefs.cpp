@@ -1,0 +1,399 @@
+// Editing ~/.xscreensaver line by line, so that nothing but the few values we set changes.
+#include "makedefault/xscreensaver_prefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <vector>
+
+#include "platform/profile.h"
+#include "platform/user_dirs.h"
+
+namespace qm::makedefault {
+
+namespace {
+
+constexpr std::string_view kOneMinute = "0:01:00";
+
+struct Line {
+  std::string_view text;  // without its ending
+  std::string_view eol;   // "\n", "\r\n" or "" at the end of the file
+};
+
+std::vector<Line> SplitLines(std::string_view bytes) {
+  std::vector<Line> lines;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t nl = bytes.find('\n', pos);
+    if (nl == std::string_view::npos) {
+      lines.push_back({bytes.substr(pos), {}});
+      break;
+    }
+    std::size_t end = (nl > pos && bytes[nl - 1] == '\r') ? nl - 1 : nl;
+    lines.push_back({bytes.substr(pos, end - pos), bytes.substr(end, nl + 1 - end)});
+    pos = nl + 1;
+  }
+  return lines;
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimLeft(std::string_view s) {
+  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+std::string_view Trim(std::string_view s) {
+  s = TrimLeft(s);
+  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A line whose last character is a backslash that is not itself escaped goes on in the next one.
+bool Continues(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && text[text.size() - 1 - n] == '\\') ++n;
+  return n % 2 == 1;
+}
+
+// One "name: value" setting: the lines it spans and where its value starts on the first one.
+struct Setting {
+  std::string_view name;
+  std::size_t first = 0, last = 0;  // line indices, inclusive
+  std::size_t valueStart = 0;       // offset of the value (after the colon and blanks)
+};
+
+std::vector<Setting> ParseSettings(const std::vector<Line>& lines) {
+  std::vector<Setting> settings;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view t = lines[i].text;
+    std::size_t start = t.size() - TrimLeft(t).size();
+    std::size_t last = i;
+    while (last + 1 < lines.size() && Continues(lines[last].text)) ++last;
+    std::string_view body = t.substr(start);
+    std::size_t colon = body.find(':');
+    bool comment = !body.empty() && (body.front() == '#' || body.front() == '!');
+    if (!comment && colon != std::string_view::npos && colon > 0) {
+      std::string_view name = body.substr(0, colon);
+      if (name.find_first_of(" \t") == std::string_view::npos) {
+        std::size_t value = start + colon + 1;
+        while (value < t.size() && IsSpace(t[value])) ++value;
+        settings.push_back({name, i, last, value});
+      }
+    }
+    i = last;
+  }
+  return settings;
+}
+
+// The programs list decoded into its entries, blank ones left out.
+std::vector<std::string> DecodeEntries(const std::vector<Line>& lines, const Setting& s) {
+  std::string value;
+  for (std::size_t i = s.first; i <= s.last; ++i) {
+    std::string_view t = lines[i].text;
+    if (i == s.first) t.remove_prefix(s.valueStart);
+    if (Continues(t)) t.remove_suffix(1);  // the continuation backslash
+    value.append(t);
+  }
+  std::vector<std::string> entries;
+  std::string current;
+  auto finish = [&] {
+    if (!Trim(current).empty()) entries.push_back(current);
+    current.clear();
+  };
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (c != '\\' || i + 1 == value.size()) {
+      current.push_back(c);
+      continue;
+    }
+    char next = value[++i];
+    if (next == 'n') {
+      finish();
+    } else if (next >= '0' && next <= '7') {
+      int code = 0;
+      std::size_t digits = 0;
+      while (digits < 3 && i < value.size() && value[i] >= '0' && value[i] <= '7') {
+        code = code * 8 + (value[i] - '0');
+        ++i;
+        ++digits;
+      }
+      --i;
+      current.push_back(static_cast<char>(code));
+    } else {
+      current.push_back(next);
+    }
+  }
+  finish();
+  return entries;
+}
+
+// The program an entry runs: the first sh word of its command, after the "-" of a disabled entry,
+// a visual ("GL:") and a quoted name.
+std::string CommandWord(std::string_view entry) {
+  std::string_view e = TrimLeft(entry);
+  if (!e.empty() && e.front() == '-') e = TrimLeft(e.substr(1));
+  std::size_t n = 0;
+  while (n < e.size() && (std::isalnum(static_cast<unsigned char>(e[n])) || e[n] == '_' ||
+                          e[n] == '-'))
+    ++n;
+  if (n > 0 && n < e.size() && e[n] == ':' && (n + 1 == e.size() || IsSpace(e[n + 1])))
+    e = TrimLeft(e.substr(n + 1));
+  if (!e.empty() && e.front() == '"') {
+    std::size_t close = e.find('"', 1);
+    e = close == std::string_view::npos ? std::string_view() : TrimLeft(e.substr(close + 1));
+  }
+  std::string word;
+  for (std::size_t i = 0; i < e.size(); ++i) {
+    char c = e[i];
+    if (IsSpace(c) || c == ';' || c == '&' || c == '|' || c == '<' || c == '>' || c == '(' ||
+        c == ')')
+      break;
+    if (c == '\'') {
+      std::size_t close = e.find('\'', i + 1);
+      if (close == std::string_view::npos) close = e.size();
+      word.append(e.substr(i + 1, close - i - 1));
+      i = close;
+    } else if (c == '"') {
+      for (++i; i < e.size() && e[i] != '"'; ++i) {
+        if (e[i] == '\\' && i + 1 < e.size() &&
+            std::string_view("$`\"\\").find(e[i + 1]) != std::string_view::npos)
+          ++i;
+        word.push_back(e[i]);
+      }
+    } else if (c == '\\' && i + 1 < e.size()) {
+      word.push_back(e[++i]);
+    } else {
+      word.push_back(c);
+    }
+  }
+  return word;
+}
+
+bool RunsProgram(std::string_view entry, const std::filesystem::path& program) {
+  std::string word = CommandWord(entry);
+  if (word.empty() || word.front() != '/') return false;
+  if (word == program.string()) return true;
+  std::error_code ec;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(word, ec);
+  return !ec && resolved == program;
+}
+
+// "0:00:00", "0:00" and "0" are all a zero time; anything not a time is left alone.
+bool IsZeroTime(std::string_view value) {
+  value = Trim(value);
+  if (value.empty()) return false;
+  int fields = 0;
+  std::size_t pos = 0;
+  while (true) {
+    std::size_t colon = value.find(':', pos);
+    std::string_view field =
+        value.substr(pos, colon == std::string_view::npos ? std::string_view::npos : colon - pos);
+    if (field.empty() || field.find_first_not_of("0123456789") != std::string_view::npos)
+      return false;
+    if (field.find_first_not_of('0') != std::string_view::npos) return false;
+    if (++fields > 3) return false;
+    if (colon == std::string_view::npos) return true;
+    pos = colon + 1;
+  }
+}
+
+bool HasControlCharacter(std::string_view s) {
+  for (char c : s) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) return true;
+  }
+  return false;
+}
+
+// Everything the programs list reads as an escape must be escaped.
+std::string EscapeForList(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string ShellQuote(std::string_view s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'') out.append("'\\''");
+    else out.push_back(c);
+  }
+  out.push_back('\'');
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> HackCommand(const std::filesystem::path& program) {
+  std::string path = program.string();
+  if (path.empty() || HasControlCharacter(path)) return std::nullopt;
+  std::string name = program.stem().string();
+  bool nameFits = !name.empty() && !HasControlCharacter(name) &&
+                  name.find_first_of("\"\\") == std::string::npos;
+  std::string command;
+  if (nameFits) command = "\"" + name + "\" ";
+  command += ShellQuote(path) + " -root";
+  return EscapeForList(command);
+}
+
+std::optional<std::string> SelectProgram(std::string_view prefs,
+                                         const std::filesystem::path& program) {
+  std::optional<std::string> command = HackCommand(program);
+  if (!command) return std::nullopt;
+
+  std::vector<Line> lines = SplitLines(prefs);
+  std::string_view newline = "\n";
+  for (const Line& l : lines) {
+    if (!l.eol.empty()) {
+      newline = l.eol;
+      break;
+    }
+  }
+  std::vector<Setting> settings = ParseSettings(lines);
+
+  const Setting* programs = nullptr;
+  for (const Setting& s : settings) {
+    if (s.name == "programs") {
+      programs = &s;
+      break;
+    }
+  }
+  std::size_t selected = 0;
+  bool reuse = false;
+  if (programs) {
+    std::vector<std::string> entries = DecodeEntries(lines, *programs);
+    selected = entries.size();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (RunsProgram(entries[i], program)) {
+        selected = i;
+        reuse = true;
+        break;
+      }
+    }
+  }
+  std::string newEntry = "\t\t\t\t" + *command + "\t\\n";
+
+  // What replaces each line: nullopt keeps it, otherwise the replacement (possibly several
+  // lines, or none). Additions go before a line or at the end.
+  std::vector<std::optional<std::string>> replaced(lines.size());
+  std::vector<std::string> before(lines.size() + 1);
+  bool haveMode = false, haveSelected = false;
+  auto setValue = [&](const Setting& s, std::string_view value) {
+    std::string text(lines[s.first].text.substr(0, s.valueStart));
+    text.append(value);
+    text.append(lines[s.last].eol);
+    replaced[s.first] = std::move(text);
+    for (std::size_t i = s.first + 1; i <= s.last; ++i) replaced[i] = std::string();
+  };
+  for (const Setting& s : settings) {
+    std::string_view value = lines[s.first].text.substr(s.valueStart);
+    if (s.name == "mode") {
+      haveMode = true;
+      if (s.first != s.last || Trim(value) != "one") setValue(s, "one");
+    } else if (s.name == "selected") {
+      haveSelected = true;
+      if (s.first != s.last || Trim(value) != std::to_string(selected))
+        setValue(s, std::to_string(selected));
+    } else if (s.name == "timeout" && s.first == s.last && IsZeroTime(value)) {
+      setValue(s, kOneMinute);
+    }
+  }
+
+  std::string additions;
+  if (!haveMode) additions += "mode:\t\tone" + std::string(newline);
+  if (!haveSelected) additions += "selected:\t" + std::to_string(selected) + std::string(newline);
+
+  std::string tail;  // text after the last line
+  if (programs) {
+    before[programs->first] += additions;
+    if (!reuse) {
+      std::size_t last = programs->last;
+      const Line& l = lines[last];
+      std::string_view content = l.text;
+      if (last == programs->first) content.remove_prefix(programs->valueStart);
+      if (Continues(l.text)) {
+        // The file ends inside the list: the new entry becomes its last line.
+        std::string text(l.text);
+        text += l.eol.empty() ? std::string(newline) : std::string(l.eol);
+        text += newEntry + std::string(newline);
+        replaced[last] = std::move(text);
+      } else if (last != programs->first && Trim(content).empty()) {
+        // The list ends in a blank line after "\n\": the new entry goes just before it.
+        before[last] += newEntry + "\\" + std::string(newline);
+      } else {
+        std::string text(l.text);
+        while (!text.empty() && IsSpace(text.back()) && !Continues(text)) text.pop_back();
+        std::string_view trimmed = Trim(content);
+        bool ended = trimmed.size() >= 2 && trimmed.back() == 'n' &&
+                     Continues(trimmed.substr(0, trimmed.size() - 1));
+        if (!trimmed.empty() && !ended) text += "\\n";
+        text += "\\";
+        text += newline;
+        text += newEntry;
+        text += l.eol.empty() ? std::string(newline) : std::string(l.eol);
+        replaced[last] = std::move(text);
+      }
+    }
+  } else {
+    tail += additions;
+    tail += "programs:\t\\" + std::string(newline) + newEntry + "\\" + std::string(newline) +
+            std::string(newline);
+  }
+
+  std::string out;
+  out.reserve(prefs.size() + 256);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    out += before[i];
+    if (replaced[i]) {
+      out += *replaced[i];
+    } else {
+      out.append(lines[i].text);
+      out.append(lines[i].eol);
+    }
+  }
+  if (!tail.empty()) {
+    if (!lines.empty()) {
+      if (lines.back().eol.empty()) out += newline;
+      if (Continues(lines.back().text)) out += newline;  // end the value the file left open
+      else if (!Trim(lines.back().text).empty()) out += newline;
+    }
+    out += tail;
+  }
+  return out;
+}
+
+bool MakeXScreenSaverDefault(const std::filesystem::path& program) {
+  std::filesystem::path file = platform::HomeDirectory() / ".xscreensaver";
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return true;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+
+  std::optional<std::string> updated = SelectProgram(text, program);
+  if (!updated) return true;  // a path the list cannot hold: leave the file alone
+  if (*updated == text) return true;
+  return platform::WriteFileAtomically(file, *updated);
+}
+
+}  // namespace qm::makedefault
