@@ -220,7 +220,9 @@ std::string SetProfileString(std::string_view text, std::string_view section,
         continue;
       }
       std::string_view t = lines[i].text;
-      out.append(t.substr(0, t.find('=') + 1));
+      std::size_t valueStart = t.find('=') + 1;
+      while (valueStart < t.size() && (t[valueStart] == ' ' || t[valueStart] == '\t')) ++valueStart;
+      out.append(t.substr(0, valueStart));
       out.append(value);
       out.append(lines[i].eol);
     }
