@@ -1,0 +1,70 @@
+// Writes JPEG files for tests and benchmarks with libjpeg's compressor.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "platform/surface.h"
+
+namespace qm::test {
+
+// Writes a width x height JPEG whose pixel (x, y) is colour(x, y) (0x00RRGGBB); quality 1 ... 100.
+// grey: one channel, taken from the colour's green byte.
+inline void WriteJpeg(const std::string& path, int width, int height,
+                      const std::function<platform::Pixel(int, int)>& colour, int quality = 95,
+                      bool grey = false) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + path);
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, f);
+  c.image_width = static_cast<JDIMENSION>(width);
+  c.image_height = static_cast<JDIMENSION>(height);
+  c.input_components = grey ? 1 : 3;
+  c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, quality, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * (grey ? 1u : 3u));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const platform::Pixel p = colour(x, y);
+      if (grey) {
+        row[static_cast<std::size_t>(x)] = static_cast<JSAMPLE>((p >> 8) & 0xFF);
+      } else {
+        const std::size_t i = static_cast<std::size_t>(x) * 3;
+        row[i] = static_cast<JSAMPLE>((p >> 16) & 0xFF);
+        row[i + 1] = static_cast<JSAMPLE>((p >> 8) & 0xFF);
+        row[i + 2] = static_cast<JSAMPLE>(p & 0xFF);
+      }
+    }
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::fclose(f);
+}
+
+// A detailed picture, hard on the decoder like a sharp photograph: smooth gradients under fine
+// pseudo-random texture.
+inline platform::Pixel DetailedPixel(int x, int y) {
+  unsigned h = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  const unsigned noise = h & 0x3F;
+  const unsigned r = (static_cast<unsigned>(x) * 255u / 1024u + noise) & 0xFF;
+  const unsigned g = (static_cast<unsigned>(y) * 255u / 768u + (noise >> 1)) & 0xFF;
+  const unsigned b = ((static_cast<unsigned>(x + y) * 3u) ^ noise) & 0xFF;
+  return (r << 16) | (g << 8) | b;
+}
+
+}  // namespace qm::test
