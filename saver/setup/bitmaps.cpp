@@ -1,0 +1,58 @@
+#include "saver/setup/bitmaps.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/resources.h"
+
+namespace qm::saver {
+
+QImage StoredPicture(std::string_view name) {
+  const platform::Resource* res = platform::FindResource(name, "BMP");
+  if (res == nullptr || res->bytes.empty()) return {};
+  QImage image;
+  image.loadFromData(reinterpret_cast<const uchar*>(res->bytes.data()),
+                     static_cast<int>(res->bytes.size()), "BMP");
+  return image;
+}
+
+QImage LoadPictureFile(const std::string& path) {
+  const QString file = QString::fromStdString(path);
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) {
+    throw std::runtime_error("Cannot open file \"" + path + "\". " + in.errorString().toStdString());
+  }
+  QImageReader reader(&in);
+  QImage image = reader.read();
+  if (image.isNull()) {
+    throw std::runtime_error("\"" + path + "\" is not a valid bitmap image");
+  }
+  return image;
+}
+
+platform::Surface ToSurface(const QImage& image) {
+  if (image.isNull()) return {};
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  platform::Surface s(rgb.width(), rgb.height());
+  for (int y = 0; y < rgb.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    platform::Pixel* to = s.Row(y);
+    for (int x = 0; x < rgb.width(); ++x) to[x] = row[x] & 0x00FFFFFFu;
+  }
+  return s;
+}
+
+QImage ToImage(const platform::Surface& surface) {
+  if (surface.IsEmpty()) return {};
+  QImage image(surface.Width(), surface.Height(), QImage::Format_RGB32);
+  for (int y = 0; y < surface.Height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    const platform::Pixel* from = surface.Row(y);
+    for (int x = 0; x < surface.Width(); ++x) row[x] = 0xFF000000u | from[x];
+  }
+  return image;
+}
+
+}  // namespace qm::saver

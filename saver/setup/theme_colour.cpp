@@ -1,0 +1,62 @@
+#include "saver/setup/theme_colour.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <algorithm>
+#include <cctype>
+
+#include "platform/registry.h"
+
+namespace qm::saver {
+
+namespace {
+
+// The full path of the running program, the name of its compatibility entry.
+std::string ExecutablePath() { return QCoreApplication::applicationFilePath().toStdString(); }
+
+// Closes the key on every way out, also when a read throws.
+struct KeyCloser {
+  platform::Registry& registry;
+  ~KeyCloser() { registry.CloseKey(); }
+};
+
+}  // namespace
+
+bool ThemesActive() {
+  platform::Registry registry;
+  KeyCloser closer{registry};
+  bool stylesOn = false;
+  if (registry.OpenKey(kThemeManagerKey, false)) {
+    stylesOn = registry.ReadString("ThemeActive") == "1";
+  }
+  bool stylesOffHere = false;
+  if (registry.OpenKey(kCompatLayersKey, false)) {
+    stylesOffHere = registry.ReadString(ExecutablePath()).find("DISABLETHEMES") != std::string::npos;
+  }
+  return stylesOn && !stylesOffHere;
+}
+
+std::string ThemeFileName() {
+  platform::Registry registry;
+  KeyCloser closer{registry};
+  if (!registry.OpenKey(kThemeManagerKey, false)) return {};
+  std::string name = registry.ReadString("DllName");
+  // Paths of the style file may come with either separator, and with a drive prefix.
+  const std::size_t cut = name.find_last_of("\\/:");
+  if (cut != std::string::npos) name.erase(0, cut + 1);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return name;
+}
+
+void ApplyThemeColour(QWidget& dialog) {
+  const QColor colour = ThemesActive() && ThemeFileName() == "luna.msstyles"
+                            ? kLunaColour
+                            : QApplication::palette().color(QPalette::Button);
+  QPalette palette = dialog.palette();
+  palette.setColor(QPalette::Window, colour);
+  dialog.setPalette(palette);
+  dialog.setAutoFillBackground(true);
+}
+
+}  // namespace qm::saver
