@@ -1,1 +1,304 @@
-// Placeholder until this service is written.
+// The MIDI player on libfluidsynth.
+//
+// One synthesizer with the soundfont lives as long as the player (loading it costs tens of
+// milliseconds); the audio device lives from open to close, as a device of the system's media
+// interface does. Each play gets a fresh fluid_player and a worker thread that waits for its end
+// (or, offline, renders it) and then posts the end-of-play notification exactly once.
+//
+// Locking: FluidSynth does not guard its list of sample timers, which every fluid_player joins
+// and leaves, against the rendering thread. So all rendering (the device's callback, the offline
+// worker) and every change of the fluid_player happen under synth_mutex.
+#include "platform/media_player.h"
+
+#include <fluidsynth.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace qm::platform {
+
+namespace {
+
+// FluidSynth reports its errors on stderr; the show keeps quiet about music failures.
+void SilenceFluidSynthLog() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
+      fluid_set_log_function(level, nullptr, nullptr);
+    }
+  });
+}
+
+std::uint32_t BigEndian32(const unsigned char* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         std::uint32_t{p[3]};
+}
+
+constexpr int kOfflineBlockFrames = 1024;
+constexpr auto kDevicePollInterval = std::chrono::milliseconds(20);
+
+}  // namespace
+
+bool LooksLikeMidiFile(const std::string& path) {
+  if (path.empty() || !fluid_is_midifile(path.c_str())) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
+  std::array<unsigned char, 14> header{};
+  if (size < 14 || !in.read(reinterpret_cast<char*>(header.data()), header.size())) return false;
+  const std::uint32_t header_length = BigEndian32(header.data() + 4);
+  const unsigned tracks = (unsigned{header[10]} << 8) | header[11];
+  if (header_length < 6 || tracks == 0) return false;
+  // Walk the chunks after the header until a track chunk that fits in the file turns up.
+  std::streamoff pos = 8 + static_cast<std::streamoff>(header_length);
+  while (pos + 8 <= size) {
+    std::array<unsigned char, 8> chunk{};
+    in.seekg(pos);
+    if (!in.read(reinterpret_cast<char*>(chunk.data()), chunk.size())) return false;
+    const std::streamoff length = BigEndian32(chunk.data() + 4);
+    if (pos + 8 + length > size) return false;
+    if (chunk[0] == 'M' && chunk[1] == 'T' && chunk[2] == 'r' && chunk[3] == 'k') return true;
+    pos += 8 + length;
+  }
+  return false;
+}
+
+// The part of the player that queued notifications may still reach: they hold it weakly, so
+// once the player is gone they find nothing to call.
+struct NotifyTarget {
+  std::function<void()> handler;
+};
+
+struct FluidSynthPlayer::Impl {
+  explicit Impl(Options o) : options(std::move(o)) {}
+
+  Options options;
+  DeviceType device_type = DeviceType::AutoSelect;
+  std::string file_name;
+  std::shared_ptr<NotifyTarget> notify_target = std::make_shared<NotifyTarget>();
+
+  // Synthesizer, kept from the first successful open to the player's end.
+  fluid_settings_t* settings = nullptr;
+  fluid_synth_t* synth = nullptr;
+
+  // The open device.
+  bool open = false;
+  std::string open_file;
+  fluid_audio_driver_t* driver = nullptr;
+
+  // Guards synth rendering and `player`.
+  std::mutex synth_mutex;
+  fluid_player_t* player = nullptr;
+
+  // The running play.
+  std::thread worker;
+  std::atomic<bool> playing{false};
+  std::mutex stop_mutex;
+  std::condition_variable stop_signal;
+  bool stop_requested = false;
+
+  ~Impl() {
+    Close();
+    if (synth != nullptr) delete_fluid_synth(synth);
+    if (settings != nullptr) delete_fluid_settings(settings);
+  }
+
+  bool EnsureSynth() {
+    if (synth != nullptr) return true;
+    SilenceFluidSynthLog();
+    const std::string soundfont = SoundfontPath(options);
+    if (!fluid_is_soundfont(soundfont.c_str())) return false;
+    settings = new_fluid_settings();
+    if (settings == nullptr) return false;
+    if (!options.audio_driver.empty()) {
+      fluid_settings_setstr(settings, "audio.driver", options.audio_driver.c_str());
+    }
+    synth = new_fluid_synth(settings);
+    if (synth == nullptr || fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
+      if (synth != nullptr) delete_fluid_synth(synth);
+      delete_fluid_settings(settings);
+      synth = nullptr;
+      settings = nullptr;
+      return false;
+    }
+    return true;
+  }
+
+  // The device's render callback (audio thread).
+  static int RenderToDevice(void* data, int len, int nfx, float* fx[], int nout, float* out[]) {
+    auto* self = static_cast<Impl*>(data);
+    std::lock_guard lock(self->synth_mutex);
+    if (nfx == 0 && nout >= 2) {
+      // Drivers without effect buffers: mix reverb and chorus into the dry pair.
+      std::array<float*, 4> fx_into_dry{out[0], out[1], out[0], out[1]};
+      return fluid_synth_process(self->synth, len, static_cast<int>(fx_into_dry.size()),
+                                 fx_into_dry.data(), nout, out);
+    }
+    return fluid_synth_process(self->synth, len, nfx, fx, nout, out);
+  }
+
+  bool Open() {
+    Close();
+    if (!LooksLikeMidiFile(file_name) || !EnsureSynth()) return false;
+    if (options.output == Output::Device) {
+      driver = new_fluid_audio_driver2(settings, &Impl::RenderToDevice, this);
+      if (driver == nullptr) return false;
+    }
+    open_file = file_name;
+    open = true;
+    return true;
+  }
+
+  bool Play() {
+    if (!open) return false;
+    if (playing.load()) return true;
+    JoinWorker();
+    {
+      std::lock_guard lock(synth_mutex);
+      DeletePlayerLocked();
+      fluid_synth_system_reset(synth);
+      player = new_fluid_player(synth);
+      if (player == nullptr || fluid_player_add(player, open_file.c_str()) != FLUID_OK ||
+          fluid_player_play(player) != FLUID_OK) {
+        DeletePlayerLocked();
+        return false;
+      }
+    }
+    {
+      std::lock_guard lock(stop_mutex);
+      stop_requested = false;
+    }
+    playing = true;
+    try {
+      worker = std::thread([this] { RunPlay(); });
+    } catch (const std::system_error&) {
+      playing = false;
+      std::lock_guard lock(synth_mutex);
+      DeletePlayerLocked();
+      return false;
+    }
+    return true;
+  }
+
+  // Worker: waits for the end of the play (offline: renders it), then posts the notification.
+  void RunPlay() {
+    std::array<std::int16_t, 2 * kOfflineBlockFrames> sink{};
+    for (;;) {
+      {
+        std::unique_lock lock(stop_mutex);
+        if (options.output == Output::Device) {
+          stop_signal.wait_for(lock, kDevicePollInterval, [this] { return stop_requested; });
+        }
+        if (stop_requested) break;
+      }
+      std::lock_guard lock(synth_mutex);
+      if (fluid_player_get_status(player) == FLUID_PLAYER_DONE) break;
+      if (options.output == Output::Offline) {
+        fluid_synth_write_s16(synth, kOfflineBlockFrames, sink.data(), 0, 2, sink.data(), 1, 2);
+      }
+    }
+    playing = false;
+    if (options.poster) {
+      std::weak_ptr<NotifyTarget> target = notify_target;
+      options.poster([target] {
+        if (auto alive = target.lock()) {
+          if (alive->handler) {
+            auto handler = alive->handler;  // the handler may replace itself or end the player
+            handler();
+          }
+        }
+      });
+    }
+  }
+
+  // Ends the running play at once (its worker posts the notification) and waits for the worker.
+  void EndPlay() {
+    if (!worker.joinable()) return;
+    {
+      std::lock_guard lock(synth_mutex);
+      if (player != nullptr) fluid_player_stop(player);
+      fluid_synth_all_sounds_off(synth, -1);
+    }
+    {
+      std::lock_guard lock(stop_mutex);
+      stop_requested = true;
+    }
+    stop_signal.notify_all();
+    JoinWorker();
+  }
+
+  void JoinWorker() {
+    if (worker.joinable()) worker.join();
+  }
+
+  void DeletePlayerLocked() {
+    if (player != nullptr) {
+      fluid_player_stop(player);
+      delete_fluid_player(player);
+      player = nullptr;
+    }
+  }
+
+  bool Stop() {
+    if (!open) return false;
+    EndPlay();
+    return true;
+  }
+
+  void Close() {
+    if (!open) return;
+    EndPlay();
+    // The driver's thread takes synth_mutex in its callback: delete it without holding the lock.
+    if (driver != nullptr) {
+      delete_fluid_audio_driver(driver);
+      driver = nullptr;
+    }
+    {
+      std::lock_guard lock(synth_mutex);
+      DeletePlayerLocked();
+    }
+    open = false;
+  }
+
+  Mode GetMode() const {
+    if (!open) return Mode::NotReady;
+    return playing.load() ? Mode::Playing : Mode::Stopped;
+  }
+};
+
+FluidSynthPlayer::FluidSynthPlayer(Options options)
+    : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+FluidSynthPlayer::~FluidSynthPlayer() = default;
+
+void FluidSynthPlayer::SetDeviceType(DeviceType type) { impl_->device_type = type; }
+MediaPlayer::DeviceType FluidSynthPlayer::GetDeviceType() const { return impl_->device_type; }
+void FluidSynthPlayer::SetFileName(const std::string& file_name) { impl_->file_name = file_name; }
+const std::string& FluidSynthPlayer::FileName() const { return impl_->file_name; }
+bool FluidSynthPlayer::Open() { return impl_->Open(); }
+bool FluidSynthPlayer::Play() { return impl_->Play(); }
+bool FluidSynthPlayer::Stop() { return impl_->Stop(); }
+void FluidSynthPlayer::Close() { impl_->Close(); }
+MediaPlayer::Mode FluidSynthPlayer::GetMode() const { return impl_->GetMode(); }
+void FluidSynthPlayer::SetOnNotify(std::function<void()> handler) {
+  impl_->notify_target->handler = std::move(handler);
+}
+
+std::string FluidSynthPlayer::SoundfontPath(const Options& options) {
+  if (!options.soundfont.empty()) return options.soundfont;
+  const char* from_environment = std::getenv("QUILLMOOR_SOUNDFONT");
+  if (from_environment != nullptr && *from_environment != '\0') return from_environment;
+  return kDefaultSoundfont;
+}
+
+}  // namespace qm::platform
