@@ -1,5 +1,13 @@
 // A repeating timer as the show's logic sees it. The window gives it a Qt timer; tests give it a
 // fake clock. Switching it on (re)starts its interval from that moment.
+//
+// Contract of every implementation:
+//  - SetEnabled(true) on a timer that is off starts its interval now; on a timer that is on it
+//    changes nothing. SetInterval on a running timer restarts the interval now.
+//  - An interval of 0 ms fires at the next turn of the event loop (a Qt timer of 0 ms, the fake
+//    clock's next step), never inside the call that switched it on; it then keeps firing once
+//    per turn while it stays on.
+//  - Ticks never nest: the handler runs to its end before the next tick of the same timer.
 #pragma once
 
 namespace qm::platform {

@@ -1,0 +1,302 @@
+// The playlist and its playback against a fake media player that behaves as the show relies on:
+// a play ends with exactly one notification (finished, stopped or closed), delivered later.
+#include "saver/slideshow/music.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "saver/host/paths.h"
+#include "saver/host/settings.h"
+#include "tests/support/temp_home.h"
+
+namespace qm::saver {
+namespace {
+
+namespace fs = std::filesystem;
+using Mode = platform::MediaPlayer::Mode;
+
+class FakePlayer final : public platform::MediaPlayer {
+ public:
+  void SetDeviceType(DeviceType type) override { type_ = type; }
+  DeviceType GetDeviceType() const override { return type_; }
+  void SetFileName(const std::string& name) override { file_ = name; }
+  const std::string& FileName() const override { return file_; }
+
+  bool Open() override {
+    Close();
+    ++opens;
+    // Opens what a real player could: an existing regular file that is not marked unplayable.
+    std::error_code ec;
+    if (type_ != DeviceType::AutoSelect || !fs::is_regular_file(file_, ec) ||
+        unplayable.count(fs::path(file_).filename().string()) != 0) {
+      return false;
+    }
+    open_ = true;
+    return true;
+  }
+  bool Play() override {
+    if (!open_) return false;
+    if (!playing_) played.push_back(fs::path(file_).filename().string());
+    playing_ = true;
+    return true;
+  }
+  bool Stop() override {
+    if (!open_) return false;
+    ++stops;
+    EndPlay();
+    return true;
+  }
+  void Close() override {
+    if (!open_) return;
+    ++closes;
+    EndPlay();
+    open_ = false;
+  }
+  Mode GetMode() const override {
+    return !open_ ? Mode::NotReady : playing_ ? Mode::Playing : Mode::Stopped;
+  }
+  void SetOnNotify(std::function<void()> handler) override { handler_ = std::move(handler); }
+
+  // The song plays to its end.
+  void FinishSong() {
+    ASSERT_TRUE(playing_);
+    EndPlay();
+  }
+  // Runs the queued notifications as the owner's event loop would; returns how many ran.
+  int Deliver() {
+    int delivered = 0;
+    while (pending_ > 0 && delivered < 10000) {
+      --pending_;
+      ++delivered;
+      if (handler_) handler_();
+    }
+    return delivered;
+  }
+  bool Playing() const { return playing_; }
+
+  std::set<std::string> unplayable;  // file names whose open fails
+  std::vector<std::string> played;   // file names of every play started
+  int opens = 0, stops = 0, closes = 0;
+
+ private:
+  void EndPlay() {
+    if (playing_) ++pending_;
+    playing_ = false;
+  }
+
+  DeviceType type_ = DeviceType::Sequencer;
+  std::string file_;
+  bool open_ = false;
+  bool playing_ = false;
+  int pending_ = 0;
+  std::function<void()> handler_;
+};
+
+class MusicTest : public ::testing::Test {
+ protected:
+  MusicTest() {
+    settings.PlayMusic = true;
+    music_dir = home.Home() / "Music";
+    fs::create_directories(music_dir);
+    settings.MusicDir = AddTrailingBackslash(music_dir.string());
+  }
+
+  static void Touch(const fs::path& p) { test::WriteFile(p, "MThd"); }
+
+  // Plays `n` songs to their ends, one after the other.
+  void FinishSongs(int n) {
+    for (int i = 0; i < n; ++i) {
+      player.FinishSong();
+      ASSERT_EQ(player.Deliver(), 1);
+    }
+  }
+
+  test::TempHome home;
+  fs::path music_dir;
+  SaverSettings settings;
+  FakePlayer player;
+  Music music{player};
+};
+
+TEST_F(MusicTest, CollectsMidFilesIgnoringCaseInListingOrder) {
+  for (const char* name : {"a.mid", "B.MID", "c.Mid", ".mid", "notes.txt", "d.midi", "e.mid.bak",
+                           "mid", "f.mi"}) {
+    Touch(music_dir / name);
+  }
+  fs::create_directory(music_dir / "folder.mid");  // every kind of entry counts
+
+  music.FindMusicFiles(music_dir.string());
+
+  std::vector<std::string> listed;
+  for (const auto& entry : fs::directory_iterator(music_dir)) {
+    const std::string name = entry.path().filename().string();
+    if (std::set<std::string>{"a.mid", "B.MID", "c.Mid", ".mid", "folder.mid"}.count(name) != 0)
+      listed.push_back(name);
+  }
+  ASSERT_EQ(listed.size(), 5u);
+  std::vector<std::string> slots;
+  for (int n = 1; n <= Music::kSlots && !music.Slot(n).empty(); ++n) slots.push_back(music.Slot(n));
+  EXPECT_EQ(slots, listed);
+  EXPECT_TRUE(music.Slot(6).empty());
+}
+
+TEST_F(MusicTest, AMissingFolderGivesAnEmptyListAndClearsTheOldOne) {
+  Touch(music_dir / "a.mid");
+  music.FindMusicFiles(music_dir.string());
+  ASSERT_EQ(music.Slot(1), "a.mid");
+  music.FindMusicFiles((home.Home() / "nowhere").string());
+  EXPECT_TRUE(std::all_of(music.Playlist.begin(), music.Playlist.end(),
+                          [](const std::string& s) { return s.empty(); }));
+}
+
+TEST_F(MusicTest, PlaysTheSongsInOrderAndWrapsAfterTheLast) {
+  for (const char* name : {"one.mid", "two.mid", "three.mid"}) Touch(music_dir / name);
+  music.Start(settings);
+  EXPECT_EQ(music.MusicFolder, settings.MusicDir);
+  EXPECT_EQ(player.FileName(), settings.MusicDir + music.Slot(1));
+  FinishSongs(4);
+  EXPECT_EQ(player.played, (std::vector<std::string>{music.Slot(1), music.Slot(2), music.Slot(3),
+                                                     music.Slot(1), music.Slot(2)}));
+  EXPECT_EQ(music.CurrentSong, 2);
+}
+
+TEST_F(MusicTest, OneSongPlaysAgainAndAgain) {
+  Touch(music_dir / "only.mid");
+  music.Start(settings);
+  FinishSongs(2);
+  EXPECT_EQ(player.played, (std::vector<std::string>{"only.mid", "only.mid", "only.mid"}));
+}
+
+TEST_F(MusicTest, OnlyTheFirstFourHundredArePlayedThenSlotOne) {
+  for (int i = 0; i < 405; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "s%03d.mid", i);
+    Touch(music_dir / name);
+  }
+  music.Start(settings);
+  ASSERT_FALSE(music.Slot(400).empty());
+  FinishSongs(400);
+  ASSERT_EQ(player.played.size(), 401u);
+  const std::set<std::string> distinct(player.played.begin(), player.played.end() - 1);
+  EXPECT_EQ(distinct.size(), 400u);
+  EXPECT_EQ(player.played[399], music.Slot(400));
+  EXPECT_EQ(player.played[400], music.Slot(1));
+  EXPECT_EQ(music.CurrentSong, 1);
+}
+
+TEST_F(MusicTest, RightArrowSkipsToTheNextSong) {
+  for (const char* name : {"one.mid", "two.mid"}) Touch(music_dir / name);
+  music.Start(settings);
+  music.SkipSong();
+  EXPECT_FALSE(player.Playing());  // the next song waits for the notification
+  EXPECT_EQ(player.Deliver(), 1);
+  EXPECT_EQ(player.played, (std::vector<std::string>{music.Slot(1), music.Slot(2)}));
+  EXPECT_TRUE(player.Playing());
+  music.SkipSong();
+  EXPECT_EQ(player.Deliver(), 1);
+  EXPECT_EQ(player.played.back(), music.Slot(1));
+}
+
+TEST_F(MusicTest, RightArrowWithoutMusicDoesNothing) {
+  settings.PlayMusic = false;
+  Touch(music_dir / "one.mid");
+  music.Start(settings);
+  music.SkipSong();
+  EXPECT_EQ(player.Deliver(), 0);
+  EXPECT_EQ(player.opens, 0);
+  EXPECT_TRUE(player.played.empty());
+  EXPECT_EQ(music.CurrentSong, 1);
+}
+
+TEST_F(MusicTest, AFileThatCannotBeOpenedSilencesTheRestOfTheShow) {
+  for (const char* name : {"a.mid", "b.mid", "c.mid"}) Touch(music_dir / name);
+  music.FindMusicFiles(music_dir.string());
+  player.unplayable = {music.Slot(2)};
+  music.Start(settings);
+  FinishSongs(1);
+  EXPECT_EQ(player.GetMode(), Mode::NotReady);
+  EXPECT_EQ(music.CurrentSong, 2);
+  music.SkipSong();
+  EXPECT_EQ(player.Deliver(), 0);
+  EXPECT_EQ(player.played, (std::vector<std::string>{music.Slot(1)}));
+}
+
+TEST_F(MusicTest, NothingIsActedUponAfterTheShowEnded) {
+  for (const char* name : {"a.mid", "b.mid"}) Touch(music_dir / name);
+  music.Start(settings);
+  music.Stop();
+  EXPECT_EQ(player.stops, 1);
+  EXPECT_EQ(player.GetMode(), Mode::NotReady);
+  const int opens = player.opens;
+  EXPECT_EQ(player.Deliver(), 1);  // the stop's notification arrives, and is ignored
+  music.SkipSong();
+  player.Deliver();
+  EXPECT_EQ(player.opens, opens);
+  EXPECT_EQ(player.played.size(), 1u);
+}
+
+TEST_F(MusicTest, ASongThatEndedJustBeforeTheEndStartsNoOther) {
+  Touch(music_dir / "a.mid");
+  music.Start(settings);
+  player.FinishSong();  // its notification is still queued when the show ends
+  music.Stop();
+  EXPECT_EQ(player.Deliver(), 1);
+  EXPECT_EQ(player.played.size(), 1u);
+}
+
+TEST_F(MusicTest, PlayMusicClearNeverOpensThePlayer) {
+  settings.PlayMusic = false;
+  Touch(music_dir / "a.mid");
+  music.Start(settings);
+  music.Stop();
+  EXPECT_EQ(player.opens, 0);
+  EXPECT_EQ(player.stops, 0);
+}
+
+struct FallbackCase {
+  const char* name;
+  void (*prepare)(const fs::path& music_dir);
+  friend void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MusicFallbackTest : public MusicTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+// Without a MIDI file in MusicDir the songs of the temporary folder play.
+TEST_P(MusicFallbackTest, PlaysTheSongsOfTheTemporaryFolder) {
+  GetParam().prepare(music_dir);
+  const std::string temp = GetTempDirectory();
+  Touch(fs::path(temp) / "b39fjxdaa1.mid");
+  Touch(fs::path(temp) / "b39fjxdaa2.mid");
+  music.Start(settings);
+  EXPECT_EQ(music.MusicFolder, temp);
+  ASSERT_EQ(player.played.size(), 1u);
+  EXPECT_EQ(player.FileName(), temp + music.Slot(1));
+  FinishSongs(1);
+  EXPECT_EQ(std::set<std::string>(player.played.begin(), player.played.end()),
+            (std::set<std::string>{"b39fjxdaa1.mid", "b39fjxdaa2.mid"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, MusicFallbackTest,
+    ::testing::Values(
+        FallbackCase{"Empty", [](const fs::path&) {}},
+        FallbackCase{"NoMidi", [](const fs::path& d) { test::WriteFile(d / "readme.txt", "x"); }},
+        FallbackCase{"Missing", [](const fs::path& d) { fs::remove_all(d); }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(MusicTest, NoMidiAnywhereLeavesTheShowSilent) {
+  music.Start(settings);
+  EXPECT_EQ(player.FileName(), GetTempDirectory());  // the folder alone: the open fails
+  EXPECT_EQ(player.opens, 1);
+  EXPECT_TRUE(player.played.empty());
+  EXPECT_EQ(player.Deliver(), 0);
+}
+
+}  // namespace
+}  // namespace qm::saver
