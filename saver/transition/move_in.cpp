@@ -2,7 +2,32 @@
 // edge, so the whole entered part is copied again each tick.
 #include "saver/transition/move_in.h"
 
+#include <algorithm>
+
 namespace qm::transition {
+
+namespace {
+
+// Copies Source onto Dest (the same size) where Dest lies on the frame's own area. A frame
+// smaller than the screen (plain placement on a large screen) would otherwise leave a trail of
+// the sliding picture on the border, which no later tick paints over; the border keeps what it
+// showed, as under every other effect.
+void CopyWithinFrame(Engine& e, Rect Dest, Rect Source) {
+  const int right = std::min(e.W(), e.surfaces.copypic.Width());
+  const int bottom = std::min(e.H(), e.surfaces.copypic.Height());
+  if (Dest.Right > right) {
+    Source.Right -= Dest.Right - right;
+    Dest.Right = right;
+  }
+  if (Dest.Bottom > bottom) {
+    Source.Bottom -= Dest.Bottom - bottom;
+    Dest.Bottom = bottom;
+  }
+  if (Dest.Right <= Dest.Left || Dest.Bottom <= Dest.Top) return;
+  CopyFrameRect(e, Dest, Source);
+}
+
+}  // namespace
 
 void StartMoveIn(Engine& e, const std::string& FileName, int entry) {
   const int mode = entry == 11 ? e.R(2) + 1 : e.R(2) + 3;
@@ -39,16 +64,16 @@ void StepMoveIn(Engine& e) {
   const int W = st.FrameWidth, H = st.FrameHeight;
   switch (st.EffectMode) {
     case 1:
-      CopyFrameRect(e, {0, 0, d, H}, {W - d, 0, W, H});
+      CopyWithinFrame(e, {0, 0, d, H}, {W - d, 0, W, H});
       break;
     case 2:
-      CopyFrameRect(e, {W - d, 0, W, H}, {0, 0, d, H});
+      CopyWithinFrame(e, {W - d, 0, W, H}, {0, 0, d, H});
       break;
     case 3:
-      CopyFrameRect(e, {0, 0, W, d}, {0, H - d, W, H});
+      CopyWithinFrame(e, {0, 0, W, d}, {0, H - d, W, H});
       break;
     default:
-      CopyFrameRect(e, {0, H - d, W, H}, {0, 0, W, d});
+      CopyWithinFrame(e, {0, H - d, W, H}, {0, 0, W, d});
       break;
   }
   st.EffectRunning = true;
