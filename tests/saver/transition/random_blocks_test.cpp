@@ -50,7 +50,7 @@ TEST(RandomBlocks, StartDrawsIntervalThenGridThenCellsPerStep) {
   }
 }
 
-// Over many seeds every value of the ranges turns up, and nothing else: n even, m odd.
+// Over many starts every value of the ranges turns up, and nothing else: n even, m odd.
 TEST(RandomBlocks, SeededStartsCoverTheirRanges) {
   struct Case {
     int entry;
@@ -66,8 +66,8 @@ TEST(RandomBlocks, SeededStartsCoverTheirRanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     std::set<int> ns, ms, intervals;
-    for (std::uint64_t seed = 1; seed <= 400; ++seed) {
-      Rig rig(8, 8, {}, seed);
+    Rig rig(8, 8, {}, 7);
+    for (int run = 0; run < 400; ++run) {
       StartRandomBlockDissolve(rig.e, "", c.entry);
       ns.insert(rig.e.state.EffectStep);
       ms.insert(rig.e.state.EffectMode);
