@@ -1,0 +1,111 @@
+// How the programs list of ~/.xscreensaver is read and extended: which entry runs our file, how
+// entries are counted, and how a path is written so that sh and the list read it back.
+#include "makedefault/xscreensaver_prefs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qm::makedefault {
+namespace {
+
+const std::filesystem::path kSaver = "/opt/photo show/Quillmoor";
+
+std::string SelectedOf(const std::string& prefs) {
+  std::optional<std::string> out = SelectProgram(prefs, kSaver);
+  if (!out) return "(refused)";
+  std::size_t at = out->find("selected:\t");
+  if (at == std::string::npos) return "(none)";
+  return out->substr(at + 10, out->find('\n', at) - at - 10);
+}
+
+struct EntryCase {
+  const char* name;
+  const char* list;  // the lines after "programs:\t\\\n"
+  const char* selected;
+  bool appended;
+};
+
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramsListTest : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(ProgramsListTest, FindsTheEntryThatRunsTheFile) {
+  const EntryCase& c = GetParam();
+  std::string prefs = std::string("selected:\t-1\nprograms:\t\\\n") + c.list + "\n";
+  std::optional<std::string> out = SelectProgram(prefs, kSaver);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(SelectedOf(prefs), c.selected);
+  EXPECT_EQ(out->find("-root\t\\n") != std::string::npos, c.appended) << *out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ProgramsListTest,
+    ::testing::Values(
+        EntryCase{"NamedAndQuoted", "  maze -root \\n\\\n  \"Q\" '/opt/photo show/Quillmoor' -root \\n",
+                  "1", false},
+        EntryCase{"DisabledWithVisualCounts",
+                  "- GL: \t\tsuperquadrics --root \\n\\\n"
+                  "-\tGL:\t\"/opt/photo show/Quillmoor\"\t/opt/photo\\\\ show/Quillmoor \\n",
+                  "1", false},
+        EntryCase{"BlankEntriesDoNotCount",
+                  "  maze -root \\n\\\n  \\n\\\n \\n\\n\\\n"
+                  "  \"Q\" \"/opt/photo show/../photo show/Quillmoor\" -root \\n",
+                  "1", false},
+        EntryCase{"OtherProgramsOnlyAppend",
+                  "  '/opt/photo show/Quillmoor2' -root \\n\\\n"
+                  "  /opt/photo show/Quillmoor -root \\n\\\n"  // runs "/opt/photo"
+                  "  xterm -e '/opt/photo show/Quillmoor' \\n",
+                  "3", true},
+        EntryCase{"LastEntryWithoutItsEnding", "  maze -root", "1", true}),
+    [](const ::testing::TestParamInfo<EntryCase>& param) { return std::string(param.param.name); });
+
+TEST(ProgramsList, AppendedEntryReadsBackAsThePath) {
+  // Quotes and backslashes in the path survive sh and the list's own escapes.
+  std::filesystem::path odd = "/opt/it's a \"back\\slash\"/Quillmoor.scr";
+  std::optional<std::string> command = HackCommand(odd);
+  ASSERT_TRUE(command);
+  EXPECT_EQ(*command, "\"Quillmoor\" '/opt/it'\\\\''s a \"back\\\\slash\"/Quillmoor.scr' -root");
+  std::optional<std::string> once = SelectProgram("programs:\t\\\n  maze -root \\n\\\n\n", odd);
+  ASSERT_TRUE(once);
+  EXPECT_EQ(SelectProgram(*once, odd), once);  // found again, so not added twice
+
+  EXPECT_FALSE(HackCommand("/opt/new\nline"));
+  EXPECT_FALSE(SelectProgram("mode:\trandom\n", "/opt/tab\there"));
+}
+
+TEST(ProgramsList, FileWithoutAListGetsOne) {
+  EXPECT_EQ(*SelectProgram("lock:\tFalse", kSaver),
+            "lock:\tFalse\n\nmode:\t\tone\nselected:\t0\nprograms:\t\\\n"
+            "\t\t\t\t\"Quillmoor\" '/opt/photo show/Quillmoor' -root\t\\n\\\n\n");
+}
+
+TEST(ProgramsList, SingleLineListAndCrlfEndings) {
+  EXPECT_EQ(*SelectProgram("mode: one\r\nselected: 0\r\nprograms: maze -root \\n\r\n", kSaver),
+            "mode: one\r\nselected: 1\r\nprograms: maze -root \\n\\\r\n"
+            "\t\t\t\t\"Quillmoor\" '/opt/photo show/Quillmoor' -root\t\\n\r\n");
+}
+
+TEST(ProgramsList, ZeroTimeoutsBecomeOneMinute) {
+  for (const char* zero : {"0:00:00", "0", "00:00", "0:0:0 "}) {
+    std::string out = *SelectProgram(std::string("timeout:\t") + zero + "\n", kSaver);
+    EXPECT_EQ(out.substr(0, out.find('\n')), "timeout:\t0:01:00") << zero;
+  }
+  for (const char* kept : {"0:00:30", "10", "1:00:00", "soon"}) {
+    std::string out = *SelectProgram(std::string("timeout:\t") + kept + "\n", kSaver);
+    EXPECT_EQ(out.substr(0, out.find('\n')), std::string("timeout:\t") + kept) << kept;
+  }
+}
+
+TEST(ProgramsList, CommentsAndContinuedValuesAreNotSettings) {
+  std::string prefs =
+      "# mode: random\n"
+      "textLiteral:\tsome text \\\n"
+      "mode: random\n"  // still the text's value
+      "mode:\t\trandom\n";
+  const std::string head = "# mode: random\ntextLiteral:\tsome text \\\nmode: random\nmode:\t\tone\n";
+  EXPECT_EQ(SelectProgram(prefs, kSaver)->substr(0, head.size()), head);
+}
+
+}  // namespace
+}  // namespace qm::makedefault
