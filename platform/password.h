@@ -22,9 +22,9 @@ using VerifyScreenSavePwdFn = std::function<bool(NativeWindow window)>;
 
 // PwdChangePasswordA(regKeyName, window, reserved1, reserved2): the dialog that changes the
 // password of the given provider ("SCRSAVE"); the saver passes 0, 0 and ignores the result.
-using PwdChangePasswordFn = std::function<std::uint32_t(
-    std::string_view regKeyName, NativeWindow window, std::uint32_t reserved1,
-    std::uint32_t reserved2)>;
+using PwdChangePasswordFn =
+    std::function<std::uint32_t(std::string_view regKeyName, NativeWindow window,
+                                std::uint32_t reserved1, std::uint32_t reserved2)>;
 
 // The provider's entry point, or an empty function when there is none ("not found").
 VerifyScreenSavePwdFn FindVerifyScreenSavePwd();

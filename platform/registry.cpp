@@ -40,7 +40,9 @@ constexpr auto kLockTimeout = std::chrono::seconds(10);
 // ---------------------------------------------------------------------------------------------
 // Text helpers
 
-char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldChar(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Registry names compare without regard to case (ASCII letters, as all names of this system are).
 std::string Fold(std::string_view s) {
@@ -115,10 +117,14 @@ std::optional<std::uint32_t> ParseDword(std::string_view hex) {
   std::uint32_t value = 0;
   for (char c : hex) {
     std::uint32_t digit;
-    if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
-    else if (c >= 'a' && c <= 'f') digit = static_cast<std::uint32_t>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') digit = static_cast<std::uint32_t>(c - 'A' + 10);
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      digit = static_cast<std::uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      digit = static_cast<std::uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      digit = static_cast<std::uint32_t>(c - 'A' + 10);
+    else
+      return std::nullopt;
     value = value * 16 + digit;
   }
   return value;
@@ -214,14 +220,16 @@ std::optional<ParseFailure> Parse(const std::vector<Line>& lines, Parsed& out) {
     if (t.empty() || t.front() == ';') continue;
     if (t.front() == '[') {
       std::string_view inner = TrimRight(t);
-      if (inner.size() < 2 || inner.back() != ']') return ParseFailure{i + 1, "unterminated key name"};
+      if (inner.size() < 2 || inner.back() != ']')
+        return ParseFailure{i + 1, "unterminated key name"};
       inner = inner.substr(1, inner.size() - 2);
       Section s;
       s.line = s.last = i;
       std::string folded = Fold(inner);
       std::string hive = Fold(kHive);
-      if (folded == hive || (folded.size() > hive.size() && folded.compare(0, hive.size(), hive) == 0 &&
-                             folded[hive.size()] == '\\')) {
+      if (folded == hive ||
+          (folded.size() > hive.size() && folded.compare(0, hive.size(), hive) == 0 &&
+           folded[hive.size()] == '\\')) {
         std::optional<std::string> key = NormalizeKeyPath(inner.substr(hive.size()));
         s.ours = key.has_value();
         if (key) s.folded_key = Fold(*key);
@@ -247,7 +255,8 @@ std::optional<ParseFailure> Parse(const std::vector<Line>& lines, Parsed& out) {
     if (!data.empty() && data.front() == '"') {
       auto text = Unquote(data, 0);
       if (!text) return ParseFailure{i + 1, "unterminated string"};
-      if (text->second != data.size()) return ParseFailure{i + 1, "text after a string's closing quote"};
+      if (text->second != data.size())
+        return ParseFailure{i + 1, "text after a string's closing quote"};
       v.type = RegistryValueType::kString;
       v.text = std::move(text->first);
     } else if (Fold(data.substr(0, 6)) == "dword:" && ParseDword(data.substr(6))) {
@@ -353,7 +362,8 @@ bool SetValue(std::vector<Line>& lines, const Parsed& doc, const std::string& ke
   }
   if (const Section* s = LastSection(doc, folded_key)) {
     if (lines[s->last].eol.empty()) lines[s->last].eol = doc.eol;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(s->last + 1), Line{value_line, doc.eol});
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(s->last + 1),
+                 Line{value_line, doc.eol});
     return true;
   }
   AppendSection(lines, doc, key);
@@ -418,7 +428,8 @@ void MakeFolders(const std::filesystem::path& dir) {
     return;
   }
   if (dir.has_parent_path() && dir.parent_path() != dir) MakeFolders(dir.parent_path());
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) Fail("cannot create " + dir.string(), errno);
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+    Fail("cannot create " + dir.string(), errno);
 }
 
 void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& file) {
@@ -599,7 +610,9 @@ struct Registry::Impl {
   }
 };
 
-std::filesystem::path Registry::DefaultFile() { return ConfigHome() / "quillmoor" / "user.reg"; }
+std::filesystem::path Registry::DefaultFile() {
+  return ConfigHome() / "quillmoor" / "user.reg";
+}
 
 Registry::Registry() : Registry(DefaultFile()) {}
 
@@ -628,11 +641,17 @@ bool Registry::OpenKey(std::string_view keyPath, bool canCreate) {
   return true;
 }
 
-void Registry::CloseKey() { impl_->key.reset(); }
+void Registry::CloseKey() {
+  impl_->key.reset();
+}
 
-bool Registry::HasCurrentKey() const { return impl_->key.has_value(); }
+bool Registry::HasCurrentKey() const {
+  return impl_->key.has_value();
+}
 
-bool Registry::ValueExists(std::string_view name) const { return impl_->Find(name) != nullptr; }
+bool Registry::ValueExists(std::string_view name) const {
+  return impl_->Find(name) != nullptr;
+}
 
 RegistryValueType Registry::GetDataType(std::string_view name) const {
   const Value* v = impl_->Find(name);
@@ -646,7 +665,9 @@ std::int32_t Registry::ReadInteger(std::string_view name) const {
   return static_cast<std::int32_t>(v->dword);
 }
 
-bool Registry::ReadBool(std::string_view name) const { return ReadInteger(name) != 0; }
+bool Registry::ReadBool(std::string_view name) const {
+  return ReadInteger(name) != 0;
+}
 
 std::string Registry::ReadString(std::string_view name) const {
   const Value* v = impl_->Find(name);
@@ -659,7 +680,9 @@ void Registry::WriteInteger(std::string_view name, std::int32_t value) {
   impl_->Write(name, DwordData(static_cast<std::uint32_t>(value)));
 }
 
-void Registry::WriteBool(std::string_view name, bool value) { WriteInteger(name, value ? 1 : 0); }
+void Registry::WriteBool(std::string_view name, bool value) {
+  WriteInteger(name, value ? 1 : 0);
+}
 
 void Registry::WriteString(std::string_view name, std::string_view value) {
   // The export format has no escape for line breaks; such a text cannot be stored faithfully.
@@ -667,6 +690,8 @@ void Registry::WriteString(std::string_view name, std::string_view value) {
   impl_->Write(name, Quote(value));
 }
 
-const std::filesystem::path& Registry::File() const { return impl_->file; }
+const std::filesystem::path& Registry::File() const {
+  return impl_->file;
+}
 
 }  // namespace qm::platform

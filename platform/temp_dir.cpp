@@ -25,7 +25,8 @@ void ReportRefusal(const std::string& dir, const char* reason) {
   static std::set<std::string> reported;
   std::lock_guard<std::mutex> guard(mutex);
   if (reported.insert(dir).second) {
-    std::fprintf(stderr, "quillmoor: not using %s as the temporary folder: %s\n", dir.c_str(), reason);
+    std::fprintf(stderr, "quillmoor: not using %s as the temporary folder: %s\n", dir.c_str(),
+                 reason);
   }
 }
 

@@ -17,7 +17,9 @@ constexpr std::int32_t kMinWait = 0;
 constexpr std::int32_t kMaxWait = 60;
 constexpr std::int32_t kDefaultWait = 5;
 // What MusicDir becomes when its value exists but is no text: the root of the file system.
-constexpr const char* kUnreadableMusicDir = "/";
+std::string UnreadableMusicDir() {
+  return std::string(1, kPathSeparator);
+}
 
 const std::string& DefaultTransEffects() {
   static const std::string value(30, '1');
@@ -31,7 +33,9 @@ const std::string& DefaultShowPictures() {
 
 // Opens the key to write a default. When the key cannot be created no key is open, and the write
 // that follows raises "Failed to set data for '<name>'".
-void OpenForWrite(Registry& registry) { registry.OpenKey(kSettingsKey, true); }
+void OpenForWrite(Registry& registry) {
+  registry.OpenKey(kSettingsKey, true);
+}
 
 bool LoadBool(Registry& registry, const char* name, bool fallback) {
   try {
@@ -81,7 +85,7 @@ std::string LoadMusicDir(Registry& registry) {
   }
   DebugTrace(value);
   if (!readable) {
-    value = kUnreadableMusicDir;
+    value = UnreadableMusicDir();
     OpenForWrite(registry);
     registry.WriteString("MusicDir", value);
   }
@@ -96,7 +100,9 @@ std::string LoadMusicDir(Registry& registry) {
 
 }  // namespace
 
-std::string DefaultMusicDir() { return (platform::HomeDirectory() / "kqmusic").string(); }
+std::string DefaultMusicDir() {
+  return (platform::HomeDirectory() / "kqmusic").string();
+}
 
 SaverSettings& Settings() {
   static SaverSettings settings;

@@ -19,9 +19,9 @@ struct SaverSettings {
   bool PlayMusic = false;
   std::string MusicDir;  // ends in "/" once loaded
   bool ShowFlag = false;
-  std::string TransEffects;  // one character per transition entry 1 ... 30; "0" disables
+  std::string TransEffects;            // one character per transition entry 1 ... 30; "0" disables
   std::int32_t WaitBetweenFrames = 0;  // seconds, 0 ... 60 once loaded
-  std::string ShowPictures;  // one character per picture 1 ... 20; "1" shows
+  std::string ShowPictures;            // one character per picture 1 ... 20; "1" shows
 };
 
 // The default music folder: the absolute path of $HOME/kqmusic, without a trailing "/".

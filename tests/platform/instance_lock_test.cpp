@@ -40,7 +40,7 @@ TEST(InstanceLockTest, KilledHolderReleasesAtOnce) {
   qm::test::TempHome home;
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  pid_t holder = qm::test::ForkChild([&] {
+  qm::test::ScopedChild holder([&] {
     close(fds[0]);
     auto lock = InstanceLock::Acquire(kName);
     char c = lock ? 'y' : 'n';
@@ -56,8 +56,7 @@ TEST(InstanceLockTest, KilledHolderReleasesAtOnce) {
   ASSERT_EQ(c, 'y');
 
   EXPECT_EQ(InstanceLock::Acquire(kName), nullptr);
-  kill(holder, SIGKILL);
-  ASSERT_TRUE(qm::test::WaitChild(holder).has_value());
+  ASSERT_TRUE(holder.Kill().has_value());
   EXPECT_NE(InstanceLock::Acquire(kName), nullptr);  // no wait, no stale lock
 }
 

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,7 +36,8 @@ class RegistryTest : public ::testing::Test {
     std::vector<std::filesystem::path> found;
     if (!std::filesystem::exists(Dir())) return found;
     for (const auto& e : std::filesystem::directory_iterator(Dir())) {
-      if (e.path().filename().string().rfind("user.reg.corrupt-", 0) == 0) found.push_back(e.path());
+      if (e.path().filename().string().rfind("user.reg.corrupt-", 0) == 0)
+        found.push_back(e.path());
     }
     return found;
   }
@@ -67,6 +71,22 @@ TEST_F(RegistryTest, WritesTheExportFormatPrivately) {
   EXPECT_EQ(fresh.ReadInteger("WaitBetweenFrames"), 11);
 }
 
+TEST_F(RegistryTest, AReaderOfTheOldFileKeepsReadingItWhole) {
+  Registry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, true));
+  reg.WriteString("S", std::string(10000, 'a'));
+  const std::string before = ReadFile(File());
+  int fd = open(File().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  reg.WriteString("S", "b");  // replaces the file; it never rewrites it in place
+  std::string seen(before.size() + 1, '\0');
+  ssize_t n = pread(fd, seen.data(), seen.size(), 0);
+  close(fd);
+  ASSERT_GE(n, 0);
+  seen.resize(static_cast<std::size_t>(n));
+  EXPECT_EQ(seen, before);
+}
+
 TEST_F(RegistryTest, StringsRoundTripWithEscapesAndUtf8) {
   struct Case {
     std::string value;
@@ -75,7 +95,10 @@ TEST_F(RegistryTest, StringsRoundTripWithEscapesAndUtf8) {
   const Case cases[] = {
       {R"(C:\dir\"q")", R"("S"="C:\\dir\\\"q\"")"},
       {R"(\\server\share\)", R"("S"="\\\\server\\share\\")"},
-      {"Gr\xC3\xBC\xC3\x9F" "e \xE2\x98\x83 \xE5\x86\x99\xE7\x9C\x9F", "\"S\"=\"Gr\xC3\xBC\xC3\x9F" "e \xE2\x98\x83 \xE5\x86\x99\xE7\x9C\x9F\""},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x98\x83 \xE5\x86\x99\xE7\x9C\x9F",
+       "\"S\"=\"Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x98\x83 \xE5\x86\x99\xE7\x9C\x9F\""},
       {"", R"("S"="")"},
       {R"(""")", R"("S"="\"\"\"")"},
       {"ends in a quote\"", R"("S"="ends in a quote\"")"},
@@ -140,8 +163,10 @@ TEST_F(RegistryTest, TypedReadsCheckTheType) {
     for (bool integer : {true, false}) {
       const char* expected = integer ? c.integerError : c.stringError;
       try {
-        if (integer) reg.ReadInteger(c.name);
-        else reg.ReadString(c.name);
+        if (integer)
+          reg.ReadInteger(c.name);
+        else
+          reg.ReadString(c.name);
         EXPECT_EQ(expected, nullptr) << (integer ? "integer read" : "string read");
       } catch (const RegistryError& e) {
         ASSERT_NE(expected, nullptr) << e.what();
@@ -184,9 +209,9 @@ TEST_F(RegistryTest, KeepsEverythingElseByteForByte) {
   ASSERT_TRUE(reg.OpenKey(kKey, false));
   EXPECT_EQ(reg.ReadString(""), "default");
   EXPECT_EQ(reg.ReadInteger("Indented"), 7);
-  reg.WriteBool("ShowFlag", true);         // replaces its own line only
-  reg.WriteInteger("Binary", 5);           // replaces a value of two lines by one
-  reg.WriteString("MusicDir", "/m");       // new: after the key's last value
+  reg.WriteBool("ShowFlag", true);    // replaces its own line only
+  reg.WriteInteger("Binary", 5);      // replaces a value of two lines by one
+  reg.WriteString("MusicDir", "/m");  // new: after the key's last value
   ASSERT_TRUE(reg.OpenKey("Control Panel\\Desktop", false));
   reg.WriteInteger("ScreenSaveUsePassword", 1);  // the last key of a file without a final line end
   ASSERT_TRUE(reg.OpenKey("Software\\Other", true));  // a new key at the end
@@ -216,25 +241,29 @@ TEST_F(RegistryTest, KeepsEverythingElseByteForByte) {
 }
 
 TEST_F(RegistryTest, KeepsWindowsLineEnds) {
-  WriteFile(File(), "Windows Registry Editor Version 5.00\r\n\r\n"
-                    "[HKEY_CURRENT_USER\\Software\\Talvence\\Quillmoor - KQ]\r\n"
-                    "\"A\"=dword:00000001\r\n\r\n");
+  WriteFile(File(),
+            "Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Talvence\\Quillmoor - KQ]\r\n"
+            "\"A\"=dword:00000001\r\n\r\n");
   Registry reg;
   ASSERT_TRUE(reg.OpenKey(kKey, false));
   reg.WriteInteger("B", 2);
   ASSERT_TRUE(reg.OpenKey("Software\\New", true));
-  EXPECT_EQ(ReadFile(File()), "Windows Registry Editor Version 5.00\r\n\r\n"
-                              "[HKEY_CURRENT_USER\\Software\\Talvence\\Quillmoor - KQ]\r\n"
-                              "\"A\"=dword:00000001\r\n"
-                              "\"B\"=dword:00000002\r\n\r\n"
-                              "[HKEY_CURRENT_USER\\Software\\New]\r\n");
+  EXPECT_EQ(ReadFile(File()),
+            "Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Talvence\\Quillmoor - KQ]\r\n"
+            "\"A\"=dword:00000001\r\n"
+            "\"B\"=dword:00000002\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\New]\r\n");
 }
 
 TEST_F(RegistryTest, KeyPathsAndValueNamesIgnoreCase) {
-  WriteFile(File(), std::string(kHeader) + "[hkey_current_user\\SOFTWARE\\talvence\\QUILLMOOR - kq]\n"
-                                           "\"showflag\"=dword:00000000\n");
+  WriteFile(File(), std::string(kHeader) +
+                        "[hkey_current_user\\SOFTWARE\\talvence\\QUILLMOOR - kq]\n"
+                        "\"showflag\"=dword:00000000\n");
   Registry reg;
-  for (const char* path : {kKey, "Software\\Talvence\\Quillmoor - KQ\\", "software\\TALVENCE\\quillmoor - KQ"}) {
+  for (const char* path :
+       {kKey, "Software\\Talvence\\Quillmoor - KQ\\", "software\\TALVENCE\\quillmoor - KQ"}) {
     SCOPED_TRACE(path);
     ASSERT_TRUE(reg.OpenKey(path, false));
     EXPECT_FALSE(reg.ReadBool("ShowFlag"));
@@ -391,7 +420,7 @@ TEST_F(RegistryTest, KilledWriterLeavesTheOldOrTheNewFileWhole) {
     SCOPED_TRACE(round);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = qm::test::ForkChild([&] {
+    qm::test::ScopedChild child([&] {
       close(fds[0]);
       Registry reg;
       if (!reg.OpenKey(kKey, true)) return 2;
@@ -404,9 +433,17 @@ TEST_F(RegistryTest, KilledWriterLeavesTheOldOrTheNewFileWhole) {
     close(fds[1]);
     ASSERT_TRUE(WaitForByte(fds[0])) << "the writer never finished a write";
     close(fds[0]);
-    usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, 30000)(rng)));
-    kill(pid, SIGKILL);
-    ASSERT_TRUE(qm::test::WaitChild(pid).has_value());
+    // Readers take no lock: while the writer runs, every read must find a whole file.
+    auto until = std::chrono::steady_clock::now() +
+                 std::chrono::microseconds(std::uniform_int_distribution<int>(50000, 100000)(rng));
+    int reads = 0;
+    while (std::chrono::steady_clock::now() < until || reads == 0) {
+      Registry reader;
+      ASSERT_TRUE(reader.OpenKey(kKey, false)) << "read " << reads;
+      ASSERT_EQ(reader.ReadString("Big").size(), kBig) << "read " << reads;
+      ++reads;
+    }
+    ASSERT_TRUE(child.Kill().has_value());
 
     testing::internal::CaptureStderr();
     Registry reg;
@@ -436,7 +473,7 @@ TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing) {
     ASSERT_TRUE(reg.OpenKey(kKey, true));
   }
   auto writer = [&](char prefix) {
-    return qm::test::ForkChild([prefix] {
+    return std::make_unique<qm::test::ScopedChild>([prefix] {
       Registry reg;
       if (!reg.OpenKey(kKey, false)) return 2;
       for (int i = 0; i < kWrites; ++i) {
@@ -446,10 +483,10 @@ TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing) {
       return 0;
     });
   };
-  pid_t a = writer('A');
-  pid_t b = writer('B');
-  EXPECT_EQ(qm::test::ExitCode(qm::test::WaitChild(a)), 0);
-  EXPECT_EQ(qm::test::ExitCode(qm::test::WaitChild(b)), 0);
+  auto a = writer('A');
+  auto b = writer('B');
+  EXPECT_EQ(qm::test::ExitCode(a->Wait()), 0);
+  EXPECT_EQ(qm::test::ExitCode(b->Wait()), 0);
 
   Registry reg;
   ASSERT_TRUE(reg.OpenKey(kKey, false));

@@ -37,8 +37,10 @@ TEST_F(TempDirTest, MadePrivateInTheRuntimeFolder) {
 TEST_F(TempDirTest, WithoutAUsableRuntimeVariableUsesTmpdir) {
   for (const char* runtime : {static_cast<const char*>(nullptr), "", "relative/run"}) {
     SCOPED_TRACE(runtime ? runtime : "(unset)");
-    if (runtime) setenv("XDG_RUNTIME_DIR", runtime, 1);
-    else unsetenv("XDG_RUNTIME_DIR");
+    if (runtime)
+      setenv("XDG_RUNTIME_DIR", runtime, 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(PrivateTempDirectory(), Tmp().string() + "/");
     EXPECT_EQ(ModeOf(Tmp()), S_IFDIR | 0700);
   }

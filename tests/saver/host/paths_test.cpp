@@ -11,8 +11,12 @@ namespace {
 
 TEST(PathsTest, AddTrailingBackslashAppendsTheSeparatorOnce) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", "/"}, {"/", "/"}, {"/srv/midi", "/srv/midi/"}, {"/srv/midi/", "/srv/midi/"},
-      {"rel", "rel/"}, {"c:\\kqmusic", "c:\\kqmusic/"},
+      {"", "/"},
+      {"/", "/"},
+      {"/srv/midi", "/srv/midi/"},
+      {"/srv/midi/", "/srv/midi/"},
+      {"rel", "rel/"},
+      {"c:\\kqmusic", "c:\\kqmusic/"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(AddTrailingBackslash(in), out) << in;
 }

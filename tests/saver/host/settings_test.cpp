@@ -26,8 +26,12 @@ struct Stored {
   std::optional<std::int32_t> dword;
   std::optional<std::string> text;
 };
-Stored Dword(const char* name, std::int32_t v) { return {name, v, std::nullopt}; }
-Stored Text(const char* name, std::string v) { return {name, std::nullopt, std::move(v)}; }
+Stored Dword(const char* name, std::int32_t v) {
+  return {name, v, std::nullopt};
+}
+Stored Text(const char* name, std::string v) {
+  return {name, std::nullopt, std::move(v)};
+}
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -35,8 +39,10 @@ class SettingsTest : public ::testing::Test {
     Registry reg;
     ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
     for (const Stored& v : values) {
-      if (v.dword) reg.WriteInteger(v.name, *v.dword);
-      else reg.WriteString(v.name, *v.text);
+      if (v.dword)
+        reg.WriteInteger(v.name, *v.dword);
+      else
+        reg.WriteString(v.name, *v.text);
     }
   }
 
@@ -45,9 +51,12 @@ class SettingsTest : public ::testing::Test {
     Registry reg;
     EXPECT_TRUE(reg.OpenKey(kSettingsKey, false));
     switch (reg.GetDataType(name)) {
-      case RegistryValueType::kDword: return Dword(name, reg.ReadInteger(name));
-      case RegistryValueType::kString: return Text(name, reg.ReadString(name));
-      default: return {name, std::nullopt, std::nullopt};
+      case RegistryValueType::kDword:
+        return Dword(name, reg.ReadInteger(name));
+      case RegistryValueType::kString:
+        return Text(name, reg.ReadString(name));
+      default:
+        return {name, std::nullopt, std::nullopt};
     }
   }
 
@@ -82,10 +91,15 @@ TEST_F(SettingsTest, FreshAccountGetsEveryDefaultWritten) {
             "\"StretchImagesToFit\"=dword:00000001\n"
             "\"WaitBetweenFrames\"=dword:00000005\n"
             "\"PlayMusic\"=dword:00000001\n"
-            "\"MusicDir\"=\"" + Home() + "/kqmusic\"\n"
-            "\"ShowFlag\"=dword:00000001\n"
-            "\"TransEffects\"=\"" + kOnes30 + "\"\n"
-            "\"ShowPictures\"=\"" + kOnes20 + "\"\n");
+            "\"MusicDir\"=\"" +
+                Home() +
+                "/kqmusic\"\n"
+                "\"ShowFlag\"=dword:00000001\n"
+                "\"TransEffects\"=\"" +
+                kOnes30 +
+                "\"\n"
+                "\"ShowPictures\"=\"" +
+                kOnes20 + "\"\n");
   EXPECT_EQ(DefaultMusicDir(), Home() + "/kqmusic");
 }
 
