@@ -21,10 +21,18 @@ int PassStart(const Direction& d, int pass, int D) {
   return d.backward ? D - 2 * pass : 2 * pass;
 }
 
-void CopyBand(Engine& e, const Direction& d, int p) {
-  const TransitionState& s = e.state;
-  const Rect band = d.columns ? Rect{p, 0, p + 2, s.FrameHeight} : Rect{0, p, s.FrameWidth, p + 2};
+void CopyRowBand(Engine& e, int p) {
+  const Rect band{0, p, e.state.FrameWidth, p + 2};
   CopyFrameRect(e, band, band);
+}
+
+// The column bands at lowest, lowest + 6, ... (count of them), each (p, 0, p + 2, FrameHeight).
+// Walking the screen row by row for all of them at once, instead of once down each band, keeps
+// a tick of the horizontal interlaces as cheap as one of the vertical ones; the pixels and the
+// clipping are those of one CopyFrameRect per band.
+void CopyColumnBands(Engine& e, int lowest, int count) {
+  CopyFrameColumns(e, lowest, 6, count);
+  CopyFrameColumns(e, lowest + 1, 6, count);
 }
 
 void StepInterlace(Engine& e, Direction d) {
@@ -42,11 +50,15 @@ void StepInterlace(Engine& e, Direction d) {
     s.EffectCounter = PassStart(d, s.EffectMode, D);
   }
   const int advance = d.backward ? -6 : 6;
+  const int first = s.EffectCounter;
+  int bands = 0;
   for (int k = 0; k < s.EffectStep; ++k) {
     if (!PassGoesOn(d, s.EffectCounter, D)) break;  // the next pass waits for the next tick
-    CopyBand(e, d, s.EffectCounter);
+    if (!d.columns) CopyRowBand(e, s.EffectCounter);
+    ++bands;
     s.EffectCounter += advance;
   }
+  if (d.columns && bands > 0) CopyColumnBands(e, d.backward ? s.EffectCounter + 6 : first, bands);
   s.EffectRunning = true;
 }
 
