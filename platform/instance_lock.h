@@ -1,7 +1,9 @@
 // Named single-instance marker standing in for a named semaphore.
 //
 // Held as an flock on a file in the private runtime folder, so the kernel releases it however
-// the process ends (kill -9 included) and a new instance can start at once.
+// the process ends (kill -9 included) and a new instance can start at once. The file is
+// <PrivateTempDirectory()><name>.lock (the cache fallback when there is no private temporary
+// folder); it is never removed, since a lock on a removed file would exclude nobody.
 #pragma once
 
 #include <memory>

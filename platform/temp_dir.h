@@ -3,7 +3,8 @@
 // $XDG_RUNTIME_DIR/quillmoor/ when that variable is set, otherwise ${TMPDIR:-/tmp}/quillmoor-<uid>/;
 // each candidate is created 0700 and accepted only when it is a real folder (not a symlink), owned
 // by the user and not open to others. When neither can be had, a private folder under the user's
-// cache folder is used. A shared, world-writable folder is never handed out.
+// cache folder is used. A shared, world-writable folder is never handed out; a candidate that is
+// refused is left as it is and named on stderr (once per process).
 #pragma once
 
 #include <string>

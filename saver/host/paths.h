@@ -13,7 +13,8 @@ inline constexpr char kPathSeparator = '/';
 std::string AddTrailingBackslash(std::string_view path);
 
 // The private temporary folder with a trailing "/". Never fails: when no private folder can be
-// had, the private cache fallback stands in.
+// had, the private cache fallback stands in, and when not even that can be made, a folder that
+// does not exist (so every temporary file fails to be made, and the reason is on stderr).
 std::string GetTempDirectory();
 
 // Trace point; discards its text.

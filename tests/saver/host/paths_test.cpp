@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "tests/support/temp_home.h"
 
 namespace qm::saver {
@@ -31,7 +33,16 @@ TEST(PathsTest, TempDirectoryFallsBackToThePrivateCacheFolder) {
       home.Root(), home.Root() / "tmp" / ("quillmoor-" + std::to_string(getuid())));
   testing::internal::CaptureStderr();
   EXPECT_EQ(GetTempDirectory(), (home.Root() / "cache" / "quillmoor" / "tmp").string() + "/");
+
+  // Not even the cache folder: a folder where no file can be made, never the root or a shared one.
+  std::filesystem::remove_all(home.Root() / "cache");
+  qm::test::WriteFile(home.Root() / "cache", "a file where the cache folder should be");
+  std::string dir = GetTempDirectory();
   testing::internal::GetCapturedStderr();
+  EXPECT_NE(dir, "/");
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(dir.back(), '/');
+  EXPECT_FALSE(std::ofstream(dir + "probe").is_open()) << dir;
 }
 
 }  // namespace
