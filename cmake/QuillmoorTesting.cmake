@@ -21,7 +21,15 @@ function(qm_add_gtest name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   quillmoor_warnings(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${QM_TEST_ENV}" LABELS "${ARG_LABELS}" TIMEOUT 240)
+  # The properties are set by a file that CTest reads after the discovered tests: passed through
+  # gtest_discover_tests(PROPERTIES), a list value such as the environment is cut to its first
+  # element and an empty LABELS swallows the next keyword.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS)
+  set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE "${properties_file}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+    "    ENVIRONMENT \"${QM_TEST_ENV}\" LABELS \"${ARG_LABELS}\" TIMEOUT 240)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()
