@@ -2,8 +2,8 @@
 //
 // All keys live in one text file in the registry-export format ("Windows Registry Editor
 // Version 5.00", [HKEY_CURRENT_USER\...] sections, "Name"=dword:0000000a, "Name"="text"),
-// by default $XDG_CONFIG_HOME/quillmoor/user.reg. Key paths compare case-insensitively and may be
-// given with or without a leading backslash.
+// by default $XDG_CONFIG_HOME/quillmoor/user.reg. Key paths compare case-insensitively (ASCII
+// letters, as the names of this system are) and may be given with or without a leading backslash.
 //
 // The calls mirror what the saver needs of a registry object: open a key (optionally creating
 // it), read and write typed values, close. Reads see the file as it was when the key was opened;
