@@ -11,6 +11,7 @@
 #include "saver/setup/folder_list.h"
 #include "saver/setup/pictures_page.h"
 #include "saver/setup/web_links.h"
+#include "tests/saver/setup/setup_test_support.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::saver {
@@ -78,12 +79,13 @@ TEST_F(FolderListTest, ShowsThePathFromTheRootThenTheSubfolders) {
 
 TEST_F(FolderListTest, ActivatingAnItemMovesThereAndReportsOneChange) {
   TDirectoryListBox list;
+  list.resize(300, 200);
+  list.show();  // a hidden list takes no mouse input
   list.SetDirectory(root);
   QSignalSpy changes(&list, &TDirectoryListBox::Change);
   const auto items = list.findItems("c", Qt::MatchExactly);
   ASSERT_EQ(items.size(), 1);
-  const QRect r = list.visualItemRect(items[0]);
-  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, r.center());
+  test::DoubleClick(list.viewport(), list.visualItemRect(items[0]).center());
   EXPECT_EQ(list.Directory(), root + "/c");
   EXPECT_EQ(changes.count(), 1);
   EXPECT_EQ(Texts(list).last(), "deep");
@@ -118,10 +120,9 @@ TEST_F(FolderListTest, DriveListMovesTheFolderListAndFollowsIt) {
   EXPECT_EQ(drives.currentText(), root) << "the drive shown follows the folder list";
   QSignalSpy driveChanges(&drives, &TDriveComboBox::Change);
 
-  drives.setFocus();
-  QTest::keyClick(&drives, Qt::Key_Up);  // the user picks "/"
+  QTest::keyClick(&drives, Qt::Key_Up);  // the user picks "/": the list goes to its folder
   EXPECT_EQ(driveChanges.count(), 1);
-  EXPECT_EQ(list.Directory(), "/");
+  EXPECT_EQ(list.Directory(), FolderListForm(QDir::currentPath()));
   QTest::keyClick(&drives, Qt::Key_Down);  // back: that drive's folder of last time
   EXPECT_EQ(list.Directory(), root + "/b");
   EXPECT_EQ(drives.DriveOf(root + "/b/x"), root);

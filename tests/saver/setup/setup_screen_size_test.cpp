@@ -1,0 +1,68 @@
+// The dialog on screens of a given size. Qt's offscreen platform takes its screen from a
+// configuration file named in QT_QPA_PLATFORM, which must be set before the application starts:
+// this binary is built once per size (QM_SCREEN_CONFIG, QM_SCREEN_SIZE, QM_SCREEN_SUITE,
+// QM_EXPECT_LOW_RESOLUTION).
+#include <stdlib.h>
+
+#include <QScreen>
+#include <cstring>
+
+#include "saver/setup/bitmaps.h"
+#include "saver/setup/screen_page.h"
+#include "tests/saver/setup/setup_test_support.h"
+
+namespace {
+// Runs before main() creates the application.
+const bool kScreenChosen = [] {
+  const char* chosen = getenv("QT_QPA_PLATFORM");
+  if (chosen == nullptr || std::strcmp(chosen, "offscreen") == 0)
+    setenv("QT_QPA_PLATFORM", "offscreen:configfile=" QM_SCREEN_CONFIG, 1);
+  return true;
+}();
+}  // namespace
+
+namespace qm::saver {
+namespace {
+
+using test::Read;
+using test::Store;
+using test::Stored;
+
+// The suite is named after the size (QM_SCREEN_SUITE), so that each binary's test has its own name.
+class QM_SCREEN_SUITE : public test::SetupFixture {};
+
+TEST_F(QM_SCREEN_SUITE, WarningAndPlacementBoxesFollowTheScreenSize) {
+  ASSERT_TRUE(kScreenChosen);
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  ASSERT_EQ(QString("%1x%2").arg(screen.width()).arg(screen.height()), QM_SCREEN_SIZE);
+  Store("StretchImagesToFit", {0, std::nullopt});
+  Store("RandomImagePosition", {1, std::nullopt});
+  Open();
+  TScreenPage& page = *dialog->TabScreen;
+  EXPECT_TRUE(page.chkRandomImagePosition->isChecked());
+  EXPECT_FALSE(page.chkStretchImagesToFit->isChecked());
+  EXPECT_FALSE(page.chkStretchImagesToFit->isEnabled());
+
+  const QImage full = ToImage(page.Monitor.imgFullScreen);
+  const QImage preview = page.imgMonitor->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+  if (QM_EXPECT_LOW_RESOLUTION) {
+    EXPECT_EQ(page.lblLowResWarning->text(),
+              "Your screen is set up with a small resolution. Thus, the images will be scaled to "
+              "full-screen.");
+    EXPECT_FALSE(page.chkRandomImagePosition->isEnabled());
+    // Whatever the boxes say, the preview shows the full-screen sample.
+    EXPECT_EQ(preview.pixel(12, 10), full.pixel(0, 0));
+    EXPECT_EQ(preview.pixel(89, 68), full.pixel(76, 57));
+  } else {
+    EXPECT_TRUE(page.lblLowResWarning->text().isEmpty());
+    EXPECT_TRUE(page.chkRandomImagePosition->isEnabled());
+    EXPECT_NE(preview.pixel(89, 68), full.pixel(76, 57));
+  }
+  // OK writes the stored states back unchanged.
+  QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+  EXPECT_EQ(Read("StretchImagesToFit"), (Stored{0, std::nullopt}));
+  EXPECT_EQ(Read("RandomImagePosition"), (Stored{1, std::nullopt}));
+}
+
+}  // namespace
+}  // namespace qm::saver
