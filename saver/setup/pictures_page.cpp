@@ -62,9 +62,6 @@ TPicturesPage::TPicturesPage(SaverSettings& settings, QWidget* parent)
   btnPreviousPicture->setEnabled(false);
   btnNextPicture =
       Place(new QPushButton(QStringLiteral("-->"), this), "btnNextPicture", 392, 152, 33, 25);
-  // The arrows are no candidates for Enter, which belongs to OK.
-  btnPreviousPicture->setAutoDefault(false);
-  btnNextPicture->setAutoDefault(false);
 
   connect(btnNextPicture, &QPushButton::clicked, this,
           [this] { Guarded(this, [this] { btnNextPictureClick(); }); });
