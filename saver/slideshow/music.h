@@ -18,7 +18,8 @@ class Music {
  public:
   static constexpr int kSlots = 400;
 
-  // Handles the player's end-of-play notification from now on (musicPlayerNotify).
+  // Handles the player's end-of-play notification from now on (musicPlayerNotify), until
+  // destroyed; the player must outlive this object.
   explicit Music(platform::MediaPlayer& musicPlayer);
   ~Music();
   Music(const Music&) = delete;
