@@ -27,9 +27,21 @@ void Normalise(Rect& r) {
 inline void CopyPixels(Pixel* to, const Pixel* from, std::size_t count) {
   if (count <= 4) {
     for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
-  } else {
-    std::memmove(to, from, count * sizeof(Pixel));
+    return;
   }
+  // A long forward copy whose destination lies a few bytes after its source modulo 4 KiB (a
+  // picture moved by one to fifteen pixels) makes every load wait for an unrelated store to the
+  // same page offset: the string-copy path of memmove then runs five to ten times slower. Short
+  // pieces take the vector path, which keeps far fewer stores in flight.
+  constexpr std::size_t kPiece = 512;
+  const auto distance =
+      (reinterpret_cast<std::uintptr_t>(to) - reinterpret_cast<std::uintptr_t>(from)) & 4095u;
+  if (count > kPiece && distance != 0 && distance < 64) {
+    for (std::size_t done = 0; done < count; done += kPiece)
+      std::memmove(to + done, from + done, std::min(kPiece, count - done) * sizeof(Pixel));
+    return;
+  }
+  std::memmove(to, from, count * sizeof(Pixel));
 }
 
 Rect CopyPlain(Surface& to, const Rect& dest, const Surface& from, const Rect& src) {
@@ -58,6 +70,21 @@ Rect CopyPlain(Surface& to, const Rect& dest, const Surface& from, const Rect& s
     Pixel* d = to.Row(static_cast<int>(y0)) + x0;
     const Pixel* s = from.Row(static_cast<int>(y0 - dy)) + (x0 - dx);
     for (Int64 y = y0; y < y1; ++y, d += toStride, s += fromStride) *d = *s;
+  } else if (count <= 64) {
+    // Narrow and tall: each row is a separate cache line or two, a page apart from the last, so
+    // the hardware does not fetch ahead; ask for the lines a few rows down.
+    constexpr Int64 kAhead = 8;
+    for (Int64 y = y0; y < y1; ++y) {
+      if (y + kAhead < y1) {
+        const Pixel* s = from.Row(static_cast<int>(y + kAhead - dy)) + (x0 - dx);
+        Pixel* d = to.Row(static_cast<int>(y + kAhead)) + x0;
+        __builtin_prefetch(s, 0, 0);
+        __builtin_prefetch(s + count - 1, 0, 0);
+        __builtin_prefetch(d, 1, 0);
+        __builtin_prefetch(d + count - 1, 1, 0);
+      }
+      copyRow(y);
+    }
   } else {
     for (Int64 y = y0; y < y1; ++y) copyRow(y);
   }
