@@ -221,17 +221,22 @@ TEST(OutwardWipe, CrossEndsWithTheVerticalBandAtHalfTheHeight) {
   Show show(1024, 768);
   SetUpOutwardWipe(show.e, "", 32, 10, 3);
   show.PaintFrame();
+  int left = -1, right = -1;
   show.Run(100, [&](int call) {
     if (call == 13) {  // e = 384, the last drawing call
       EXPECT_EQ(show.e.state.EffectCounter, 384);
-      EXPECT_TRUE(show.e.damage.Rects().size() > 0);
+      // The vertical band has grown to the columns 128 ... 895 and no further.
       for (const Rect& r : show.e.damage.Rects()) {
-        // The vertical band spans 128 ... 895; the horizontal band the whole screen.
-        EXPECT_GE(r.Left, 0);
-        EXPECT_LE(r.Right, 1024);
+        if (r.Top == 0 && r.Bottom == 768) {
+          left = left < 0 ? r.Left : std::min(left, r.Left);
+          right = std::max(right, r.Right);
+        }
       }
     }
+    show.e.damage.Clear();
   });
+  EXPECT_EQ(left, 128);
+  EXPECT_EQ(right, 896);
   show.ExpectCovered();
 }
 
