@@ -1,0 +1,34 @@
+// File formats the generator writes: baseline JPEG (libjpeg), Windows BMP in the three depths the
+// program reads, and a 256-colour palette for the 8-bit picture.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "raster.h"
+
+namespace qm::media {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Baseline (sequential, Huffman) JPEG, 4:2:0, of the given quality.
+Bytes EncodeJpeg(const Image& img, int quality);
+// The highest quality from 92 down (in steps of 2, at least 50) whose file is at most maxBytes.
+Bytes EncodeJpegAtMost(const Image& img, std::size_t maxBytes, int* chosenQuality);
+
+// Decodes a JPEG (for the user's own photographs, whose thumbnails the generator makes). Throws
+// std::runtime_error on a broken file.
+Image DecodeJpeg(const Bytes& data);
+
+Bytes EncodeBmp24(const Image& img);
+// 16 bits per pixel, BI_BITFIELDS with the masks 0xF800, 0x07E0, 0x001F.
+Bytes EncodeBmp565(const Image& img);
+// 8 bits per pixel with a 256-colour palette found by median cut; error-diffusion dithering when
+// `dither` is set.
+Bytes EncodeBmp8(const Image& img, bool dither);
+
+Bytes ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const Bytes& data);
+
+}  // namespace qm::media

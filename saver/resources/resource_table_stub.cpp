@@ -1,5 +1,0 @@
-#include "platform/resources.h"
-
-namespace qm::platform {
-std::span<const Resource> ResourceTable() { return {}; }
-}  // namespace qm::platform
