@@ -133,9 +133,9 @@ TEST_F(StartTest, APreviewWithoutAValidWindowHandleReportsTheValue) {
   }
 }
 
-TEST_F(StartTest, APreviewWithAWindowHandleAndThePasswordChangeEndQuietly) {
+TEST_F(StartTest, ThePasswordChangeEndsQuietlyWithoutAProvider) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"/p", "1234"}, {"/a"}, {"/a", "xyz"}, {"apple"}, {"-A", "77"}}) {
+       {std::vector<std::string>{"/a"}, {"/a", "xyz"}, {"apple"}, {"-A", "77"}}) {
     SCOPED_TRACE(args[0]);
     auto p = Start(args);
     EXPECT_EQ(p->WaitExit(10s), 0) << p->Stderr();

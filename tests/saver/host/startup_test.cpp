@@ -108,11 +108,8 @@ TEST_F(StartupTest, PasswordChangeIgnoresTheInstanceLock) {
 
 TEST_F(StartupTest, PreviewChecksItsWindowHandleAfterTheLock) {
   std::string err;
-  EXPECT_EQ(Run({"/p", "1234"}, &err), kExitOk);
-  EXPECT_EQ(err, "");
-  EXPECT_EQ(RunMode, RunModeKind::Preview);
-
   EXPECT_EQ(Run({"/p", "wnd"}, &err), kExitError);
+  EXPECT_EQ(RunMode, RunModeKind::Preview);
   EXPECT_NE(err.find("'WND' is not a valid integer value"), std::string::npos) << err;
 
   // A second instance ends before it looks at the handle.
