@@ -21,14 +21,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/instance_lock.h"
 #include "platform/password.h"
 #include "platform/registry.h"
 #include "platform/x11_message.h"
 #include "platform/x11_window.h"
+#include "saver/host/foreign_window.h"
+#include "saver/host/preview.h"
 #include "saver/host/run_mode.h"
 #include "saver/host/settings.h"
+#include "saver/host/xscreensaver_args.h"
 #include "saver/slideshow/scrn.h"
 
 // Xlib last: its macros clash with Qt's names.
@@ -213,6 +218,26 @@ int RunWindowMode(int argc, char** argv) {
   return app.exec();
 }
 
+// Saver mode under XScreenSaver's conventions: the window that the show draws into, in
+// EmbedWindow. False when the arguments are wrong or the window does not exist (said on stderr:
+// a daemon's window that is gone is no reason for a message box).
+bool TakeEmbedWindow(int argc, char** argv) {
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const EmbedRequest request = ParseEmbedRequest(args, std::getenv("XSCREENSAVER_WINDOW"));
+  if (!request.error.empty()) {
+    ReportStartupError(request.error);
+    return false;
+  }
+  std::string error;
+  EmbedWindow = FindEmbedWindow(request, error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void ReportStartupError(std::string_view text) {
@@ -236,11 +261,18 @@ int Startup(int argc, char** argv) {
   if (!instance) return kExitOk;
 
   if (RunMode == RunModeKind::Preview) {
-    if (!WindowHandleArgument()) return kExitError;
-    return kExitOk;
+    const std::optional<std::int32_t> handle = WindowHandleArgument();
+    if (!handle) return kExitError;
+    try {
+      return RunPreview(static_cast<std::uint32_t>(*handle));
+    } catch (const std::exception& e) {
+      ReportStartupError(e.what());
+      return kExitError;
+    }
   }
 
   if (!PaletteGuardPasses()) return kExitError;
+  if (RunMode == RunModeKind::Saver && !TakeEmbedWindow(argc, argv)) return kExitError;
   return RunWindowMode(argc, argv);
 }
 

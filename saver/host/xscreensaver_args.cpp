@@ -1,0 +1,94 @@
+// Reading XScreenSaver's window arguments; no X connection is needed for that.
+#include "saver/host/xscreensaver_args.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+namespace qm::saver {
+
+std::optional<unsigned long> EmbedWindow;
+
+namespace {
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// "-name" or "--name".
+bool IsSwitch(std::string_view arg, std::string_view name) {
+  if (arg.size() > 2 && arg[0] == '-' && arg[1] == '-') arg.remove_prefix(2);
+  else if (arg.size() > 1 && arg[0] == '-') arg.remove_prefix(1);
+  else return false;
+  return EqualsIgnoringCase(arg, name);
+}
+
+}  // namespace
+
+std::optional<unsigned long> ParseWindowId(std::string_view text) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  // from_chars takes no sign for unsigned types and no "0x" prefix: what is left must be digits.
+  std::uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  if (value == 0 || value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  return static_cast<unsigned long>(value);
+}
+
+EmbedRequest ParseEmbedRequest(std::span<const std::string_view> args,
+                               const char* xscreensaverWindow) {
+  EmbedRequest request;
+  bool root = false;
+  std::optional<std::string_view> windowArgument;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (IsSwitch(args[i], "root")) {
+      root = true;
+    } else if (IsSwitch(args[i], "window-id")) {
+      if (i + 1 >= args.size()) {
+        request.error = std::string(args[i]) + " needs a window id";
+        return request;
+      }
+      windowArgument = args[++i];
+    }
+  }
+
+  if (windowArgument) {
+    const std::optional<unsigned long> id = ParseWindowId(*windowArgument);
+    if (!id) {
+      request.error = "'" + std::string(*windowArgument) + "' is not a valid window id";
+      return request;
+    }
+    request.target = EmbedRequest::Target::kWindow;
+    request.window = *id;
+    return request;
+  }
+
+  if (xscreensaverWindow != nullptr && *xscreensaverWindow != '\0') {
+    const std::optional<unsigned long> id = ParseWindowId(xscreensaverWindow);
+    if (!id) {
+      request.error = "XSCREENSAVER_WINDOW '" + std::string(xscreensaverWindow) +
+                      "' is not a valid window id";
+      return request;
+    }
+    request.target = EmbedRequest::Target::kWindow;
+    request.window = *id;
+    return request;
+  }
+
+  if (root) request.target = EmbedRequest::Target::kRootWindow;
+  return request;
+}
+
+}  // namespace qm::saver
