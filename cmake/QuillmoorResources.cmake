@@ -9,7 +9,7 @@
 #
 # The bytes go in through the assembler's .incbin, so megabytes of media cost the compiler
 # nothing; a small generated C++ file holds the table of type, name, language and bytes.
-include_guard(GLOBAL)
+# Included by every folder that embeds: it sets the lists below in the including scope.
 
 set(QUILLMOOR_GENERATED_MEDIA_DIR "${PROJECT_BINARY_DIR}/saver/resources/media")
 

@@ -576,6 +576,7 @@ Image SceneForestRays() {
     const double leaf = SmoothStep(0.47, 0.5, canopy);
     const double sunSide = Clamp01(1 - std::sqrt((X - sx) * (X - sx) + (Y - sy) * (Y - sy)) * 1.2);
     Col leaves = Mix(Hex(0x18300f), Hex(0x8db83a), Clamp01(Fbm(X * 120, Y * 120, 3, 709) * 0.7 + sunSide * 0.5 - (canopy - 0.5) * 1.5));
+    leaves = leaves * (0.7 + 0.6 * Fbm(X * 260, Y * 260, 3, 711));
     c = Over(c, leaves, leaf);
     return Finish(c, X, Y, 0.3);
   });

@@ -192,9 +192,9 @@ Image RenderMonitor() {
   for (int y = kMonitorScreenTop; y < kMonitorScreenBottom; ++y) {
     for (int x = kMonitorScreenLeft; x < kMonitorScreenRight; ++x) {
       const double t = (y - kMonitorScreenTop) / 58.0, s = (x - kMonitorScreenLeft) / 77.0;
-      Col glass = Mix(Hex(0x1a2436), Hex(0x05070c), t * 0.7 + s * 0.3);
+      Col glass = Mix(Hex(0x141c2c), Hex(0x05070c), t * 0.7 + s * 0.3);
       // A faint reflection across the upper left.
-      if (s + t * 1.3 < 0.55) glass = glass + Col{0.03, 0.035, 0.045};
+      if (s + t * 1.3 < 0.55) glass = glass + Col{0.025, 0.03, 0.04};
       img.At(x, y) = glass;
     }
   }

@@ -24,7 +24,9 @@ Col WithClouds(Col sky, double X, double Y, double hz, const CloudLook& look) {
   const double step = 0.012;
   const double dens2 = CloudDensity(X + lx / ll * step, std::min(Y + ly / ll * step, hz - 0.001), hz, look.seed,
                                     look.scale, look.cover, look.stretch);
-  const double lit = Clamp01(0.55 + (dens - dens2) * 2.2 - dens * 0.25);
+  // Billows inside the cloud, so that even an overcast sky has form.
+  const double billows = Fbm(X * 14 + 5, Y * 20, 4, look.seed + 77) - 0.5;
+  const double lit = Clamp01(0.55 + (dens - dens2) * 2.2 - dens * 0.25 + billows * 0.45 * dens);
   const Col cloud = Mix(look.shade, look.lit, lit);
   return Mix(sky, cloud, Clamp01(dens * 1.4) * look.opacity);
 }
