@@ -70,7 +70,8 @@ std::vector<std::string> WrapText(XFontStruct* font, const std::string& text, in
     std::size_t pos = 0;
     while (pos < paragraph.size()) {
       const std::size_t space = paragraph.find(' ', pos);
-      const std::string word = paragraph.substr(pos, space == std::string::npos ? space : space - pos);
+      const std::string word =
+          paragraph.substr(pos, space == std::string::npos ? space : space - pos);
       const std::string candidate = line.empty() ? word : line + " " + word;
       if (!line.empty() && TextWidth(font, candidate) > maxWidth) {
         lines.push_back(line);
@@ -97,7 +98,9 @@ unsigned long NamedColour(Display* d, Colormap cmap, const char* name, unsigned 
 
 // Errors of requests that may legitimately fail (focus on a window the window manager has not
 // mapped yet) are ignored while this is installed.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+int IgnoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
 
 struct Box {
   Display* d = nullptr;
@@ -255,10 +258,12 @@ bool ShowX11MessageBox(std::string_view caption, std::string_view text, MessageI
 
   const int screenWidth = DisplayWidth(d, screen);
   const int screenHeight = DisplayHeight(d, screen);
-  const int maxText = std::max(120, std::min(kMaxTextWidth, screenWidth - 2 * kMargin - kIconSize - kGap - 40));
+  const int maxText =
+      std::max(120, std::min(kMaxTextWidth, screenWidth - 2 * kMargin - kIconSize - kGap - 40));
   box.lines = WrapText(box.font, Utf8ToLatin1(text), maxText);
   int textWidth = 0;
-  for (const std::string& line : box.lines) textWidth = std::max(textWidth, TextWidth(box.font, line));
+  for (const std::string& line : box.lines)
+    textWidth = std::max(textWidth, TextWidth(box.font, line));
   const int lineHeight = box.font->ascent + box.font->descent;
   const int textHeight = lineHeight * static_cast<int>(box.lines.size());
 
@@ -348,8 +353,10 @@ bool ShowX11MessageBox(std::string_view caption, std::string_view text, MessageI
         if (ev.xbutton.button == Button1 && pressInside) {
           pressInside = false;
           box.pressed = false;
-          if (box.InButton(ev.xbutton.x, ev.xbutton.y)) done = true;
-          else box.DrawButton();
+          if (box.InButton(ev.xbutton.x, ev.xbutton.y))
+            done = true;
+          else
+            box.DrawButton();
         }
         break;
       case ClientMessage:
@@ -362,8 +369,10 @@ bool ShowX11MessageBox(std::string_view caption, std::string_view text, MessageI
 
   XFreeGC(d, box.gc);
   XDestroyWindow(d, box.win);
-  if (box.ownFont) XFreeFont(d, box.font);
-  else XFreeFontInfo(nullptr, box.font, 1);
+  if (box.ownFont)
+    XFreeFont(d, box.font);
+  else
+    XFreeFontInfo(nullptr, box.font, 1);
   XCloseDisplay(d);
   return true;
 }

@@ -16,7 +16,9 @@ enum class MessageIcon { kError, kInformation };
 int DefaultScreenDepth();
 
 // True for a screen whose colours come from a palette: 8 bits per pixel or fewer.
-inline bool IsPaletteDepth(int depth) { return depth > 0 && depth <= 8; }
+inline bool IsPaletteDepth(int depth) {
+  return depth > 0 && depth <= 8;
+}
 
 // Shows `text` in a box centred on the default screen, with `caption` as its title, the icon and
 // one "OK" button, and waits until the user closes it: OK clicked, Enter, Escape or Space pressed,

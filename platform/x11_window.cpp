@@ -65,8 +65,8 @@ void MarkSkipTaskbar(Display* d, unsigned long window) {
 
 bool GrabPointer(Display* d, unsigned long window) {
   if (d == nullptr || window == 0) return false;
-  const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
-                        LeaveWindowMask;
+  const unsigned mask =
+      ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
   return XGrabPointer(d, window, False, mask, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) ==
          GrabSuccess;
 }

@@ -10,7 +10,8 @@ namespace qm::platform {
 // Adds the named _NET_WM_STATE atoms ("_NET_WM_STATE_MODAL", ...) to the window: into the
 // property while the window is unmapped (a window manager reads it when the window maps; Qt keeps
 // atoms it finds there), and by a request to the window manager once it is mapped.
-void AddNetWmStates(Display* display, unsigned long window, std::initializer_list<const char*> states);
+void AddNetWmStates(Display* display, unsigned long window,
+                    std::initializer_list<const char*> states);
 
 // No taskbar or pager entry for the window.
 void MarkSkipTaskbar(Display* display, unsigned long window);

@@ -8,7 +8,12 @@
 
 namespace qm::saver {
 
-enum class RunModeKind : unsigned char { ChangePassword = 0, Preview = 1, Configure = 2, Saver = 3 };
+enum class RunModeKind : unsigned char {
+  ChangePassword = 0,
+  Preview = 1,
+  Configure = 2,
+  Saver = 3
+};
 
 // Process-wide start-up state. RunMode is written once during start-up; TestMode is true only
 // while the settings dialog's Test button runs the show.

@@ -68,7 +68,9 @@ int ShowCursor(bool show) {
   return cursorShowCount;
 }
 
-int CursorShowCount() { return cursorShowCount; }
+int CursorShowCount() {
+  return cursorShowCount;
+}
 
 struct TScrn::Impl {
   // Anchor of the mouse-move test in client coordinates; -1, -1 until the first move.
@@ -113,7 +115,9 @@ TScrn::~TScrn() {
   if (!impl_->closed && !impl_->FirstActivation) FormClose();
 }
 
-bool TScrn::IsClosed() const { return impl_->closed; }
+bool TScrn::IsClosed() const {
+  return impl_->closed;
+}
 
 void TScrn::HoldGrabs() {
   QWindow* w = windowHandle();
@@ -124,14 +128,21 @@ void TScrn::HoldGrabs() {
   // The password check's own dialog may need the input meanwhile.
   if (impl_->inPasswordCheck) return;
   impl_->keyboardGrabbed = w->setKeyboardGrabEnabled(true);
-  // Qt's own pointer grab reports success even when the server refused it; the core request
-  // tells the truth. Without X11 (offscreen) Qt's is all there is.
-  if (Display* d = X11Display()) impl_->mouseGrabbed = platform::GrabPointer(d, w->winId());
-  else impl_->mouseGrabbed = w->setMouseGrabEnabled(true);
+  // Qt's XInput2 pointer grab reports success even when the server refused it; the core request
+  // tells the truth, and its core events are what Qt reads once the start-up has turned XInput2
+  // mouse events off. Otherwise (offscreen, or XInput2 on) Qt's grab is all there is.
+  Display* d = X11Display();
+  if (d != nullptr && qEnvironmentVariableIsSet("QT_XCB_NO_XI2_MOUSE"))
+    impl_->mouseGrabbed = platform::GrabPointer(d, w->winId());
+  else
+    impl_->mouseGrabbed = w->setMouseGrabEnabled(true);
 
-  if (impl_->keyboardGrabbed && impl_->mouseGrabbed) impl_->grabTimer.setInterval(kGrabRenewMs);
-  else if (impl_->grabClock.elapsed() > kGrabFastPhaseMs) impl_->grabTimer.setInterval(kGrabRetrySlowMs);
-  else impl_->grabTimer.setInterval(kGrabRetryFastMs);
+  if (impl_->keyboardGrabbed && impl_->mouseGrabbed)
+    impl_->grabTimer.setInterval(kGrabRenewMs);
+  else if (impl_->grabClock.elapsed() > kGrabFastPhaseMs)
+    impl_->grabTimer.setInterval(kGrabRetrySlowMs);
+  else
+    impl_->grabTimer.setInterval(kGrabRetryFastMs);
 }
 
 void TScrn::ReleaseGrabs() {
@@ -139,14 +150,17 @@ void TScrn::ReleaseGrabs() {
   if (QWindow* w = windowHandle()) {
     if (impl_->keyboardGrabbed) w->setKeyboardGrabEnabled(false);
     if (impl_->mouseGrabbed) {
+      // Either release ends the pointer grab of this client, whichever request made it.
       if (Display* d = X11Display()) platform::UngrabPointer(d);
-      else w->setMouseGrabEnabled(false);
+      w->setMouseGrabEnabled(false);
     }
   }
   impl_->keyboardGrabbed = impl_->mouseGrabbed = false;
 }
 
-void TScrn::FormCreate() { impl_->FirstActivation = true; }
+void TScrn::FormCreate() {
+  impl_->FirstActivation = true;
+}
 
 void TScrn::FormActivate() {
   if (impl_->closed) return;
@@ -260,7 +274,9 @@ void TScrn::FormMouseMove(int x, int y) {
   }
 }
 
-void TScrn::FormMouseDown() { RequestClose(); }
+void TScrn::FormMouseDown() {
+  RequestClose();
+}
 
 void TScrn::FormKeyDown(int key) {
   if (key == Qt::Key_Right) return;  // reserved for the next song; never closes the show
@@ -312,9 +328,13 @@ void TScrn::mouseMoveEvent(QMouseEvent* e) {
   FormMouseMove(p.x(), p.y());
 }
 
-void TScrn::mousePressEvent(QMouseEvent*) { FormMouseDown(); }
+void TScrn::mousePressEvent(QMouseEvent*) {
+  FormMouseDown();
+}
 
-void TScrn::mouseDoubleClickEvent(QMouseEvent*) { FormMouseDown(); }
+void TScrn::mouseDoubleClickEvent(QMouseEvent*) {
+  FormMouseDown();
+}
 
 void TScrn::keyPressEvent(QKeyEvent* e) {
   e->accept();

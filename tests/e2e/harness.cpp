@@ -29,7 +29,9 @@ namespace {
 
 // Windows come and go while the harness looks at them; a BadWindow then is expected, and
 // Xlib's default handler would end the test process.
-int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+int IgnoreXErrors(Display*, XErrorEvent*) {
+  return 0;
+}
 
 std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -63,8 +65,10 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     dup2(devnull, 0);
     dup2(outFd >= 0 ? outFd : devnull, 1);
     dup2(errFd >= 0 ? errFd : devnull, 2);
-    if (keepFd == 3) fcntl(3, F_SETFD, 0);  // already in place: only keep it across exec
-    else if (keepFd >= 0) dup2(keepFd, 3);
+    if (keepFd == 3)
+      fcntl(3, F_SETFD, 0);  // already in place: only keep it across exec
+    else if (keepFd >= 0)
+      dup2(keepFd, 3);
     execvpe(args.Get()[0], args.Get(), env.Get());
     _exit(127);
   }
@@ -180,9 +184,9 @@ std::unique_ptr<XServer> XServer::Start(Options options) {
   const std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) +
                              "x" + std::to_string(options.depth);
   // -displayfd: the server picks a free display number and writes it once it accepts clients.
-  x->pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp",
-                   "-noreset"},
-                  {"PATH=" + PathVariable()}, -1, -1, fds[1]);
+  x->pid_ =
+      Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+            {"PATH=" + PathVariable()}, -1, -1, fds[1]);
   close(fds[1]);
 
   std::string number;
@@ -215,7 +219,9 @@ XServer::~XServer() {
   }
 }
 
-XWindow XServer::Root() const { return DefaultRootWindow(display_); }
+XWindow XServer::Root() const {
+  return DefaultRootWindow(display_);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Sandbox
@@ -281,7 +287,8 @@ std::unique_ptr<Process> Process::Start(const std::string& program,
   p->stderr_ = logDir / (stem + ".err");
   const int out = open(p->stdout_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   const int err = open(p->stderr_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (out < 0 || err < 0) throw std::runtime_error("cannot create the log files in " + logDir.string());
+  if (out < 0 || err < 0)
+    throw std::runtime_error("cannot create the log files in " + logDir.string());
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   p->started_ = Clock::now();
@@ -311,7 +318,9 @@ bool Process::Reap(bool block) {
   return false;
 }
 
-bool Process::Running() { return !Reap(false); }
+bool Process::Running() {
+  return !Reap(false);
+}
 
 void Process::Signal(int sig) {
   if (!exitCode_) kill(pid_, sig);
@@ -322,8 +331,12 @@ std::optional<int> Process::WaitExit(std::chrono::milliseconds timeout) {
   return exitCode_;
 }
 
-std::string Process::Stdout() const { return ReadAll(stdout_); }
-std::string Process::Stderr() const { return ReadAll(stderr_); }
+std::string Process::Stdout() const {
+  return ReadAll(stdout_);
+}
+std::string Process::Stderr() const {
+  return ReadAll(stderr_);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Windows
@@ -398,8 +411,8 @@ std::vector<std::string> NetWmState(const XServer& x, XWindow window) {
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   std::vector<std::string> out;
-  if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_STATE", False), 0, 1024, False,
-                         XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+  if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_STATE", False), 0, 1024, False, XA_ATOM,
+                         &type, &format, &count, &after, &data) == Success &&
       data != nullptr) {
     const auto* atoms = reinterpret_cast<const unsigned long*>(data);
     for (unsigned long i = 0; i < count; ++i) out.push_back(AtomName(d, atoms[i]));
@@ -421,7 +434,8 @@ bool CursorIsBlank(const XServer& x) {
 
 bool PointerGrabbedByOther(const XServer& x) {
   Display* d = x.Connection();
-  const int r = XGrabPointer(d, x.Root(), False, 0, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime);
+  const int r =
+      XGrabPointer(d, x.Root(), False, 0, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime);
   if (r == GrabSuccess) {
     XUngrabPointer(d, CurrentTime);
     XSync(d, False);
@@ -451,8 +465,7 @@ std::pair<int, int> PointerPosition(const XServer& x) {
 // ---------------------------------------------------------------------------------------------
 // A window of the harness' own
 
-ColourWindow::ColourWindow(const XServer& x, int left, int top, int width, int height,
-                           unsigned rgb)
+ColourWindow::ColourWindow(const XServer& x, int left, int top, int width, int height, unsigned rgb)
     : display_(x.Connection()) {
   Display* d = display_;
   const int screen = DefaultScreen(d);
@@ -484,7 +497,9 @@ ColourWindow::~ColourWindow() {
 // ---------------------------------------------------------------------------------------------
 // Screenshots
 
-QImage Screenshot(const XServer& x) { return Screenshot(x, x.Root()); }
+QImage Screenshot(const XServer& x) {
+  return Screenshot(x, x.Root());
+}
 
 QImage Screenshot(const XServer& x, XWindow window) {
   Display* d = x.Connection();
@@ -516,7 +531,8 @@ QImage Screenshot(const XServer& x, XWindow window) {
     // Palette visuals: look every cell up in the window's colour map.
     const int entries = v->map_entries;
     std::vector<XColor> cells(static_cast<std::size_t>(entries));
-    for (int i = 0; i < entries; ++i) cells[static_cast<std::size_t>(i)].pixel = static_cast<unsigned long>(i);
+    for (int i = 0; i < entries; ++i)
+      cells[static_cast<std::size_t>(i)].pixel = static_cast<unsigned long>(i);
     const Colormap cmap = a.colormap ? a.colormap : DefaultColormap(d, DefaultScreen(d));
     XQueryColors(d, cmap, cells.data(), entries);
     for (int yy = 0; yy < a.height; ++yy) {
@@ -557,7 +573,9 @@ double ShareOfColour(const QImage& image, const QRect& area, unsigned rgb) {
 // ---------------------------------------------------------------------------------------------
 // Input
 
-void Key(const XServer& x, const std::string& keysym) { RunTool(x, {"xdotool", "key", keysym}); }
+void Key(const XServer& x, const std::string& keysym) {
+  RunTool(x, {"xdotool", "key", keysym});
+}
 
 void Click(const XServer& x, int button) {
   RunTool(x, {"xdotool", "click", std::to_string(button)});

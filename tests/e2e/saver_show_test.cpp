@@ -15,7 +15,7 @@ namespace qm::e2e {
 namespace {
 
 constexpr unsigned kMarker = 0x13579B;  // colour of the window the show must cover
-constexpr int kPointerX = 500;           // where the pointer rests when the show starts
+constexpr int kPointerX = 500;          // where the pointer rests when the show starts
 constexpr int kPointerY = 400;
 
 class ShowTest : public ::testing::Test {
@@ -74,7 +74,8 @@ TEST_F(ShowTest, CoversTheScreenAboveOtherWindowsHidesTheCursorAndEndsOnAKey) {
   auto p = Start();
   const auto shown = WaitForWindow(*x_, AllOf({OfProcess(p->Pid()), CoveringScreen(*x_)}), 30s);
   ASSERT_TRUE(shown) << Diagnose(*p);
-  const auto startup = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - p->Started());
+  const auto startup =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - p->Started());
   std::printf("start-up of /s to the full-screen window: %lld ms\n",
               static_cast<long long>(startup.count()));
   RecordProperty("startup_ms", static_cast<int>(startup.count()));
@@ -83,7 +84,8 @@ TEST_F(ShowTest, CoversTheScreenAboveOtherWindowsHidesTheCursorAndEndsOnAKey) {
   EXPECT_EQ(shown->height, 768);
   const auto windows = MappedTopLevels(*x_);
   const auto pos = [&](XWindow id) {
-    return std::find_if(windows.begin(), windows.end(), [&](const WindowInfo& w) { return w.id == id; }) -
+    return std::find_if(windows.begin(), windows.end(),
+                        [&](const WindowInfo& w) { return w.id == id; }) -
            windows.begin();
   };
   EXPECT_GT(pos(shown->id), pos(other.Id())) << "the show must be stacked above the other window";
@@ -92,7 +94,8 @@ TEST_F(ShowTest, CoversTheScreenAboveOtherWindowsHidesTheCursorAndEndsOnAKey) {
   for (const char* s : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_ABOVE"})
     EXPECT_NE(std::find(states.begin(), states.end(), s), states.end()) << s;
 
-  EXPECT_TRUE(WaitUntil([&] { return ShareOfColour(Screenshot(*x_), otherArea, kMarker) < 0.01; }, 10s))
+  EXPECT_TRUE(
+      WaitUntil([&] { return ShareOfColour(Screenshot(*x_), otherArea, kMarker) < 0.01; }, 10s))
       << Diagnose(*p);
   EXPECT_TRUE(WaitUntil([&] { return CursorIsBlank(*x_); }, 10s)) << "cursor still visible";
   ASSERT_TRUE(WaitForShow(*p));
@@ -107,7 +110,9 @@ struct EndingInput {
   void (*act)(const XServer& x);
 };
 
-void PrintTo(const EndingInput& input, std::ostream* os) { *os << input.name; }
+void PrintTo(const EndingInput& input, std::ostream* os) {
+  *os << input.name;
+}
 
 class ShowEndsOnInput : public ShowTest, public ::testing::WithParamInterface<EndingInput> {};
 
@@ -120,19 +125,18 @@ TEST_P(ShowEndsOnInput, ExitsZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ShowEndsOnInput,
-    ::testing::Values(
-        EndingInput{"LetterKey", [](const XServer& x) { Key(x, "q"); }},
-        EndingInput{"ShiftAlone", [](const XServer& x) { Key(x, "shift"); }},
-        EndingInput{"ControlAlone", [](const XServer& x) { Key(x, "ctrl"); }},
-        EndingInput{"LeftButton", [](const XServer& x) { Click(x, 1); }},
-        EndingInput{"RightButton", [](const XServer& x) { Click(x, 3); }},
-        // One pixel sideways first: that only sets the anchor when the grab did not report the
-        // resting position; then 3 or more pixels on both axes.
-        EndingInput{"DiagonalMoveOfThreePixels",
-                    [](const XServer& x) {
-                      MouseMove(x, kPointerX + 1, kPointerY);
-                      MouseMove(x, kPointerX + 4, kPointerY + 3);
-                    }}),
+    ::testing::Values(EndingInput{"LetterKey", [](const XServer& x) { Key(x, "q"); }},
+                      EndingInput{"ShiftAlone", [](const XServer& x) { Key(x, "shift"); }},
+                      EndingInput{"ControlAlone", [](const XServer& x) { Key(x, "ctrl"); }},
+                      EndingInput{"LeftButton", [](const XServer& x) { Click(x, 1); }},
+                      EndingInput{"RightButton", [](const XServer& x) { Click(x, 3); }},
+                      // One pixel sideways first: that only sets the anchor when the grab did not
+                      // report the resting position; then 3 or more pixels on both axes.
+                      EndingInput{"DiagonalMoveOfThreePixels",
+                                  [](const XServer& x) {
+                                    MouseMove(x, kPointerX + 1, kPointerY);
+                                    MouseMove(x, kPointerX + 4, kPointerY + 3);
+                                  }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ShowTest, StaysOnMovesAlongOneAxisSmallMovesAndRightArrow) {

@@ -38,7 +38,9 @@ struct Dismissal {
   void (*close)(const XServer& x, const WindowInfo& box);
 };
 
-void PrintTo(const Dismissal& d, std::ostream* os) { *os << d.name; }
+void PrintTo(const Dismissal& d, std::ostream* os) {
+  *os << d.name;
+}
 
 class PaletteGuard : public ::testing::TestWithParam<Dismissal> {};
 
@@ -73,16 +75,19 @@ TEST_P(PaletteGuard, ShowsItsMessageOnAnEightBitScreenAndEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, PaletteGuard,
-    ::testing::Values(
-        Dismissal{"ShowWithEnter", {"/s"}, [](const XServer& x, const WindowInfo&) { Key(x, "Return"); }},
-        Dismissal{"SettingsWithEscape", {"/c"},
-                  [](const XServer& x, const WindowInfo&) { Key(x, "Escape"); }},
-        Dismissal{"PreviewWithAClickOnOk", {"/p", "1234"},
-                  [](const XServer& x, const WindowInfo& box) {
-                    const auto [bx, by] = OkButton(box);
-                    MouseMove(x, bx, by);
-                    Click(x, 1);
-                  }}),
+    ::testing::Values(Dismissal{"ShowWithEnter",
+                                {"/s"},
+                                [](const XServer& x, const WindowInfo&) { Key(x, "Return"); }},
+                      Dismissal{"SettingsWithEscape",
+                                {"/c"},
+                                [](const XServer& x, const WindowInfo&) { Key(x, "Escape"); }},
+                      Dismissal{"PreviewWithAClickOnOk",
+                                {"/p", "1234"},
+                                [](const XServer& x, const WindowInfo& box) {
+                                  const auto [bx, by] = OkButton(box);
+                                  MouseMove(x, bx, by);
+                                  Click(x, 1);
+                                }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PaletteGuardTest, DoesNotGuardThePasswordChange) {

@@ -11,7 +11,9 @@ struct ModeCase {
   RunModeKind mode;
 };
 
-void PrintTo(const ModeCase& c, std::ostream* os) { *os << '"' << c.argument << '"'; }
+void PrintTo(const ModeCase& c, std::ostream* os) {
+  *os << '"' << c.argument << '"';
+}
 
 class ModeFromArgumentTest : public ::testing::TestWithParam<ModeCase> {};
 
@@ -54,7 +56,9 @@ struct HandleCase {
   std::optional<std::int32_t> handle;
 };
 
-void PrintTo(const HandleCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const HandleCase& c, std::ostream* os) {
+  *os << '"' << c.text << '"';
+}
 
 class ParseWindowHandleTest : public ::testing::TestWithParam<HandleCase> {};
 

@@ -106,7 +106,9 @@ struct MoveCase {
   bool closes;
 };
 
-void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MoveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ScrnMoveTest : public ScrnTest, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -199,7 +201,9 @@ struct NoPasswordCase {
   std::function<void(ScrnTest&)> arrange;
 };
 
-void PrintTo(const NoPasswordCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NoPasswordCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ScrnNoPasswordTest : public ScrnTest, public ::testing::WithParamInterface<NoPasswordCase> {};
 
@@ -214,38 +218,39 @@ TEST_P(ScrnNoPasswordTest, ClosesAtOnceWithoutAskingTheProvider) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScrnNoPasswordTest,
-    ::testing::Values(
-        NoPasswordCase{"NoDesktopKey", [](ScrnTest&) {}},
-        NoPasswordCase{"FlagAbsent",
-                       [](ScrnTest& fx) {
-                         fx.DesktopKey([](platform::Registry& r) { r.WriteInteger("Other", 1); });
-                       }},
-        NoPasswordCase{"FlagZero",
-                       [](ScrnTest& fx) {
-                         fx.DesktopKey([](platform::Registry& r) {
-                           r.WriteInteger("ScreenSaveUsePassword", 0);
-                         });
-                       }},
-        NoPasswordCase{"FlagAsString",
-                       [](ScrnTest& fx) {
-                         fx.DesktopKey([](platform::Registry& r) {
-                           r.WriteString("ScreenSaveUsePassword", "1");
-                         });
-                       }},
-        NoPasswordCase{"TestMode",
-                       [](ScrnTest& fx) {
-                         fx.DesktopKey([](platform::Registry& r) {
-                           r.WriteInteger("ScreenSaveUsePassword", 1);
-                         });
-                         TestMode = true;
-                       }},
-        NoPasswordCase{"ConfigureMode",
-                       [](ScrnTest& fx) {
-                         fx.DesktopKey([](platform::Registry& r) {
-                           r.WriteInteger("ScreenSaveUsePassword", 1);
-                         });
-                         RunMode = RunModeKind::Configure;
-                       }}),
+    ::testing::Values(NoPasswordCase{"NoDesktopKey", [](ScrnTest&) {}},
+                      NoPasswordCase{"FlagAbsent",
+                                     [](ScrnTest& fx) {
+                                       fx.DesktopKey([](platform::Registry& r) {
+                                         r.WriteInteger("Other", 1);
+                                       });
+                                     }},
+                      NoPasswordCase{"FlagZero",
+                                     [](ScrnTest& fx) {
+                                       fx.DesktopKey([](platform::Registry& r) {
+                                         r.WriteInteger("ScreenSaveUsePassword", 0);
+                                       });
+                                     }},
+                      NoPasswordCase{"FlagAsString",
+                                     [](ScrnTest& fx) {
+                                       fx.DesktopKey([](platform::Registry& r) {
+                                         r.WriteString("ScreenSaveUsePassword", "1");
+                                       });
+                                     }},
+                      NoPasswordCase{"TestMode",
+                                     [](ScrnTest& fx) {
+                                       fx.DesktopKey([](platform::Registry& r) {
+                                         r.WriteInteger("ScreenSaveUsePassword", 1);
+                                       });
+                                       TestMode = true;
+                                     }},
+                      NoPasswordCase{"ConfigureMode",
+                                     [](ScrnTest& fx) {
+                                       fx.DesktopKey([](platform::Registry& r) {
+                                         r.WriteInteger("ScreenSaveUsePassword", 1);
+                                       });
+                                       RunMode = RunModeKind::Configure;
+                                     }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ScrnTest, ShowModalReturnsWhenTheTestRunCloses) {
