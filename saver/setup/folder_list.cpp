@@ -163,7 +163,17 @@ void TDirectoryListBox::Rebuild() {
   for (const QString& name : subfolders) add(name, prefix + QLatin1Char('/') + name, level + 1, closed);
 
   setCurrentItem(current);
-  scrollToItem(current);
+  ShowCurrent();
+}
+
+void TDirectoryListBox::ShowCurrent() {
+  // The current folder in the middle: some of the path above it, its first subfolders below.
+  if (currentItem() != nullptr) scrollToItem(currentItem(), QAbstractItemView::PositionAtCenter);
+}
+
+void TDirectoryListBox::showEvent(QShowEvent* event) {
+  QListWidget::showEvent(event);
+  ShowCurrent();  // the list may have been filled before it had its size
 }
 
 void TDirectoryListBox::OpenItem(QListWidgetItem* item) {

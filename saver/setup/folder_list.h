@@ -42,9 +42,11 @@ class TDirectoryListBox : public QListWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Rebuild();
+  void ShowCurrent();
   void OpenItem(QListWidgetItem* item);
 
   QString directory_;
