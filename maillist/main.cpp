@@ -10,14 +10,8 @@
 namespace {
 
 QImage LoadSignupArt() {
-  for (const qm::platform::Resource& r : qm::platform::ResourceTable()) {
-    if (QString::fromUtf8(r.name.data(), static_cast<qsizetype>(r.name.size()))
-                .compare(QLatin1String("SIGNUPART"), Qt::CaseInsensitive) == 0 &&
-        QString::fromUtf8(r.type.data(), static_cast<qsizetype>(r.type.size()))
-                .compare(QLatin1String("BMP"), Qt::CaseInsensitive) == 0)
-      return qm::maillist::DecodeBitmapResource(r.bytes);
-  }
-  return {};
+  const qm::platform::Resource* art = qm::platform::FindResource("SIGNUPART", "BMP");
+  return art != nullptr ? qm::maillist::DecodeBitmapResource(art->bytes) : QImage();
 }
 
 }  // namespace
