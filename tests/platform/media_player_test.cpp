@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/resources.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::platform {
@@ -151,6 +152,24 @@ TEST_F(FluidSynthPlayerTest, ASongPlaysToItsEndAndNotifiesOnceOnTheOwnersThread)
   EXPECT_EQ(player->GetMode(), Mode::NotReady);
   queue.Drain(300ms);
   EXPECT_EQ(notifications, 2);  // closing a finished song raises nothing more
+}
+
+TEST_F(FluidSynthPlayerTest, AnEmbeddedSongPlaysToItsEnd) {
+  const Resource* song = FindResource("SONG1", "MID");
+  ASSERT_NE(song, nullptr);
+  const fs::path file = home.Root() / "b39fjxdaa1.mid";
+  test::WriteFile(file, std::string(reinterpret_cast<const char*>(song->bytes.data()),
+                                    song->bytes.size()));
+  auto player = MakePlayer();
+  player->SetFileName(file.string());
+  ASSERT_TRUE(player->Open());
+  ASSERT_TRUE(player->Play());
+  EXPECT_EQ(player->GetMode(), Mode::Playing);
+  queue.RunUntil(1, 120s);
+  EXPECT_EQ(notifications, 1);
+  EXPECT_EQ(player->GetMode(), Mode::Stopped);
+  queue.Drain(300ms);
+  EXPECT_EQ(notifications, 1);
 }
 
 TEST_F(FluidSynthPlayerTest, CloseWhilePlayingNotifiesOnce) {
