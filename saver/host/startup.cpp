@@ -34,6 +34,7 @@
 #include "saver/host/run_mode.h"
 #include "saver/host/settings.h"
 #include "saver/host/xscreensaver_args.h"
+#include "saver/setup/setup_dialog.h"
 #include "saver/slideshow/scrn.h"
 
 // Xlib last: its macros clash with Qt's names.
@@ -177,8 +178,8 @@ class SessionSignals {
   bool ending_ = false;
 };
 
-// The settings dialog of Configure mode. It is not part of this build yet: null.
-std::unique_ptr<QWidget> CreateSetupDialog() { return nullptr; }
+// The settings dialog of Configure mode.
+std::unique_ptr<QWidget> CreateSetupDialog() { return std::make_unique<TSetup>(); }
 
 // Configure and Saver: the window of the mode, the settings, the event loop.
 int RunWindowMode(int argc, char** argv) {
@@ -203,16 +204,9 @@ int RunWindowMode(int argc, char** argv) {
     return kExitError;
   }
 
-  if (RunMode == RunModeKind::Configure) {
-    QGuiApplication::setApplicationDisplayName(kProgramName);
-    if (!mainWindow) {
-      QMessageBox box(QMessageBox::Information, kProgramName,
-                      "The settings dialog is not available in this version of Quillmoor yet.",
-                      QMessageBox::Ok);
-      box.exec();
-      return kExitOk;
-    }
-  }
+  // The application's title. (Not its display name: Qt would append that to every window title,
+  // and the dialog's caption is exactly "Quillmoor Setup".)
+  if (RunMode == RunModeKind::Configure) QCoreApplication::setApplicationName(kProgramName);
 
   mainWindow->show();
   return app.exec();
