@@ -226,12 +226,8 @@ void TSetup::reject() { eeeClick(); }
 void TSetup::fffClick() {
   {
     const TestModeScope testMode;
-    if (testRun_) {
-      testRun_();
-    } else {
-      TScrn scrn;
-      scrn.ShowModal();
-    }
+    TScrn scrn;  // owned by the application, not by the dialog
+    scrn.ShowModal();
   }
   if (closing_) return;  // the show ended the program
   activateWindow();

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
-#include <functional>
 
 #include "platform/random.h"
 #include "saver/host/settings.h"
@@ -58,10 +57,6 @@ class TSetup : public QDialog {
   void timerRandomImageTimer();
   void redrawMonitor();
 
-  // Runs the show for Test; the default shows a new TScrn modally. Tests may replace it.
-  using TestRunFunction = std::function<void()>;
-  void SetTestRun(TestRunFunction run) { testRun_ = std::move(run); }
-
   bool FirstActivation = false;
 
   QTabWidget* PageControl1;
@@ -90,7 +85,6 @@ class TSetup : public QDialog {
 
   SaverSettings& settings_;
   platform::SeededRandom& random_;
-  TestRunFunction testRun_;
   bool shown_ = false;
   bool closing_ = false;
 };
