@@ -1,0 +1,431 @@
+// Quillmoor as a hack of the real XScreenSaver daemon under Xvfb, as the README sets it up; the
+// settings dialog's way of running it in a small window; and what `cmake --install` puts where
+// the daemon looks.
+//
+// The daemon never runs hacks as root, so as root the test runs it as nobody (setpriv), in a
+// throwaway home that nobody may use, with a copy of the binary that nobody may run.
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QImage>
+#include <QRect>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/jpeg.h"
+#include "platform/resources.h"
+#include "tests/e2e/harness.h"
+
+namespace qm::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether the show draws into the window a screensaver daemon hands it (EmbedWindow). Until it
+// does, the checks of what appears in that window are skipped.
+constexpr bool kShowDrawsIntoTheGivenWindow = false;
+constexpr const char* kNotYet =
+    "the show does not draw into the window given by XSCREENSAVER_WINDOW / --window-id yet "
+    "(TScrn must render into EmbedWindow, saver/slideshow/scrn.cpp); enable with "
+    "kShowDrawsIntoTheGivenWindow";
+
+constexpr uid_t kNobody = 65534;
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The programs: line that the README tells the user to put into ~/.xscreensaver.
+std::string ProgramsLineFromReadme() {
+  std::istringstream readme(ReadText(fs::path(QM_SOURCE_DIR) / "README.md"));
+  bool inSection = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("## ", 0) == 0) inSection = line == "## Use Quillmoor as your screensaver";
+    else if (inSection && line.rfind("programs:", 0) == 0) return line;
+  }
+  return {};
+}
+
+// The processes that run `exe` now (by /proc/<pid>/exe), zombies left out.
+bool IsZombie(pid_t pid) {
+  const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  return stat.empty() || (close != std::string::npos && close + 2 < stat.size() &&
+                          (stat[close + 2] == 'Z' || stat[close + 2] == 'X'));
+}
+
+std::vector<pid_t> ProcessesRunning(const fs::path& exe) {
+  std::vector<pid_t> out;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code linkError;
+    if (fs::read_symlink(entry.path() / "exe", linkError) != exe) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (!IsZombie(pid)) out.push_back(pid);
+  }
+  return out;
+}
+
+bool Ended(pid_t pid) { return !fs::exists("/proc/" + std::to_string(pid)) || IsZombie(pid); }
+
+std::string EnvironmentOf(pid_t pid, const std::string& name) {
+  const std::string all = ReadText("/proc/" + std::to_string(pid) + "/environ");
+  std::size_t at = 0;
+  while (at < all.size()) {
+    const std::size_t end = all.find('\0', at);
+    const std::string entry = all.substr(at, end - at);
+    if (entry.rfind(name + "=", 0) == 0) return entry.substr(name.size() + 1);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return {};
+}
+
+// Files under `dir`, the instance lock's marker left out (it stays by design).
+std::vector<fs::path> FilesBesidesTheLock(const fs::path& dir) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (!it->is_directory() && it->path().extension() != ".lock") out.push_back(it->path());
+  return out;
+}
+
+std::string Join(const std::vector<fs::path>& paths) {
+  std::string s;
+  for (const fs::path& p : paths) s += p.string() + "\n";
+  return s;
+}
+
+// The photographs the show may put on the screen, decoded as the show decodes them.
+std::vector<platform::Surface> Photographs(const fs::path& scratch) {
+  std::vector<platform::Surface> out;
+  for (int n = 1; n <= 20; ++n) {
+    const platform::Resource* r = platform::FindResource("IMAGE" + std::to_string(n), "JPG");
+    if (r == nullptr) continue;
+    const fs::path file = scratch / ("photo" + std::to_string(n) + ".jpg");
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(r->bytes.data()),
+               static_cast<std::streamsize>(r->bytes.size()));
+    platform::Surface s;
+    platform::DecodeJpegFile(file.string(), s);
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+// Share of the pixels of `area` where the screenshot equals the photograph (same size).
+double ShareLike(const QImage& shot, const platform::Surface& photo, const QRect& area) {
+  const QRect r = area.intersected(shot.rect()).intersected(QRect(0, 0, photo.Width(), photo.Height()));
+  if (r.isEmpty()) return 0;
+  long same = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+    for (int x = r.left(); x <= r.right(); ++x)
+      if ((line[x] & 0xFFFFFFu) == photo.At(x, y)) ++same;
+  }
+  return static_cast<double>(same) / (static_cast<double>(r.width()) * r.height());
+}
+
+// A throwaway home that the daemon's user may use, with ~/.xscreensaver listing only Quillmoor
+// (the README's line) and a copy of the binary on the daemon's PATH.
+class DaemonHome {
+ public:
+  DaemonHome() {
+    std::string pattern = (fs::temp_directory_path() / "qmxss-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    for (const fs::path& d : {Home(), Bin(), Temp(), root_ / "logs", root_ / "scratch"})
+      fs::create_directories(d);
+    fs::copy_file(QM_QUILLMOOR, Program());
+    fs::permissions(Program(), fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+    std::ofstream(Home() / ".xscreensaver")
+        << "mode:\t\tone\n"
+           "selected:\t0\n"
+           "lock:\t\tFalse\n"
+           "splash:\t\tFalse\n"
+           "timeout:\t0:30:00\n"
+           "cycle:\t\t0:00:00\n"
+           "fade:\t\tFalse\n"
+           "unfade:\t\tFalse\n"
+        << ProgramsLineFromReadme() << "\n";
+    if (geteuid() == 0) {
+      for (const auto& entry : fs::recursive_directory_iterator(Home()))
+        if (lchown(entry.path().c_str(), kNobody, kNobody) != 0) throw std::runtime_error("chown");
+      if (lchown(Home().c_str(), kNobody, kNobody) != 0) throw std::runtime_error("chown");
+    }
+  }
+  ~DaemonHome() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  DaemonHome(const DaemonHome&) = delete;
+  DaemonHome& operator=(const DaemonHome&) = delete;
+
+  fs::path Home() const { return root_ / "home"; }
+  fs::path Bin() const { return Home() / "bin"; }
+  fs::path Temp() const { return Home() / "tmp"; }
+  fs::path Logs() const { return root_ / "logs"; }
+  fs::path Scratch() const { return root_ / "scratch"; }
+  fs::path Program() const { return Bin() / "Quillmoor"; }
+
+ private:
+  fs::path root_;
+};
+
+class DaemonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists("/usr/bin/xscreensaver") || !fs::exists("/usr/bin/xscreensaver-command"))
+      GTEST_SKIP() << "xscreensaver is not installed (scripts/setup-deps installs it)";
+    if (geteuid() == 0 && !fs::exists("/usr/bin/setpriv"))
+      GTEST_SKIP() << "setpriv is missing: the daemon cannot run as another user";
+    ASSERT_FALSE(ProgramsLineFromReadme().empty()) << "no programs: line in the README";
+    x_ = XServer::Start({.width = 1024, .height = 768, .depth = 24});
+    home_ = std::make_unique<DaemonHome>();
+
+    std::vector<std::string> args;
+    std::string program = "/usr/bin/xscreensaver";
+    if (geteuid() == 0) {
+      program = "/usr/bin/setpriv";
+      args = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    args.insert(args.end(), {"/usr/bin/env", "-i", "DISPLAY=" + x_->Name(),
+                             "HOME=" + home_->Home().string(), "TMPDIR=" + home_->Temp().string(),
+                             "PATH=" + home_->Bin().string() + ":/usr/bin:/bin"});
+    for (const char* pass : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+      if (const char* v = getenv(pass)) args.push_back(std::string(pass) + "=" + v);
+    args.insert(args.end(), {"xscreensaver", "-no-splash", "-verbose"});
+    daemon_ = Process::Start(program, args, {"PATH=/usr/bin:/bin"}, home_->Logs());
+  }
+
+  void TearDown() override {
+    if (x_ && daemon_ && daemon_->Running()) Command("-exit");
+    daemon_.reset();
+    // A hack the daemon left behind is ours to end.
+    if (home_)
+      for (pid_t pid : ProcessesRunning(home_->Program())) kill(pid, SIGKILL);
+  }
+
+  // xscreensaver-command with one switch; its exit code, nullopt when it hangs.
+  std::optional<int> Command(const std::string& what) {
+    auto p = Process::Start("/usr/bin/xscreensaver-command", {what},
+                            {"DISPLAY=" + x_->Name(), "PATH=/usr/bin:/bin"}, home_->Logs());
+    return p->WaitExit(5s);
+  }
+
+  // Activates the saver (retrying while the daemon starts) and returns our hack's process.
+  std::optional<pid_t> ActivateAndFindTheHack() {
+    const bool activated = WaitUntil([&] { return Command("-activate") == 0; }, 15s);
+    EXPECT_TRUE(activated) << DaemonLog();
+    if (!activated) return std::nullopt;
+    std::optional<pid_t> hack;
+    WaitUntil(
+        [&] {
+          const std::vector<pid_t> running = ProcessesRunning(home_->Program());
+          if (!running.empty()) hack = running.front();
+          return hack.has_value();
+        },
+        20s);
+    EXPECT_TRUE(hack) << "the daemon did not start Quillmoor\n" << DaemonLog();
+    return hack;
+  }
+
+  std::string DaemonLog() const { return daemon_ ? daemon_->Stderr() + daemon_->Stdout() : ""; }
+
+  std::unique_ptr<XServer> x_;
+  std::unique_ptr<DaemonHome> home_;
+  std::unique_ptr<Process> daemon_;
+};
+
+TEST_F(DaemonTest, RunsQuillmoorAndEndsItWithinASecondOfDeactivation) {
+  const std::optional<pid_t> hack = ActivateAndFindTheHack();
+  ASSERT_TRUE(hack);
+  // Started the way the README's line says, with the daemon's window in the environment.
+  EXPECT_NE(EnvironmentOf(*hack, "XSCREENSAVER_WINDOW"), "");
+  EXPECT_EQ(ReadText("/proc/" + std::to_string(*hack) + "/cmdline"),
+            std::string("Quillmoor\0--root\0", 17));
+
+  // Let the show get going (its media written to the temporary folder), then wake up.
+  std::this_thread::sleep_for(3s);
+  ASSERT_FALSE(Ended(*hack)) << "Quillmoor ended by itself\n" << DaemonLog();
+  ASSERT_EQ(Command("-deactivate"), 0);
+  const auto deactivated = Clock::now();
+  EXPECT_TRUE(WaitUntil([&] { return Ended(*hack); }, 5s)) << "still running\n" << DaemonLog();
+  EXPECT_LE(Clock::now() - deactivated, 1s);
+  EXPECT_EQ(Join(FilesBesidesTheLock(home_->Temp())), "");
+
+  const std::string log = DaemonLog();
+  EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
+  EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
+}
+
+TEST_F(DaemonTest, ShowsOurPhotographInTheDaemonsWindow) {
+  if (!kShowDrawsIntoTheGivenWindow) GTEST_SKIP() << kNotYet;
+  const std::vector<platform::Surface> photos = Photographs(home_->Scratch());
+  ASSERT_EQ(photos.size(), 20u);
+  const std::optional<pid_t> hack = ActivateAndFindTheHack();
+  ASSERT_TRUE(hack);
+
+  // The screen is as large as the photographs, so the show puts one there unscaled; the area
+  // away from the flag's corner must show one of them.
+  QImage shot;
+  const QRect area(0, 0, 700, 500);
+  const bool shown = WaitUntil(
+      [&] {
+        shot = Screenshot(*x_);
+        return std::any_of(photos.begin(), photos.end(),
+                           [&](const platform::Surface& p) { return ShareLike(shot, p, area) > 0.99; });
+      },
+      30s);
+  EXPECT_TRUE(shown) << "no photograph on the screen; see "
+                     << SavePng(shot, home_->Logs() / "root.png") << "\n" << DaemonLog();
+  // In the daemon's window, not in a window of its own above it.
+  for (const WindowInfo& w : MappedTopLevels(*x_))
+    EXPECT_NE(w.pid, static_cast<long>(*hack)) << "a window of its own: " << w.title;
+  // The show's media are in the temporary folder while it runs, so the check below means
+  // something.
+  EXPECT_NE(Join(FilesBesidesTheLock(home_->Temp())), "");
+
+  ASSERT_EQ(Command("-deactivate"), 0);
+  EXPECT_TRUE(WaitUntil([&] { return Ended(*hack); }, 1s));
+  EXPECT_EQ(Join(FilesBesidesTheLock(home_->Temp())), "");
+}
+
+// The daemon's settings dialog previews a hack in a small window of its own:
+// "<command> --window-id 0x..." with XSCREENSAVER_WINDOW set to the same window.
+class WindowIdTest : public ::testing::Test {
+ protected:
+  void SetUp() override { x_ = XServer::Start({.width = 1024, .height = 768, .depth = 24}); }
+
+  std::unique_ptr<Process> Start(XWindow window) {
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lX", window);
+    return Process::Start(QM_QUILLMOOR, {"--root", "--window-id", id},
+                          home_.Environment(*x_, {std::string("XSCREENSAVER_WINDOW=") + id}),
+                          home_.Logs());
+  }
+
+  std::unique_ptr<XServer> x_;
+  Sandbox home_;
+};
+
+TEST_F(WindowIdTest, RunsUntilTermAndLeavesNoMedia) {
+  constexpr unsigned kFill = 0x226644;
+  ColourWindow window(*x_, 100, 100, 320, 240, kFill);
+  auto p = Start(window.Id());
+  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(p->Running()) << p->Stderr();
+
+  p->Signal(SIGTERM);
+  EXPECT_EQ(p->WaitExit(1s), 0) << p->Stderr();
+  EXPECT_EQ(Join(FilesBesidesTheLock(home_.RuntimeDir())), "");
+  EXPECT_EQ(Join(FilesBesidesTheLock(home_.TempDir())), "");
+}
+
+TEST_F(WindowIdTest, ShowsThePicturesScaledIntoTheSmallWindow) {
+  if (!kShowDrawsIntoTheGivenWindow) GTEST_SKIP() << kNotYet;
+  constexpr unsigned kFill = 0x226644;
+  ColourWindow window(*x_, 100, 100, 320, 240, kFill);
+  const QImage before = Screenshot(*x_);
+  auto p = Start(window.Id());
+
+  QImage shot;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        shot = Screenshot(*x_, window.Id());
+        return ShareOfColour(shot, QRect(0, 0, 320, 240), kFill) < 0.05;
+      },
+      20s))
+      << "the window still shows its own colour; see "
+      << SavePng(shot, home_.Logs() / "preview.png") << "\n" << p->Stderr();
+  // Nothing outside the window, no window of its own, no grab of the input.
+  const QImage after = Screenshot(*x_);
+  EXPECT_EQ(after.copy(QRect(0, 0, 1024, 100)), before.copy(QRect(0, 0, 1024, 100)));
+  EXPECT_EQ(after.copy(QRect(0, 340, 1024, 428)), before.copy(QRect(0, 340, 1024, 428)));
+  for (const WindowInfo& w : MappedTopLevels(*x_)) EXPECT_NE(w.pid, p->Pid()) << w.title;
+  EXPECT_FALSE(PointerGrabbedByOther(*x_));
+  EXPECT_FALSE(KeyboardGrabbedByOther(*x_));
+
+  p->Signal(SIGTERM);
+  EXPECT_EQ(p->WaitExit(1s), 0) << p->Stderr();
+}
+
+TEST_F(WindowIdTest, AWindowThatIsGoneEndsItWithAReason) {
+  XWindow gone = 0;
+  {
+    ColourWindow w(*x_, 0, 0, 10, 10, 0);
+    gone = w.Id();
+  }
+  auto p = Start(gone);
+  EXPECT_EQ(p->WaitExit(3s), 1) << p->Stderr();
+  EXPECT_NE(p->Stderr().find("there is no window"), std::string::npos) << p->Stderr();
+  for (const WindowInfo& w : MappedTopLevels(*x_)) EXPECT_NE(w.pid, p->Pid()) << w.title;
+}
+
+// `cmake --install` with the prefix /usr, into a staging folder.
+TEST(InstallTest, PutsTheHackItsDescriptionAndTheMenuEntryWhereTheyAreLookedFor) {
+  Sandbox home;
+  const fs::path stage = home.Root() / "stage";
+  auto p = Process::Start("cmake", {"--install", QM_BUILD_DIR, "--prefix", "/usr"},
+                          {"DESTDIR=" + stage.string(), "PATH=/usr/local/bin:/usr/bin:/bin"},
+                          home.Logs());
+  ASSERT_EQ(p->WaitExit(120s), 0) << p->Stdout() << p->Stderr();
+
+  for (const char* program : {"usr/libexec/xscreensaver/Quillmoor", "usr/bin/Quillmoor"}) {
+    SCOPED_TRACE(program);
+    ASSERT_TRUE(fs::is_regular_file(stage / program));
+    EXPECT_NE(fs::status(stage / program).permissions() & fs::perms::others_exec, fs::perms::none);
+  }
+
+  // The settings dialog looks for "<program name in lower case>.xml" in its config folder.
+  const fs::path xml = stage / "usr/share/xscreensaver/config/quillmoor.xml";
+  QFile file(QString::fromStdString(xml.string()));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << xml;
+  QXmlStreamReader reader(&file);
+  ASSERT_TRUE(reader.readNextStartElement());
+  EXPECT_EQ(reader.name().toString(), "screensaver");
+  EXPECT_EQ(reader.attributes().value("name").toString(), "Quillmoor");
+  EXPECT_EQ(reader.attributes().value("_label").toString(), "Quillmoor");
+  QString commandArg;
+  bool description = false;
+  while (reader.readNextStartElement()) {
+    if (reader.name() == QStringLiteral("command")) commandArg = reader.attributes().value("arg").toString();
+    if (reader.name() == QStringLiteral("_description")) description = !reader.readElementText().trimmed().isEmpty();
+    else reader.skipCurrentElement();
+  }
+  EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+  EXPECT_EQ(commandArg, "--root");
+  EXPECT_TRUE(description);
+
+  const std::string desktop = ReadText(stage / "usr/share/applications/quillmoor-settings.desktop");
+  ASSERT_EQ(desktop.rfind("[Desktop Entry]\n", 0), 0u) << desktop;
+  for (const char* line : {"\nType=Application\n", "\nName=Quillmoor Settings\n",
+                           "\nExec=Quillmoor /c\n", "\nTerminal=false\n"})
+    EXPECT_NE(desktop.find(line), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace qm::e2e
