@@ -129,13 +129,27 @@ Bytes EncodeJpeg(const Image& img, int quality) {
 }
 
 Bytes EncodeJpegAtMost(const Image& img, std::size_t maxBytes, int* chosenQuality) {
-  for (int q = 92;; q -= 2) {
-    Bytes b = EncodeJpeg(img, q);
-    if (b.size() <= maxBytes || q <= 50) {
-      if (chosenQuality) *chosenQuality = q;
-      return b;
+  // The file grows with the quality: search for the highest even quality that fits.
+  int lo = 25, hi = 46;  // qualities 2 * lo ... 2 * hi, that is 50 ... 92
+  Bytes best = EncodeJpeg(img, 2 * hi);
+  int bestQ = 2 * hi;
+  if (best.size() > maxBytes) {
+    best = EncodeJpeg(img, 2 * lo);
+    bestQ = 2 * lo;
+    while (hi - lo > 1) {
+      const int mid = (lo + hi) / 2;
+      Bytes b = EncodeJpeg(img, 2 * mid);
+      if (b.size() <= maxBytes) {
+        lo = mid;
+        best = std::move(b);
+        bestQ = 2 * mid;
+      } else {
+        hi = mid;
+      }
     }
   }
+  if (chosenQuality) *chosenQuality = bestQ;
+  return best;
 }
 
 Image DecodeJpeg(const Bytes& data) {

@@ -14,7 +14,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Baseline (sequential, Huffman) JPEG, 4:2:0, of the given quality.
 Bytes EncodeJpeg(const Image& img, int quality);
-// The highest quality from 92 down (in steps of 2, at least 50) whose file is at most maxBytes.
+// The highest even quality from 50 to 92 whose file is at most maxBytes (50 when none fits).
 Bytes EncodeJpegAtMost(const Image& img, std::size_t maxBytes, int* chosenQuality);
 
 // Decodes a JPEG (for the user's own photographs, whose thumbnails the generator makes). Throws

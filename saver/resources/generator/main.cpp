@@ -5,12 +5,17 @@
 // The output is deterministic: the same bytes on every run. A photograph given on the command
 // line (the user's own, from QUILLMOOR_MEDIA_DIR) replaces the generated one as the source of its
 // thumbnail MINIn and, for IMAGE1, of the preview monitor's sample pictures.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "encoders.h"
 #include "music.h"
@@ -67,12 +72,39 @@ int Run(int argc, char** argv) {
     userPhotos[n] = arg.substr(eq + 1);
   }
 
+  // The photographs are rendered and encoded in parallel, one per worker; each result depends on
+  // its number alone, so the bytes are the same however the work is spread.
+  std::vector<Image> photos(kPhotoCount);
+  std::vector<Bytes> jpegs(kPhotoCount);
+  std::atomic<int> next{0};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto worker = [&] {
+    for (int i = next++; i < kPhotoCount; i = next++) {
+      try {
+        photos[static_cast<std::size_t>(i)] = RenderPhotograph(i + 1);
+        // Between 41 and 130 KB: as detailed as the budget allows.
+        jpegs[static_cast<std::size_t>(i)] = EncodeJpegAtMost(photos[static_cast<std::size_t>(i)], 126000, nullptr);
+      } catch (...) {
+        const std::lock_guard<std::mutex> hold(failureLock);
+        failure = std::current_exception();
+      }
+    }
+  };
+  const unsigned hw = std::thread::hardware_concurrency();
+  const int workers = static_cast<int>(std::clamp(hw == 0 ? 1u : hw, 1u, static_cast<unsigned>(kPhotoCount)));
+  SetRenderThreads(1);
+  std::vector<std::thread> pool;
+  for (int t = 0; t < workers; ++t) pool.emplace_back(worker);
+  for (auto& t : pool) t.join();
+  SetRenderThreads(0);
+  if (failure) std::rethrow_exception(failure);
+
   Image first;  // photograph 1, the source of the preview samples
   Image forServices[3];
   for (int n = 1; n <= kPhotoCount; ++n) {
-    Image photo = RenderPhotograph(n);
-    // Between 41 and 130 KB: as detailed as the budget allows.
-    Store(out, "IMAGE" + std::to_string(n) + ".jpg", EncodeJpegAtMost(photo, 126000, nullptr));
+    Image photo = std::move(photos[static_cast<std::size_t>(n - 1)]);
+    Store(out, "IMAGE" + std::to_string(n) + ".jpg", jpegs[static_cast<std::size_t>(n - 1)]);
     if (userPhotos.count(n)) photo = StagePhotograph(userPhotos[n]);
     Store(out, "MINI" + std::to_string(n) + ".bmp", EncodeBmp565(Downscale(photo, 153, 115)));
     if (n == 1) first = photo;

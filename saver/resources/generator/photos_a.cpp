@@ -194,11 +194,33 @@ namespace {
 // A palm frond: a drooping curve with leaflets combed back along it.
 struct Frond {
   double x0, y0, angle, length, droop;
+  double minX = 0, maxX = 0, minY = 0, maxY = 0;  // bounds of the curve and its leaflets
 };
+
+Frond MakeFrond(double x0, double y0, double angle, double length, double droop) {
+  Frond f{x0, y0, angle, length, droop};
+  f.minX = f.maxX = x0;
+  f.minY = f.maxY = y0;
+  for (int i = 1; i <= 24; ++i) {
+    const double t = i / 24.0;
+    const double x = x0 + std::cos(angle) * length * t, y = y0 + std::sin(angle) * length * t + droop * length * t * t;
+    f.minX = std::min(f.minX, x);
+    f.maxX = std::max(f.maxX, x);
+    f.minY = std::min(f.minY, y);
+    f.maxY = std::max(f.maxY, y);
+  }
+  const double w = length * 0.1;
+  f.minX -= w;
+  f.maxX += w;
+  f.minY -= w;
+  f.maxY += w;
+  return f;
+}
 
 // Coverage of one frond at (X, Y); `shadeOut` is how far across the frond (0 midrib ... 1 tip).
 double FrondCover(const Frond& f, double X, double Y, double* tipShade) {
   const double ca = std::cos(f.angle), sa = std::sin(f.angle);
+  if (X < f.minX || X > f.maxX || Y < f.minY || Y > f.maxY) return 0;
   double best = 1e9, bestT = 0, bestSide = 0;
   constexpr int kSteps = 24;
   double px = f.x0, py = f.y0;
@@ -242,7 +264,8 @@ Image SceneLagoon() {
   for (int i = 0; i < 13; ++i) {
     const double a = -kPi * 1.12 + i * (kPi * 1.24 / 12) + rng.Range(-0.08, 0.08);
     const double up = std::fabs(std::sin(a));  // fronds pointing up arch over more
-    fronds.push_back({crownX, crownY, a, rng.Range(0.24, 0.32), 0.3 + 0.55 * up + rng.Range(0, 0.15)});
+    const double length = rng.Range(0.24, 0.32);
+    fronds.push_back(MakeFrond(crownX, crownY, a, length, 0.3 + 0.55 * up + rng.Range(0, 0.15)));
   }
   CloudLook clouds;
   clouds.seed = 402;
@@ -552,6 +575,7 @@ Image SceneForestRays() {
       c = Over(c, floor, Below(Y, ground));
     }
     const Col fogCol = Hex(0xe6e8c2);
+    const double shafts = rays(X, Y);
     for (int layer = 0; layer < 4; ++layer) {
       for (const Trunk& t : trunks) {
         if (t.layer != layer || std::fabs(X - t.x) > t.w * 1.6) continue;
@@ -569,7 +593,7 @@ Image SceneForestRays() {
         c = Over(c, trunk, cov);
       }
       // Light shafts between the layers.
-      c = Screen(c, Hex(0xfff2c0) * (rays(X, Y) * 0.18));
+      c = Screen(c, Hex(0xfff2c0) * (shafts * 0.18));
     }
     // The canopy at the top: dark leaves with gaps of sky.
     const double canopy = Fbm(X * 7, Y * 7, 7, 708) + (0.16 - Y) * 2.6 + 0.12 * (Fbm(X * 60, Y * 60, 3, 710) - 0.5);

@@ -465,6 +465,10 @@ Image SceneBlossom() {
     const double far = Fbm(X * 6, Y * 6, 5, 1603) + (Y - 0.8) * 1.5;
     c = Mix(c, Mix(Hex(0xf2c4d8), Hex(0xe8a0c0), Fbm(X * 20, Y * 20, 2, 1604)), SmoothStep(0.45, 0.6, far) * 0.85);
     for (const Branch& b : branches) {
+      const double reach = std::max(b.w0, b.w1);
+      if (X < std::min(b.ax, b.bx) - reach || X > std::max(b.ax, b.bx) + reach || Y < std::min(b.ay, b.by) - reach ||
+          Y > std::max(b.ay, b.by) + reach)
+        continue;
       const double d = SegmentDistance(X, Y, b.ax, b.ay, b.bx, b.by);
       const double len2 = (b.bx - b.ax) * (b.bx - b.ax) + (b.by - b.ay) * (b.by - b.ay);
       const double t = Clamp01(((X - b.ax) * (b.bx - b.ax) + (Y - b.ay) * (b.by - b.ay)) / len2);

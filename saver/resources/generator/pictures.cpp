@@ -113,31 +113,39 @@ Image RenderFlagStrip() {
   Image strip(kFlagFrameWidth * kFlagFrames, kFlagFrameHeight);
   const double hoistX = 13, topY = 11, flyLen = 177, hoist = 93;
   const double amp = 6.5, waves = 1.15;
+  constexpr int kSamples = 4;  // per pixel and axis
+  // One full wave over the eight frames.
+  auto phase = [&](int frame, double u) { return 2 * kPi * (waves * u - static_cast<double>(frame) / kFlagFrames); };
+  auto clothX = [&](int frame, double u) { return hoistX + u * flyLen * (1 - 0.04 * u) + 2.0 * u * std::cos(phase(frame, u)); };
+  // The position along the fly of every sample column, by bisection (x(u) rises with u).
+  std::vector<double> fly(static_cast<std::size_t>(strip.w * kSamples), -1.0);
+  for (int i = 0; i < strip.w * kSamples; ++i) {
+    const int frame = i / (kFlagFrameWidth * kSamples);
+    const double x = (i + 0.5) / kSamples - frame * kFlagFrameWidth;
+    if (x < clothX(frame, 0) || x > clothX(frame, 1)) continue;
+    double lo = 0, hi = 1;
+    for (int k = 0; k < 24; ++k) {
+      const double mid = (lo + hi) / 2;
+      (clothX(frame, mid) < x ? lo : hi) = mid;
+    }
+    fly[static_cast<std::size_t>(i)] = (lo + hi) / 2;
+  }
   Render(strip, [&](double px, double py) {
     const int frame = std::min(kFlagFrames - 1, static_cast<int>(px / kFlagFrameWidth));
     const double x = px - frame * kFlagFrameWidth, y = py;
-    const double t = static_cast<double>(frame) / kFlagFrames;  // one full wave over the eight frames
     // Sky behind the flag.
     Col c = Mix(Hex(0x7fb2e2), Hex(0xd4e6f4), y / kFlagFrameHeight);
     c = c * (0.97 + 0.06 * Fbm(x / 40 + 3, y / 30, 3, 77));
-    // Where the cloth lies: x(u) runs along the fly, foreshortened by the wave.
-    auto phase = [&](double u) { return 2 * kPi * (waves * u - t); };
-    auto clothX = [&](double u) { return hoistX + u * flyLen * (1 - 0.04 * u) + 2.0 * u * std::cos(phase(u)); };
-    double lo = 0, hi = 1;
-    const bool onFly = x >= clothX(0) && x <= clothX(1);
-    double u = 0;
-    if (onFly) {
-      for (int i = 0; i < 30; ++i) {
-        const double mid = (lo + hi) / 2;
-        (clothX(mid) < x ? lo : hi) = mid;
-      }
-      u = (lo + hi) / 2;
-      const double dy = amp * u * std::sin(phase(u)) * (0.6 + 0.4 * u);
+    // Where the cloth lies: x(u) runs along the fly, foreshortened by the wave; u of a column
+    // was found beforehand (-1 where no cloth is).
+    const double u = fly[static_cast<std::size_t>(px * 4)];
+    if (u >= 0) {
+      const double dy = amp * u * std::sin(phase(frame, u)) * (0.6 + 0.4 * u);
       const double v = (y - topY - dy) / (hoist * (1 - 0.05 * u));
       if (v >= 0 && v <= 1) {
         Col cloth = FlagColour(u, v, 1.0 / hoist);
         // Light and shade of the folds: the slope of the wave.
-        const double slope = std::cos(phase(u) + 0.5 * v) * Clamp01(u * 3);
+        const double slope = std::cos(phase(frame, u) + 0.5 * v) * Clamp01(u * 3);
         cloth = cloth * (0.9 + 0.22 * slope) + Col{1, 1, 1} * (0.08 * std::pow(Clamp01(slope), 4));
         c = cloth;
       }
@@ -152,7 +160,7 @@ Image RenderFlagStrip() {
     const double bd = std::hypot(x - bx, y - by);
     if (bd < 3.6) c = Mix(Hex(0xf6dc7a), Hex(0x9a7a2a), Clamp01((x - bx + 1.5) / 5 + (y - by + 1.5) / 8));
     return c;
-  }, 4);
+  }, kSamples);
   return strip;
 }
 
@@ -336,7 +344,7 @@ Image RenderSignUpArt() {
     const double sand = 255 + 6 * Fbm1(x / 30, 3, 34);
     if (y > sand) c = Mix(c, Mix(Hex(0xb8906a), Hex(0x4a3a3a), Clamp01((y - sand) / 55)), Clamp01(y - sand + 0.5));
     // The plover in flight: body, head, beak, two swept wings, dark on the sky.
-    {
+    if (x > 20 && x < 110 && y > 40 && y < 125) {
       const double bx = 70, by = 104;
       auto ellipse = [&](double cx, double cy, double rx, double ry, double ang) {
         const double ca = std::cos(ang), sa = std::sin(ang);
@@ -377,9 +385,11 @@ Image RenderSignUpArt() {
     const double capH = 22, tracking = 0.08;
     const double w = TextWidth(name, tracking) * capH;
     const double tx = (161 - w) / 2, ty = 272;
-    const double d = TextDistance(name, (x - tx) / capH, (y - ty) / capH, tracking) * capH - 1.7;
-    c = Mix(c, c * 0.45, Cover(TextDistance(name, (x - tx - 1.2) / capH, (y - ty - 1.5) / capH, tracking) * capH - 1.9) * 0.7);
-    c = Mix(c, Hex(0xfbecd2), Cover(d));
+    if (y > ty - 4 && y < ty + capH + 6) {
+      const double d = TextDistance(name, (x - tx) / capH, (y - ty) / capH, tracking) * capH - 1.7;
+      c = Mix(c, c * 0.45, Cover(TextDistance(name, (x - tx - 1.2) / capH, (y - ty - 1.5) / capH, tracking) * capH - 1.9) * 0.7);
+      c = Mix(c, Hex(0xfbecd2), Cover(d));
+    }
     return c;
   }, 4);
   return img;

@@ -113,9 +113,16 @@ Col Image::Sample(double x, double y) const {
   return Mix(Mix(At(x0, y0), At(x1, y0), tx), Mix(At(x0, y1), At(x1, y1), tx), ty);
 }
 
+namespace {
+int g_renderThreads = 0;  // 0: as many as the machine has, up to 8
+}  // namespace
+
+void SetRenderThreads(int threads) { g_renderThreads = threads; }
+
 void Render(Image& img, const std::function<Col(double, double)>& shade, int ss) {
   const unsigned hw = std::thread::hardware_concurrency();
-  const int threads = static_cast<int>(std::clamp(hw == 0 ? 1u : hw, 1u, 8u));
+  const int threads =
+      g_renderThreads > 0 ? g_renderThreads : static_cast<int>(std::clamp(hw == 0 ? 1u : hw, 1u, 8u));
   auto rows = [&](int first) {
     for (int y = first; y < img.h; y += threads) {
       for (int x = 0; x < img.w; ++x) {

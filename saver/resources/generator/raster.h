@@ -115,6 +115,9 @@ struct Image {
   Col Sample(double x, double y) const;
 };
 
+// Threads Render may use (default: up to 8, as the machine has cores).
+void SetRenderThreads(int threads);
+
 // Runs shade(x + 0.5, y + 0.5) for every pixel, rows spread over a few threads. `ss` > 1 averages
 // ss x ss samples per pixel.
 void Render(Image& img, const std::function<Col(double, double)>& shade, int ss = 1);

@@ -272,25 +272,42 @@ TEST_F(Media, EachThumbnailShowsItsOwnPhotograph) {
 }
 
 TEST_F(Media, PhotographsDifferEverywhereOnThePicture) {
-  // Compared in 32 x 32 tiles at half size (64 x 64 pixels of the photograph): a transition
-  // from any photograph to any other changes every part of the screen.
-  const auto& photos = Photographs();
-  std::vector<Picture> half;
-  for (const Picture& p : photos) half.push_back(Downscale(p, 512, 384));
+  // Compared at half size in 32 x 32 tiles (64 x 64 pixels of the photograph): a transition from
+  // any photograph to any other changes every part of the screen.
+  constexpr int kW = 512, kH = 384, kTile = 32, kTx = kW / kTile, kTy = kH / kTile;
+  std::vector<std::vector<float>> half;
+  for (const Picture& p : Photographs()) {
+    std::vector<float> h(static_cast<std::size_t>(kW * kH * 3));
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        for (std::size_t c = 0; c < 3; ++c)
+          h[static_cast<std::size_t>((y * kW + x) * 3) + c] = static_cast<float>(
+              (p.At(2 * x, 2 * y)[c] + p.At(2 * x + 1, 2 * y)[c] + p.At(2 * x, 2 * y + 1)[c] + p.At(2 * x + 1, 2 * y + 1)[c]) / 4);
+    half.push_back(std::move(h));
+  }
   double weakest = 1e9;
   std::string where;
   for (int a = 0; a < kPhotos; ++a) {
     for (int b = a + 1; b < kPhotos; ++b) {
-      EXPECT_GT(MeanError(half[static_cast<std::size_t>(a)], half[static_cast<std::size_t>(b)]), 25.0)
-          << "photographs " << a + 1 << " and " << b + 1 << " look alike";
-      for (int ty = 0; ty < 12; ++ty)
-        for (int tx = 0; tx < 16; ++tx) {
-          const double e = MeanError(half[static_cast<std::size_t>(a)], half[static_cast<std::size_t>(b)], tx * 32, ty * 32, tx * 32 + 32, ty * 32 + 32);
-          if (e < weakest) {
-            weakest = e;
-            where = std::to_string(a + 1) + " and " + std::to_string(b + 1) + " at tile " + std::to_string(tx) + "," + std::to_string(ty);
-          }
+      std::array<double, kTx * kTy> tiles{};
+      const float* pa = half[static_cast<std::size_t>(a)].data();
+      const float* pb = half[static_cast<std::size_t>(b)].data();
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const auto i = static_cast<std::size_t>((y * kW + x) * 3);
+          tiles[static_cast<std::size_t>((y / kTile) * kTx + x / kTile)] +=
+              static_cast<double>(std::fabs(pa[i] - pb[i]) + std::fabs(pa[i + 1] - pb[i + 1]) + std::fabs(pa[i + 2] - pb[i + 2]));
         }
+      double whole = 0;
+      for (int t = 0; t < kTx * kTy; ++t) {
+        const double e = tiles[static_cast<std::size_t>(t)] / (3.0 * kTile * kTile);
+        whole += e / (kTx * kTy);
+        if (e < weakest) {
+          weakest = e;
+          where = std::to_string(a + 1) + " and " + std::to_string(b + 1) + " at tile " + std::to_string(t % kTx) + "," + std::to_string(t / kTx);
+        }
+      }
+      EXPECT_GT(whole, 25.0) << "photographs " << a + 1 << " and " << b + 1 << " look alike";
     }
   }
   EXPECT_GT(weakest, 3.0) << "photographs " << where;
