@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <QWindow>
@@ -105,8 +104,10 @@ class NoTaskbarEntries : public QObject {
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() == QEvent::Show) {
       WId id = 0;
-      if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow()) id = w->winId();
-      else if (auto* win = qobject_cast<QWindow*>(watched); win && win->isTopLevel()) id = win->winId();
+      if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow())
+        id = w->winId();
+      else if (auto* win = qobject_cast<QWindow*>(watched); win && win->isTopLevel())
+        id = win->winId();
       auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
       if (id != 0 && x11 != nullptr) platform::MarkSkipTaskbar(x11->display(), id);
     }
@@ -179,7 +180,9 @@ class SessionSignals {
 };
 
 // The settings dialog of Configure mode.
-std::unique_ptr<QWidget> CreateSetupDialog() { return std::make_unique<TSetup>(); }
+std::unique_ptr<QWidget> CreateSetupDialog() {
+  return std::make_unique<TSetup>();
+}
 
 // Configure and Saver: the window of the mode, the settings, the event loop.
 int RunWindowMode(int argc, char** argv) {
@@ -194,8 +197,10 @@ int RunWindowMode(int argc, char** argv) {
   SessionSignals sessionSignals;
 
   std::unique_ptr<QWidget> mainWindow;
-  if (RunMode == RunModeKind::Configure) mainWindow = CreateSetupDialog();
-  else mainWindow = std::make_unique<TScrn>();
+  if (RunMode == RunModeKind::Configure)
+    mainWindow = CreateSetupDialog();
+  else
+    mainWindow = std::make_unique<TScrn>();
 
   try {
     LoadSettings();
@@ -251,7 +256,8 @@ int Startup(int argc, char** argv) {
   if (RunMode == RunModeKind::ChangePassword) return ChangePassword();
 
   // Another Preview, Configure or Saver instance is running: end silently.
-  const std::unique_ptr<platform::InstanceLock> instance = platform::InstanceLock::Acquire(kSemaphoreName);
+  const std::unique_ptr<platform::InstanceLock> instance =
+      platform::InstanceLock::Acquire(kSemaphoreName);
   if (!instance) return kExitOk;
 
   if (RunMode == RunModeKind::Preview) {
