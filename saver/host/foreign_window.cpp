@@ -57,8 +57,11 @@ ForeignWindow::State ForeignWindow::Check() {
   if (!gone_) {
     XWindowAttributes a{};
     const Status ok = XGetWindowAttributes(display_, window_, &a);
-    if (!ok || errorSeen) gone_ = true;
-    else if (a.map_state != IsViewable) return State::kNotViewable;
+    if (!ok || errorSeen) {
+      gone_ = true;
+    } else if (a.map_state != IsViewable) {
+      return State::kNotViewable;
+    }
   }
   return gone_ ? State::kGone : State::kViewable;
 }
@@ -79,8 +82,8 @@ void ForeignWindow::Draw(const platform::Surface& picture) {
                                nullptr, width, height, 32, 0);
   if (image == nullptr) return;
   // XDestroyImage frees the data with free().
-  image->data = static_cast<char*>(
-      std::malloc(static_cast<std::size_t>(image->bytes_per_line) * height));
+  image->data =
+      static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * height));
   if (image->data == nullptr) {
     XDestroyImage(image);
     return;

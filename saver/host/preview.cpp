@@ -38,7 +38,9 @@ bool WaitUntilViewable(PreviewTarget& target, const std::function<void()>& sleep
 
 // A termination signal only sets this flag; the preview loop looks at it once per pass.
 volatile sig_atomic_t stopRequested = 0;
-void RequestStop(int) { stopRequested = 1; }
+void RequestStop(int) {
+  stopRequested = 1;
+}
 
 // The X window of /p, seen through ForeignWindow; a termination signal counts as the window
 // going away.
@@ -48,9 +50,12 @@ class XPreviewTarget : public PreviewTarget {
   State Check() override {
     if (stopRequested) return State::kGone;
     switch (window_.Check()) {
-      case ForeignWindow::State::kViewable: return State::kViewable;
-      case ForeignWindow::State::kNotViewable: return State::kNotViewable;
-      case ForeignWindow::State::kGone: break;
+      case ForeignWindow::State::kViewable:
+        return State::kViewable;
+      case ForeignWindow::State::kNotViewable:
+        return State::kNotViewable;
+      case ForeignWindow::State::kGone:
+        break;
     }
     return State::kGone;
   }
@@ -100,8 +105,8 @@ platform::Surface LoadThumbnail(int n) {
   if (chdir(folder.c_str()) != 0) {
     const int err = errno;
     std::remove(path.c_str());
-    throw std::runtime_error("cannot make " + folder + " the current folder: " +
-                             std::strerror(err));
+    throw std::runtime_error("cannot make " + folder +
+                             " the current folder: " + std::strerror(err));
   }
   std::remove(kPreviewFileName);  // a failed deletion goes unnoticed
   return thumbnail;
@@ -128,8 +133,7 @@ int RunPreview(unsigned long window) {
   const std::unique_ptr<ForeignWindow> foreign = ForeignWindow::Open(window);
   if (!foreign) {
     const char* name = std::getenv("DISPLAY");
-    throw std::runtime_error(std::string("cannot open the X display '") + (name ? name : "") +
-                             "'");
+    throw std::runtime_error(std::string("cannot open the X display '") + (name ? name : "") + "'");
   }
   const StopOnSignals stopOnSignals;
   XPreviewTarget target(*foreign);

@@ -24,9 +24,12 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 // "-name" or "--name".
 bool IsSwitch(std::string_view arg, std::string_view name) {
-  if (arg.size() > 2 && arg[0] == '-' && arg[1] == '-') arg.remove_prefix(2);
-  else if (arg.size() > 1 && arg[0] == '-') arg.remove_prefix(1);
-  else return false;
+  if (arg.size() > 2 && arg[0] == '-' && arg[1] == '-')
+    arg.remove_prefix(2);
+  else if (arg.size() > 1 && arg[0] == '-')
+    arg.remove_prefix(1);
+  else
+    return false;
   return EqualsIgnoringCase(arg, name);
 }
 
@@ -78,8 +81,8 @@ EmbedRequest ParseEmbedRequest(std::span<const std::string_view> args,
   if (xscreensaverWindow != nullptr && *xscreensaverWindow != '\0') {
     const std::optional<unsigned long> id = ParseWindowId(xscreensaverWindow);
     if (!id) {
-      request.error = "XSCREENSAVER_WINDOW '" + std::string(xscreensaverWindow) +
-                      "' is not a valid window id";
+      request.error =
+          "XSCREENSAVER_WINDOW '" + std::string(xscreensaverWindow) + "' is not a valid window id";
       return request;
     }
     request.target = EmbedRequest::Target::kWindow;

@@ -108,12 +108,14 @@ TEST_F(PreviewTest, LargeWindowShowsTheThumbnailsInItsCornerAndEndsWhenUnmapped)
 
   ASSERT_TRUE(WaitForThumbnail(window.Id(), 1, 15s))
       << "no thumbnail 1; see " << SavePng(Screenshot(*x_, window.Id()), home_.Logs() / "1.png")
-      << "\n" << p->Stderr();
+      << "\n"
+      << p->Stderr();
   const auto first = Clock::now();
   const QImage shot1 = Screenshot(*x_, window.Id());
   // Only the corner is painted: the rest of the window keeps its colour.
   EXPECT_EQ(ShareOfColour(shot1, QRect(kThumbWidth, 0, 400 - kThumbWidth, 300), kFill), 1.0);
-  EXPECT_EQ(ShareOfColour(shot1, QRect(0, kThumbHeight, kThumbWidth, 300 - kThumbHeight), kFill), 1.0);
+  EXPECT_EQ(ShareOfColour(shot1, QRect(0, kThumbHeight, kThumbWidth, 300 - kThumbHeight), kFill),
+            1.0);
 
   // Thumbnail 2 about two seconds later (200 passes of at least 10 ms).
   ASSERT_TRUE(WaitForThumbnail(window.Id(), 2, 8s))
@@ -138,8 +140,8 @@ TEST_F(PreviewTest, SmallWindowShowsTheThumbnailClippedAndEndsWhenDestroyed) {
   auto p = StartPreview(id);
 
   ASSERT_TRUE(WaitForThumbnail(id, 1, 15s))
-      << "no thumbnail 1; see " << SavePng(Screenshot(*x_, id), home_.Logs() / "small.png")
-      << "\n" << p->Stderr();
+      << "no thumbnail 1; see " << SavePng(Screenshot(*x_, id), home_.Logs() / "small.png") << "\n"
+      << p->Stderr();
   // The window is smaller than the thumbnail: all of it shows the thumbnail's corner, and
   // nothing is drawn beyond its edges.
   EXPECT_EQ(ShareOfColour(Screenshot(*x_, id), QRect(0, 0, 152, 112), kFill), 0.0);

@@ -56,8 +56,10 @@ std::string ProgramsLineFromReadme() {
   std::istringstream readme(ReadText(fs::path(QM_SOURCE_DIR) / "README.md"));
   bool inSection = false;
   for (std::string line; std::getline(readme, line);) {
-    if (line.rfind("## ", 0) == 0) inSection = line == "## Use Quillmoor as your screensaver";
-    else if (inSection && line.rfind("programs:", 0) == 0) return line;
+    if (line.rfind("## ", 0) == 0)
+      inSection = line == "## Use Quillmoor as your screensaver";
+    else if (inSection && line.rfind("programs:", 0) == 0)
+      return line;
   }
   return {};
 }
@@ -84,7 +86,9 @@ std::vector<pid_t> ProcessesRunning(const fs::path& exe) {
   return out;
 }
 
-bool Ended(pid_t pid) { return !fs::exists("/proc/" + std::to_string(pid)) || IsZombie(pid); }
+bool Ended(pid_t pid) {
+  return !fs::exists("/proc/" + std::to_string(pid)) || IsZombie(pid);
+}
 
 std::string EnvironmentOf(pid_t pid, const std::string& name) {
   const std::string all = ReadText("/proc/" + std::to_string(pid) + "/environ");
@@ -103,8 +107,8 @@ std::string EnvironmentOf(pid_t pid, const std::string& name) {
 std::vector<fs::path> FilesBesidesTheLock(const fs::path& dir) {
   std::vector<fs::path> out;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
-       it.increment(ec))
+  for (auto it = fs::recursive_directory_iterator(dir, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec))
     if (!it->is_directory() && it->path().extension() != ".lock") out.push_back(it->path());
   return out;
 }
@@ -134,7 +138,8 @@ std::vector<platform::Surface> Photographs(const fs::path& scratch) {
 
 // Share of the pixels of `area` where the screenshot equals the photograph (same size).
 double ShareLike(const QImage& shot, const platform::Surface& photo, const QRect& area) {
-  const QRect r = area.intersected(shot.rect()).intersected(QRect(0, 0, photo.Width(), photo.Height()));
+  const QRect r =
+      area.intersected(shot.rect()).intersected(QRect(0, 0, photo.Width(), photo.Height()));
   if (r.isEmpty()) return 0;
   long same = 0;
   for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -161,16 +166,15 @@ class DaemonHome {
     fs::permissions(Program(), fs::perms::owner_all | fs::perms::group_read |
                                    fs::perms::group_exec | fs::perms::others_read |
                                    fs::perms::others_exec);
-    std::ofstream(Home() / ".xscreensaver")
-        << "mode:\t\tone\n"
-           "selected:\t0\n"
-           "lock:\t\tFalse\n"
-           "splash:\t\tFalse\n"
-           "timeout:\t0:30:00\n"
-           "cycle:\t\t0:00:00\n"
-           "fade:\t\tFalse\n"
-           "unfade:\t\tFalse\n"
-        << ProgramsLineFromReadme() << "\n";
+    std::ofstream(Home() / ".xscreensaver") << "mode:\t\tone\n"
+                                               "selected:\t0\n"
+                                               "lock:\t\tFalse\n"
+                                               "splash:\t\tFalse\n"
+                                               "timeout:\t0:30:00\n"
+                                               "cycle:\t\t0:00:00\n"
+                                               "fade:\t\tFalse\n"
+                                               "unfade:\t\tFalse\n"
+                                            << ProgramsLineFromReadme() << "\n";
     if (geteuid() == 0) {
       for (const auto& entry : fs::recursive_directory_iterator(Home()))
         if (lchown(entry.path().c_str(), kNobody, kNobody) != 0) throw std::runtime_error("chown");
@@ -296,12 +300,14 @@ TEST_F(DaemonTest, ShowsOurPhotographInTheDaemonsWindow) {
   const bool shown = WaitUntil(
       [&] {
         shot = Screenshot(*x_);
-        return std::any_of(photos.begin(), photos.end(),
-                           [&](const platform::Surface& p) { return ShareLike(shot, p, area) > 0.99; });
+        return std::any_of(photos.begin(), photos.end(), [&](const platform::Surface& p) {
+          return ShareLike(shot, p, area) > 0.99;
+        });
       },
       30s);
   EXPECT_TRUE(shown) << "no photograph on the screen; see "
-                     << SavePng(shot, home_->Logs() / "root.png") << "\n" << DaemonLog();
+                     << SavePng(shot, home_->Logs() / "root.png") << "\n"
+                     << DaemonLog();
   // In the daemon's window, not in a window of its own above it.
   for (const WindowInfo& w : MappedTopLevels(*x_))
     EXPECT_NE(w.pid, static_cast<long>(*hack)) << "a window of its own: " << w.title;
@@ -360,7 +366,8 @@ TEST_F(WindowIdTest, ShowsThePicturesScaledIntoTheSmallWindow) {
       },
       20s))
       << "the window still shows its own colour; see "
-      << SavePng(shot, home_.Logs() / "preview.png") << "\n" << p->Stderr();
+      << SavePng(shot, home_.Logs() / "preview.png") << "\n"
+      << p->Stderr();
   // Nothing outside the window, no window of its own, no grab of the input.
   const QImage after = Screenshot(*x_);
   EXPECT_EQ(after.copy(QRect(0, 0, 1024, 100)), before.copy(QRect(0, 0, 1024, 100)));
@@ -412,9 +419,12 @@ TEST(InstallTest, PutsTheHackItsDescriptionAndTheMenuEntryWhereTheyAreLookedFor)
   QString commandArg;
   bool description = false;
   while (reader.readNextStartElement()) {
-    if (reader.name() == QStringLiteral("command")) commandArg = reader.attributes().value("arg").toString();
-    if (reader.name() == QStringLiteral("_description")) description = !reader.readElementText().trimmed().isEmpty();
-    else reader.skipCurrentElement();
+    if (reader.name() == QStringLiteral("command"))
+      commandArg = reader.attributes().value("arg").toString();
+    if (reader.name() == QStringLiteral("_description"))
+      description = !reader.readElementText().trimmed().isEmpty();
+    else
+      reader.skipCurrentElement();
   }
   EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
   EXPECT_EQ(commandArg, "--root");

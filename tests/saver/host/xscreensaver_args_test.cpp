@@ -14,14 +14,26 @@ TEST(ParseWindowIdTest, HexAndDecimalOnly) {
     const char* text;
     std::optional<unsigned long> id;
   } cases[] = {
-      {"0x400008", 0x400008},      {"0X1A", 0x1A},     {"0x1a", 0x1A},
-      {"4194312", 4194312},        {"0xFFFFFFFF", 0xFFFFFFFFUL},
+      {"0x400008", 0x400008},
+      {"0X1A", 0x1A},
+      {"0x1a", 0x1A},
+      {"4194312", 4194312},
+      {"0xFFFFFFFF", 0xFFFFFFFFUL},
       {"4294967295", 4294967295UL},
-      {"", std::nullopt},          {"0", std::nullopt},       {"0x0", std::nullopt},
-      {"0x", std::nullopt},        {"0x100000000", std::nullopt},
-      {"4294967296", std::nullopt}, {"-5", std::nullopt},      {"+5", std::nullopt},
-      {"0x-5", std::nullopt},      {" 12", std::nullopt},     {"12 ", std::nullopt},
-      {"12x", std::nullopt},       {"0x1g", std::nullopt},    {"1a", std::nullopt},
+      {"", std::nullopt},
+      {"0", std::nullopt},
+      {"0x0", std::nullopt},
+      {"0x", std::nullopt},
+      {"0x100000000", std::nullopt},
+      {"4294967296", std::nullopt},
+      {"-5", std::nullopt},
+      {"+5", std::nullopt},
+      {"0x-5", std::nullopt},
+      {" 12", std::nullopt},
+      {"12 ", std::nullopt},
+      {"12x", std::nullopt},
+      {"0x1g", std::nullopt},
+      {"1a", std::nullopt},
       {"0x0x5", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseWindowId(c.text), c.id) << "'" << c.text << "'";
