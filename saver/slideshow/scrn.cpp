@@ -21,6 +21,7 @@
 #include "platform/x11_window.h"
 #include "saver/host/run_mode.h"
 #include "saver/host/settings.h"
+#include "saver/slideshow/media.h"
 
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -44,6 +45,9 @@ constexpr int kGrabRenewMs = 500;
 
 constexpr const char* kDesktopKey = "Control Panel\\Desktop";
 constexpr const char* kUsePasswordValue = "ScreenSaveUsePassword";
+
+// Exit code of a show that its media could not be written for.
+constexpr int kExitMediaError = 1;
 
 // Moves of more than this many pixels on both axes at once close the show.
 constexpr int kMoveThreshold = 2;
@@ -164,6 +168,14 @@ void TScrn::FormCreate() {
 
 void TScrn::FormActivate() {
   if (impl_->closed) return;
+  // Every activation writes the show's media anew. When they cannot be written (ExtractMedia has
+  // deleted what it wrote) the show and the program end at once, without a message; in a test
+  // run the settings dialog ends with it.
+  if (!ExtractMedia()) {
+    CloseShow();
+    QCoreApplication::exit(kExitMediaError);
+    return;
+  }
   // Every activation runs up to here; what follows is the first activation's set-up.
   if (!impl_->FirstActivation) return;
   impl_->FirstActivation = false;
@@ -203,6 +215,7 @@ void TScrn::FormClose() {
   if (impl_->closed) return;
   impl_->closed = true;
   ReleaseGrabs();
+  DeleteMedia();
   ShowCursor(true);
   if (impl_->modalLoop) impl_->modalLoop->quit();
 }
