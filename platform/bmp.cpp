@@ -13,16 +13,20 @@ namespace qm::platform {
 
 namespace {
 
-constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiJpeg = 4, kBiPng = 5,
-                        kBiAlphaBitfields = 6;
+constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiJpeg = 4,
+                        kBiPng = 5, kBiAlphaBitfields = 6;
 // Far beyond any picture of the programs.
 constexpr std::int64_t kMaxPixels = 1ll << 26;
 
 std::uint32_t U16(std::span<const std::byte> b, std::size_t at) {
   return std::to_integer<std::uint32_t>(b[at]) | (std::to_integer<std::uint32_t>(b[at + 1]) << 8);
 }
-std::uint32_t U32(std::span<const std::byte> b, std::size_t at) { return U16(b, at) | (U16(b, at + 2) << 16); }
-std::int32_t S32(std::span<const std::byte> b, std::size_t at) { return static_cast<std::int32_t>(U32(b, at)); }
+std::uint32_t U32(std::span<const std::byte> b, std::size_t at) {
+  return U16(b, at) | (U16(b, at + 2) << 16);
+}
+std::int32_t S32(std::span<const std::byte> b, std::size_t at) {
+  return static_cast<std::int32_t>(U32(b, at));
+}
 
 // One channel of a bit-field pixel, scaled to 0 ... 255.
 struct Field {
@@ -60,7 +64,8 @@ void DecodeBmp(std::span<const std::byte> file, Surface& out) {
     bpp = U16(file, 24);
     paletteEntrySize = 3;
   } else {
-    if (headerSize < 40) throw BmpError("unsupported BMP header size " + std::to_string(headerSize));
+    if (headerSize < 40)
+      throw BmpError("unsupported BMP header size " + std::to_string(headerSize));
     width = S32(file, 18);
     height = S32(file, 22);
     if (U16(file, 26) != 1) throw BmpError("BMP has more than one colour plane");
@@ -89,7 +94,8 @@ void DecodeBmp(std::span<const std::byte> file, Surface& out) {
   }
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
     throw BmpError("unsupported BMP depth of " + std::to_string(bpp) + " bits");
-  if (compression != kBiRgb && bpp != 16 && bpp != 32) throw BmpError("bit fields need 16 or 32 bits per pixel");
+  if (compression != kBiRgb && bpp != 16 && bpp != 32)
+    throw BmpError("bit fields need 16 or 32 bits per pixel");
 
   // Channel masks: given with the header or after it, or the defaults of the depth.
   Field red, green, blue;
@@ -106,7 +112,8 @@ void DecodeBmp(std::span<const std::byte> file, Surface& out) {
       green = Field(U32(file, masksAt + 4));
       blue = Field(U32(file, masksAt + 8));
       if (headerSize == 40) paletteAt += compression == kBiAlphaBitfields ? 16 : 12;
-      if (!red.Contiguous() || !green.Contiguous() || !blue.Contiguous() || (red.mask == 0 && green.mask == 0 && blue.mask == 0))
+      if (!red.Contiguous() || !green.Contiguous() || !blue.Contiguous() ||
+          (red.mask == 0 && green.mask == 0 && blue.mask == 0))
         throw BmpError("BMP bit-field masks are invalid");
     }
   }
@@ -116,30 +123,34 @@ void DecodeBmp(std::span<const std::byte> file, Surface& out) {
     const std::uint32_t maxColours = 1u << bpp;
     const std::uint32_t count = colorsUsed == 0 ? maxColours : colorsUsed;
     if (count > maxColours) throw BmpError("BMP palette is larger than its depth allows");
-    if (paletteAt + static_cast<std::uint64_t>(count) * paletteEntrySize > size) throw BmpError("BMP palette is truncated");
+    if (paletteAt + static_cast<std::uint64_t>(count) * paletteEntrySize > size)
+      throw BmpError("BMP palette is truncated");
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::size_t at = paletteAt + i * paletteEntrySize;
-      palette.push_back((std::to_integer<Pixel>(file[at + 2]) << 16) | (std::to_integer<Pixel>(file[at + 1]) << 8) |
+      palette.push_back((std::to_integer<Pixel>(file[at + 2]) << 16) |
+                        (std::to_integer<Pixel>(file[at + 1]) << 8) |
                         std::to_integer<Pixel>(file[at]));
     }
   }
 
   const std::uint64_t rowBytes = ((static_cast<std::uint64_t>(width) * bpp + 31) / 32) * 4;
-  if (dataOffset > size || static_cast<std::uint64_t>(dataOffset) + rowBytes * static_cast<std::uint64_t>(height) > size)
+  if (dataOffset > size ||
+      static_cast<std::uint64_t>(dataOffset) + rowBytes * static_cast<std::uint64_t>(height) > size)
     throw BmpError("BMP pixel data is truncated");
 
   const int w = static_cast<int>(width), h = static_cast<int>(height);
   Surface result(w, h);
   for (int y = 0; y < h; ++y) {
-    const std::size_t row = dataOffset + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(topDown ? y : h - 1 - y);
+    const std::size_t row = dataOffset + static_cast<std::size_t>(rowBytes) *
+                                             static_cast<std::size_t>(topDown ? y : h - 1 - y);
     Pixel* dst = result.Row(y);
     for (int x = 0; x < w; ++x) {
       const auto ux = static_cast<std::size_t>(x);
       switch (bpp) {
         case 24: {
           const std::size_t at = row + ux * 3;
-          dst[x] = (std::to_integer<Pixel>(file[at + 2]) << 16) | (std::to_integer<Pixel>(file[at + 1]) << 8) |
-                   std::to_integer<Pixel>(file[at]);
+          dst[x] = (std::to_integer<Pixel>(file[at + 2]) << 16) |
+                   (std::to_integer<Pixel>(file[at + 1]) << 8) | std::to_integer<Pixel>(file[at]);
           break;
         }
         case 16:
@@ -152,7 +163,8 @@ void DecodeBmp(std::span<const std::byte> file, Surface& out) {
           const std::size_t bit = ux * bpp;
           const unsigned byte = std::to_integer<unsigned>(file[row + bit / 8]);
           const unsigned index = (byte >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
-          if (index >= palette.size()) throw BmpError("BMP pixel refers to a colour outside its palette");
+          if (index >= palette.size())
+            throw BmpError("BMP pixel refers to a colour outside its palette");
           dst[x] = palette[index];
           break;
         }

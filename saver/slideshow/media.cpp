@@ -49,11 +49,18 @@ void WriteAll(int fd, std::span<const std::byte> bytes, const std::string& file)
 
 }  // namespace
 
-std::string PictureFileName(int n) { return "l3jvbfr9a" + std::to_string(n) + ".jpg"; }
-std::string SongFileName(int n) { return "b39fjxdaa" + std::to_string(n) + ".mid"; }
-std::string FlagsFileName() { return "flags.bmp"; }
+std::string PictureFileName(int n) {
+  return "l3jvbfr9a" + std::to_string(n) + ".jpg";
+}
+std::string SongFileName(int n) {
+  return "b39fjxdaa" + std::to_string(n) + ".mid";
+}
+std::string FlagsFileName() {
+  return "flags.bmp";
+}
 
-void ExtractResourceToFile(std::string_view ResName, const std::string& FileName, std::string_view ResType) {
+void ExtractResourceToFile(std::string_view ResName, const std::string& FileName,
+                           std::string_view ResType) {
   if (Exists(FileName)) {
     DebugTrace("file exists " + FileName);
     // Here a file's own permissions do not guard its deletion (its folder's do), so a read-only
@@ -66,7 +73,8 @@ void ExtractResourceToFile(std::string_view ResName, const std::string& FileName
 
   // O_EXCL with O_NOFOLLOW: if anything took the name since the deletion above (a symlink
   // planted in the folder, say), we fail instead of writing through it.
-  const int fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd =
+      ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) Fail("cannot create", FileName, errno);
   try {
     WriteAll(fd, res->bytes, FileName);
@@ -85,10 +93,12 @@ void ExtractResourceToFile(std::string_view ResName, const std::string& FileName
 bool ExtractMedia() {
   try {
     for (int n = 1; n <= kPictureCount; ++n)
-      ExtractResourceToFile("IMAGE" + std::to_string(n), GetTempDirectory() + PictureFileName(n), "JPG");
+      ExtractResourceToFile("IMAGE" + std::to_string(n), GetTempDirectory() + PictureFileName(n),
+                            "JPG");
     ExtractResourceToFile("FLAGS", GetTempDirectory() + FlagsFileName(), "BMP");
     for (int n = 1; n <= kSongCount; ++n)
-      ExtractResourceToFile("SONG" + std::to_string(n), GetTempDirectory() + SongFileName(n), "MID");
+      ExtractResourceToFile("SONG" + std::to_string(n), GetTempDirectory() + SongFileName(n),
+                            "MID");
     return true;
   } catch (...) {
     DeleteMedia();
@@ -99,7 +109,8 @@ bool ExtractMedia() {
 void DeleteMedia() {
   try {
     // A file that is missing or cannot be deleted is skipped: unlink's error is not looked at.
-    for (int n = 1; n <= kPictureCount; ++n) ::unlink((GetTempDirectory() + PictureFileName(n)).c_str());
+    for (int n = 1; n <= kPictureCount; ++n)
+      ::unlink((GetTempDirectory() + PictureFileName(n)).c_str());
     ::unlink((GetTempDirectory() + FlagsFileName()).c_str());
     if (Exists(GetTempDirectory() + SongFileName(1))) DebugTrace("file exists test");
     for (int n = 1; n <= kSongCount; ++n) ::unlink((GetTempDirectory() + SongFileName(n)).c_str());

@@ -25,9 +25,11 @@ struct MediaFile {
 
 std::vector<MediaFile> ShowFiles() {
   std::vector<MediaFile> files;
-  for (int n = 1; n <= 20; ++n) files.push_back({"l3jvbfr9a" + std::to_string(n) + ".jpg", "IMAGE" + std::to_string(n), "JPG"});
+  for (int n = 1; n <= 20; ++n)
+    files.push_back({"l3jvbfr9a" + std::to_string(n) + ".jpg", "IMAGE" + std::to_string(n), "JPG"});
   files.push_back({"flags.bmp", "FLAGS", "BMP"});
-  for (int n = 1; n <= 4; ++n) files.push_back({"b39fjxdaa" + std::to_string(n) + ".mid", "SONG" + std::to_string(n), "MID"});
+  for (int n = 1; n <= 4; ++n)
+    files.push_back({"b39fjxdaa" + std::to_string(n) + ".mid", "SONG" + std::to_string(n), "MID"});
   return files;
 }
 
@@ -41,7 +43,8 @@ class ShowMedia : public ::testing::Test {
   void SetUp() override { x_ = XServer::Start({.width = 1024, .height = 768, .depth = 24}); }
 
   std::unique_ptr<Process> Start(std::vector<std::string> extraEnvironment = {}) {
-    return Process::Start(QM_QUILLMOOR, {"/s"}, home_.Environment(*x_, std::move(extraEnvironment)), home_.Logs());
+    return Process::Start(QM_QUILLMOOR, {"/s"}, home_.Environment(*x_, std::move(extraEnvironment)),
+                          home_.Logs());
   }
 
   // The private temporary folder of the sandbox ($XDG_RUNTIME_DIR/quillmoor).
@@ -51,8 +54,8 @@ class ShowMedia : public ::testing::Test {
   std::vector<std::string> Leftovers() const {
     std::vector<std::string> found;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(home_.Root(), ec); it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(home_.Root(), ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
       for (const MediaFile& m : ShowFiles())
         if (it->path().filename() == m.file) found.push_back(it->path().string());
     }
@@ -100,7 +103,8 @@ TEST_F(ShowMedia, ThatCannotBeWrittenEndTheProgramAtOnceLeavingNothing) {
   // the first medium already cannot be written.
   const fs::path blocker = home_.Root() / "not-a-folder";
   std::ofstream(blocker).put('x');
-  auto p = Start({"XDG_RUNTIME_DIR=" + blocker.string(), "TMPDIR=" + blocker.string(), "XDG_CACHE_HOME=" + blocker.string()});
+  auto p = Start({"XDG_RUNTIME_DIR=" + blocker.string(), "TMPDIR=" + blocker.string(),
+                  "XDG_CACHE_HOME=" + blocker.string()});
   const auto code = p->WaitExit(20s);
   ASSERT_TRUE(code.has_value()) << "the program must end by itself; stderr:\n" << p->Stderr();
   EXPECT_EQ(*code, 1);

@@ -74,11 +74,14 @@ std::vector<std::uint8_t> MakeBmp(const Spec& s, std::uint32_t (*value)(Pixel, c
           row[ux * 2 + 1] = static_cast<std::uint8_t>(v >> 8);
           break;
         case 32:
-          for (int k = 0; k < 4; ++k) row[ux * 4 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>((v >> (8 * k)) & 0xFF);
+          for (int k = 0; k < 4; ++k)
+            row[ux * 4 + static_cast<std::size_t>(k)] =
+                static_cast<std::uint8_t>((v >> (8 * k)) & 0xFF);
           break;
         default: {  // palette index
           const std::size_t bit = ux * static_cast<std::size_t>(s.bpp);
-          row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] | (v << (8 - s.bpp - static_cast<int>(bit % 8))));
+          row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] |
+                                                   (v << (8 - s.bpp - static_cast<int>(bit % 8))));
         }
       }
     }
@@ -87,7 +90,9 @@ std::vector<std::uint8_t> MakeBmp(const Spec& s, std::uint32_t (*value)(Pixel, c
   return b;
 }
 
-std::uint32_t Rgb(Pixel p, const Spec&) { return p; }
+std::uint32_t Rgb(Pixel p, const Spec&) {
+  return p;
+}
 std::uint32_t Rgb565(Pixel p, const Spec&) {
   return (((p >> 16) & 0xFF) >> 3) << 11 | (((p >> 8) & 0xFF) >> 2) << 5 | ((p & 0xFF) >> 3);
 }
@@ -100,7 +105,8 @@ std::uint32_t Index(Pixel p, const Spec& s) {
   return 0;
 }
 
-// What the reader gives for a pixel stored with n bits per channel: the value scaled back to 0..255.
+// What the reader gives for a pixel stored with n bits per channel: the value scaled back to
+// 0..255.
 Pixel Scaled(Pixel p, int rbits, int gbits, int bbits) {
   auto ch = [](unsigned v, int bits) {
     const unsigned max = (1u << bits) - 1;
@@ -110,7 +116,9 @@ Pixel Scaled(Pixel p, int rbits, int gbits, int bbits) {
   return ch((p >> 16) & 0xFF, rbits) << 16 | ch((p >> 8) & 0xFF, gbits) << 8 | ch(p & 0xFF, bbits);
 }
 
-std::span<const std::byte> Bytes(const std::vector<std::uint8_t>& v) { return std::as_bytes(std::span(v)); }
+std::span<const std::byte> Bytes(const std::vector<std::uint8_t>& v) {
+  return std::as_bytes(std::span(v));
+}
 
 struct Case {
   const char* name;
@@ -119,11 +127,21 @@ struct Case {
   Pixel (*expected)(Pixel);
 };
 
-Pixel Same(Pixel p) { return p; }
-Pixel From565(Pixel p) { return Scaled(p, 5, 6, 5); }
-Pixel From555(Pixel p) { return Scaled(p, 5, 5, 5); }
-Pixel TwoTone(Pixel p) { return p == 0xFFFFFF || p == 0x808080 || p == 0x00FF00 ? 0xFFFFFF : 0x000000; }
-std::uint32_t TwoToneIndex(Pixel p, const Spec&) { return TwoTone(p) == 0xFFFFFF ? 1 : 0; }
+Pixel Same(Pixel p) {
+  return p;
+}
+Pixel From565(Pixel p) {
+  return Scaled(p, 5, 6, 5);
+}
+Pixel From555(Pixel p) {
+  return Scaled(p, 5, 5, 5);
+}
+Pixel TwoTone(Pixel p) {
+  return p == 0xFFFFFF || p == 0x808080 || p == 0x00FF00 ? 0xFFFFFF : 0x000000;
+}
+std::uint32_t TwoToneIndex(Pixel p, const Spec&) {
+  return TwoTone(p) == 0xFFFFFF ? 1 : 0;
+}
 
 const std::vector<Pixel> kSixColours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x808080};
 
@@ -132,7 +150,10 @@ TEST(Bmp, DecodesEveryDepthAndRowOrder) {
       {"24 bits, bottom-up", {24, 0, {}, {}, false}, Rgb, Same},
       {"24 bits, top-down", {24, 0, {}, {}, true}, Rgb, Same},
       {"16 bits 5-6-5 bit fields", {16, 3, {0xF800, 0x07E0, 0x001F}, {}, false}, Rgb565, From565},
-      {"16 bits 5-6-5 bit fields, top-down", {16, 3, {0xF800, 0x07E0, 0x001F}, {}, true}, Rgb565, From565},
+      {"16 bits 5-6-5 bit fields, top-down",
+       {16, 3, {0xF800, 0x07E0, 0x001F}, {}, true},
+       Rgb565,
+       From565},
       {"16 bits plain (5-5-5)", {16, 0, {}, {}, false}, Rgb555, From555},
       {"32 bits plain", {32, 0, {}, {}, false}, Rgb, Same},
       {"32 bits bit fields", {32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF}, {}, false}, Rgb, Same},
@@ -149,13 +170,15 @@ TEST(Bmp, DecodesEveryDepthAndRowOrder) {
     ASSERT_EQ(s.Width(), kW);
     ASSERT_EQ(s.Height(), kH);
     for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) EXPECT_EQ(s.At(x, y), c.expected(kPicture[y][x])) << "at " << x << "," << y;
+      for (int x = 0; x < kW; ++x)
+        EXPECT_EQ(s.At(x, y), c.expected(kPicture[y][x])) << "at " << x << "," << y;
   }
 }
 
 // Patches a little-endian 32-bit field of a file.
 std::vector<std::uint8_t> With32(std::vector<std::uint8_t> f, std::size_t at, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) f[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>((v >> (8 * k)) & 0xFF);
+  for (int k = 0; k < 4; ++k)
+    f[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>((v >> (8 * k)) & 0xFF);
   return f;
 }
 
@@ -163,7 +186,7 @@ TEST(Bmp, RefusesDamagedAndUnsupportedFilesLeavingTheOutputAlone) {
   const auto good = MakeBmp({24, 0, {}, {}, false}, Rgb);
   const auto palette = MakeBmp({8, 0, {}, kSixColours, false}, Index);
   auto badIndex = palette;
-  badIndex.back() = 0;  // padding byte: harmless
+  badIndex.back() = 0;         // padding byte: harmless
   badIndex[54 + 6 * 4] = 200;  // first pixel of the bottom row points past the six colours
   std::vector<std::uint8_t> notBmp(good);
   notBmp[0] = 'P';
@@ -178,7 +201,12 @@ TEST(Bmp, RefusesDamagedAndUnsupportedFilesLeavingTheOutputAlone) {
       {"pixels cut short", std::vector<std::uint8_t>(good.begin(), good.end() - 5)},
       {"run-length compressed", With32(palette, 30, 1)},
       {"unknown compression", With32(good, 30, 9)},
-      {"depth of 2 bits", [&] { auto f = good; f[28] = 2; return f; }()},
+      {"depth of 2 bits",
+       [&] {
+         auto f = good;
+         f[28] = 2;
+         return f;
+       }()},
       {"zero width", With32(good, 18, 0)},
       {"absurd size", With32(With32(good, 18, 100000), 22, 100000)},
       {"data offset past the end", With32(good, 10, 0x7FFFFFFF)},
@@ -199,7 +227,8 @@ TEST(Bmp, LoadsFilesAndReportsMissingOnes) {
   test::TempHome home;
   const auto file = MakeBmp({16, 3, {0xF800, 0x07E0, 0x001F}, {}, false}, Rgb565);
   const std::filesystem::path path = home.Root() / "flags.bmp";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   Surface s;
   LoadBmpFile(path.string(), s);
   EXPECT_EQ(s.At(0, 0), From565(0xFF0000));

@@ -21,7 +21,8 @@ struct JpegErrorTrap {
 }
 
 // The setjmp region holds no object with a destructor.
-bool CompressRows(const std::uint8_t* rgb, int w, int h, int quality, unsigned char** out, unsigned long* size) {
+bool CompressRows(const std::uint8_t* rgb, int w, int h, int quality, unsigned char** out,
+                  unsigned long* size) {
   jpeg_compress_struct cinfo;
   JpegErrorTrap trap;
   cinfo.err = jpeg_std_error(&trap.mgr);
@@ -42,7 +43,8 @@ bool CompressRows(const std::uint8_t* rgb, int w, int h, int quality, unsigned c
   cinfo.dct_method = JDCT_ISLOW;
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(rgb + static_cast<std::size_t>(cinfo.next_scanline) * static_cast<std::size_t>(w) * 3);
+    JSAMPROW row = const_cast<JSAMPROW>(rgb + static_cast<std::size_t>(cinfo.next_scanline) *
+                                                  static_cast<std::size_t>(w) * 3);
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -68,7 +70,8 @@ bool DecompressRows(const Bytes& data, std::vector<std::uint8_t>* rgb, int* w, i
   *h = static_cast<int>(cinfo.output_height);
   rgb->resize(static_cast<std::size_t>(*w) * static_cast<std::size_t>(*h) * 3);
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = rgb->data() + static_cast<std::size_t>(cinfo.output_scanline) * static_cast<std::size_t>(*w) * 3;
+    JSAMPROW row = rgb->data() + static_cast<std::size_t>(cinfo.output_scanline) *
+                                     static_cast<std::size_t>(*w) * 3;
     jpeg_read_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_decompress(&cinfo);
@@ -86,8 +89,10 @@ void Put32(Bytes& b, std::uint32_t v) {
 }
 
 // BITMAPFILEHEADER + BITMAPINFOHEADER (bottom-up rows).
-Bytes BmpHeader(int w, int h, int bpp, std::uint32_t compression, std::uint32_t extra, std::uint32_t paletteSize) {
-  const std::uint32_t rowBytes = ((static_cast<std::uint32_t>(w) * static_cast<std::uint32_t>(bpp) + 31) / 32) * 4;
+Bytes BmpHeader(int w, int h, int bpp, std::uint32_t compression, std::uint32_t extra,
+                std::uint32_t paletteSize) {
+  const std::uint32_t rowBytes =
+      ((static_cast<std::uint32_t>(w) * static_cast<std::uint32_t>(bpp) + 31) / 32) * 4;
   const std::uint32_t imageSize = rowBytes * static_cast<std::uint32_t>(h);
   const std::uint32_t offset = 14 + 40 + extra;
   Bytes b;
@@ -120,7 +125,8 @@ Bytes EncodeJpeg(const Image& img, int quality) {
   const std::vector<Rgb8> px = ToRgb8(img);
   unsigned char* out = nullptr;
   unsigned long size = 0;
-  const bool ok = CompressRows(reinterpret_cast<const std::uint8_t*>(px.data()), img.w, img.h, quality, &out, &size);
+  const bool ok = CompressRows(reinterpret_cast<const std::uint8_t*>(px.data()), img.w, img.h,
+                               quality, &out, &size);
   Bytes result;
   if (ok) result.assign(out, out + size);
   std::free(out);
@@ -208,7 +214,9 @@ std::vector<Rgb8> MedianCut(const std::vector<Rgb8>& px, std::size_t count) {
   std::vector<Box> boxes(1);
   boxes[0].idx.resize(px.size());
   for (std::size_t i = 0; i < px.size(); ++i) boxes[0].idx[i] = i;
-  auto channel = [&](std::size_t i, int c) { return c == 0 ? px[i].r : c == 1 ? px[i].g : px[i].b; };
+  auto channel = [&](std::size_t i, int c) {
+    return c == 0 ? px[i].r : c == 1 ? px[i].g : px[i].b;
+  };
   while (boxes.size() < count) {
     std::size_t bestBox = 0;
     int bestChannel = 0, bestScore = -1;
@@ -221,7 +229,8 @@ std::vector<Rgb8> MedianCut(const std::vector<Rgb8>& px, std::size_t count) {
           hi = std::max<int>(hi, channel(i, c));
         }
         // Weigh by population so that large smooth areas get their share of entries.
-        const int score = (hi - lo) * static_cast<int>(std::sqrt(static_cast<double>(boxes[bi].idx.size())));
+        const int score =
+            (hi - lo) * static_cast<int>(std::sqrt(static_cast<double>(boxes[bi].idx.size())));
         if (score > bestScore) {
           bestScore = score;
           bestBox = bi;
@@ -248,7 +257,8 @@ std::vector<Rgb8> MedianCut(const std::vector<Rgb8>& px, std::size_t count) {
       bl += px[i].b;
     }
     const double n = std::max<double>(1, static_cast<double>(box.idx.size()));
-    palette.push_back({static_cast<std::uint8_t>(std::lround(r / n)), static_cast<std::uint8_t>(std::lround(g / n)),
+    palette.push_back({static_cast<std::uint8_t>(std::lround(r / n)),
+                       static_cast<std::uint8_t>(std::lround(g / n)),
                        static_cast<std::uint8_t>(std::lround(bl / n))});
   }
   while (palette.size() < count) palette.push_back({0, 0, 0});
@@ -277,7 +287,8 @@ Bytes EncodeBmp8(const Image& img, bool dither) {
       int best = 0;
       double bestD = 1e30;
       for (int i = 0; i < 256; ++i) {
-        const double dr = c.r - palette[static_cast<std::size_t>(i)].r, dg = c.g - palette[static_cast<std::size_t>(i)].g,
+        const double dr = c.r - palette[static_cast<std::size_t>(i)].r,
+                     dg = c.g - palette[static_cast<std::size_t>(i)].g,
                      db = c.b - palette[static_cast<std::size_t>(i)].b;
         const double d = dr * dr * 0.3 + dg * dg * 0.59 + db * db * 0.11;
         if (d < bestD) {

@@ -34,7 +34,9 @@ namespace fs = std::filesystem;
 void Store(const fs::path& dir, const std::string& name, const Bytes& data) {
   const fs::path target = dir / name;
   std::error_code ec;
-  if (fs::exists(target, ec) && fs::file_size(target, ec) == data.size() && ReadFileBytes(target.string()) == data) return;
+  if (fs::exists(target, ec) && fs::file_size(target, ec) == data.size() &&
+      ReadFileBytes(target.string()) == data)
+    return;
   const fs::path temp = dir / (name + ".tmp");
   WriteFileBytes(temp.string(), data);
   fs::rename(temp, target);
@@ -84,7 +86,8 @@ int Run(int argc, char** argv) {
       try {
         photos[static_cast<std::size_t>(i)] = RenderPhotograph(i + 1);
         // Between 41 and 130 KB: as detailed as the budget allows.
-        jpegs[static_cast<std::size_t>(i)] = EncodeJpegAtMost(photos[static_cast<std::size_t>(i)], 126000, nullptr);
+        jpegs[static_cast<std::size_t>(i)] =
+            EncodeJpegAtMost(photos[static_cast<std::size_t>(i)], 126000, nullptr);
       } catch (...) {
         const std::lock_guard<std::mutex> hold(failureLock);
         failure = std::current_exception();
@@ -92,7 +95,8 @@ int Run(int argc, char** argv) {
     }
   };
   const unsigned hw = std::thread::hardware_concurrency();
-  const int workers = static_cast<int>(std::clamp(hw == 0 ? 1u : hw, 1u, static_cast<unsigned>(kPhotoCount)));
+  const int workers =
+      static_cast<int>(std::clamp(hw == 0 ? 1u : hw, 1u, static_cast<unsigned>(kPhotoCount)));
   SetRenderThreads(1);
   std::vector<std::thread> pool;
   for (int t = 0; t < workers; ++t) pool.emplace_back(worker);
@@ -122,7 +126,8 @@ int Run(int argc, char** argv) {
   Store(out, "SERVICE3.bmp", EncodeBmp24(RenderServiceScreensaver(forServices[2])));
   Store(out, "ABOUTICON.bmp", EncodeBmp24(RenderAboutIcon()));
   Store(out, "SIGNUPART.bmp", EncodeBmp8(RenderSignUpArt(), false));
-  for (int n = 1; n <= kSongCount; ++n) Store(out, "SONG" + std::to_string(n) + ".mid", WriteMidi(ComposeSong(n)));
+  for (int n = 1; n <= kSongCount; ++n)
+    Store(out, "SONG" + std::to_string(n) + ".mid", WriteMidi(ComposeSong(n)));
   return 0;
 }
 

@@ -12,14 +12,22 @@ namespace {
 
 int PitchClass(char letter) {
   switch (letter) {
-    case 'C': return 0;
-    case 'D': return 2;
-    case 'E': return 4;
-    case 'F': return 5;
-    case 'G': return 7;
-    case 'A': return 9;
-    case 'B': return 11;
-    default: throw std::runtime_error(std::string("bad note letter ") + letter);
+    case 'C':
+      return 0;
+    case 'D':
+      return 2;
+    case 'E':
+      return 4;
+    case 'F':
+      return 5;
+    case 'G':
+      return 7;
+    case 'A':
+      return 9;
+    case 'B':
+      return 11;
+    default:
+      throw std::runtime_error(std::string("bad note letter ") + letter);
   }
 }
 
@@ -66,7 +74,9 @@ Event Meta(int tick, std::uint8_t type, const std::vector<std::uint8_t>& data) {
   return e;
 }
 
-Event Text(int tick, std::uint8_t type, const std::string& s) { return Meta(tick, type, std::vector<std::uint8_t>(s.begin(), s.end())); }
+Event Text(int tick, std::uint8_t type, const std::string& s) {
+  return Meta(tick, type, std::vector<std::uint8_t>(s.begin(), s.end()));
+}
 
 // Chord tones from `low` upwards: the chord's notes in the octave at or above `low`.
 std::vector<int> Voicing(const Chord& c, int low) {
@@ -87,16 +97,28 @@ Chord ParseChord(const std::string& s) {
   Chord c;
   std::size_t i = 0;
   c.root = PitchClass(s.at(i++));
-  if (i < s.size() && s[i] == '#') { c.root = (c.root + 1) % 12; ++i; }
-  else if (i < s.size() && s[i] == 'b') { c.root = (c.root + 11) % 12; ++i; }
+  if (i < s.size() && s[i] == '#') {
+    c.root = (c.root + 1) % 12;
+    ++i;
+  } else if (i < s.size() && s[i] == 'b') {
+    c.root = (c.root + 11) % 12;
+    ++i;
+  }
   const std::string q = s.substr(i);
-  if (q.empty()) c.intervals = {0, 4, 7};
-  else if (q == "m") c.intervals = {0, 3, 7};
-  else if (q == "7") c.intervals = {0, 4, 7, 10};
-  else if (q == "m7") c.intervals = {0, 3, 7, 10};
-  else if (q == "maj7") c.intervals = {0, 4, 7, 11};
-  else if (q == "sus4") c.intervals = {0, 5, 7};
-  else throw std::runtime_error("bad chord " + s);
+  if (q.empty())
+    c.intervals = {0, 4, 7};
+  else if (q == "m")
+    c.intervals = {0, 3, 7};
+  else if (q == "7")
+    c.intervals = {0, 4, 7, 10};
+  else if (q == "m7")
+    c.intervals = {0, 3, 7, 10};
+  else if (q == "maj7")
+    c.intervals = {0, 4, 7, 11};
+  else if (q == "sus4")
+    c.intervals = {0, 5, 7};
+  else
+    throw std::runtime_error("bad chord " + s);
   return c;
 }
 
@@ -119,8 +141,13 @@ std::vector<TuneNote> ParseTune(const std::string& text) {
     }
     std::size_t i = 0;
     int pc = PitchClass(pitch.at(i++));
-    if (pitch.at(i) == '#') { ++pc; ++i; }
-    else if (pitch.at(i) == 'b') { --pc; ++i; }
+    if (pitch.at(i) == '#') {
+      ++pc;
+      ++i;
+    } else if (pitch.at(i) == 'b') {
+      --pc;
+      ++i;
+    }
     const int octave = std::stoi(pitch.substr(i));
     tune.push_back({(octave + 1) * 12 + pc, len});
   }
@@ -133,8 +160,8 @@ int TuneLength(const std::vector<TuneNote>& tune) {
   return n;
 }
 
-int AddTune(Part& part, const std::vector<TuneNote>& tune, int startTick, int transpose, int velocity, int beatsPerBar,
-            double legato) {
+int AddTune(Part& part, const std::vector<TuneNote>& tune, int startTick, int transpose,
+            int velocity, int beatsPerBar, double legato) {
   int pos = 0;
   const int bar16 = beatsPerBar * 4;
   const int total = TuneLength(tune);
@@ -144,8 +171,10 @@ int AddTune(Part& part, const std::vector<TuneNote>& tune, int startTick, int tr
       int v = velocity + (inBar == 0 ? 8 : (inBar % 4 == 0 ? 2 : -5));
       // A swell to the middle of the tune and back.
       v += static_cast<int>(6 * std::sin(3.14159265358979 * pos / std::max(1, total)));
-      const int len = std::max(kTicksPer16th / 2, static_cast<int>(t.sixteenths * kTicksPer16th * legato));
-      part.notes.push_back({startTick + pos * kTicksPer16th, len, t.key + transpose, std::clamp(v, 1, 127)});
+      const int len =
+          std::max(kTicksPer16th / 2, static_cast<int>(t.sixteenths * kTicksPer16th * legato));
+      part.notes.push_back(
+          {startTick + pos * kTicksPer16th, len, t.key + transpose, std::clamp(v, 1, 127)});
     }
     pos += t.sixteenths;
   }
@@ -180,7 +209,8 @@ void AddArpeggio(Part& part, const Progression& p, int startTick, int low, int v
   }
 }
 
-void AddBass(Part& part, const Progression& p, int startTick, int low, int velocity, int beatsPerBar, bool walking) {
+void AddBass(Part& part, const Progression& p, int startTick, int low, int velocity,
+             int beatsPerBar, bool walking) {
   int tick = startTick;
   for (std::size_t i = 0; i < p.chords.size(); ++i) {
     const Chord c = ParseChord(p.chords[i]);
@@ -191,24 +221,29 @@ void AddBass(Part& part, const Progression& p, int startTick, int low, int veloc
     if (!walking || beats < 2) {
       part.notes.push_back({tick, p.sixteenthsEach * kTicksPer16th - 20, root, velocity});
     } else {
-      // Root on the first beat, fifth (or the third in three-four) later, a step towards the next chord.
+      // Root on the first beat, fifth (or the third in three-four) later, a step towards the next
+      // chord.
       for (int b = 0; b < beats; ++b) {
         int key = root;
-        if (beatsPerBar == 3) key = b == 0 ? root : (b == 1 ? root + c.intervals[1] : fifth);
-        else if (b == beats / 2) key = fifth;
+        if (beatsPerBar == 3)
+          key = b == 0 ? root : (b == 1 ? root + c.intervals[1] : fifth);
+        else if (b == beats / 2)
+          key = fifth;
         else if (b == beats - 1 && i + 1 < p.chords.size()) {
           int next = ParseChord(p.chords[i + 1]).root;
           while (next < low) next += 12;
           key = next > root ? next - 1 : (next < root ? next + 2 : root + 12 - 5);
         }
-        part.notes.push_back({tick + b * kTicksPerQuarter, kTicksPerQuarter - 30, key, velocity - (b == 0 ? 0 : 10)});
+        part.notes.push_back({tick + b * kTicksPerQuarter, kTicksPerQuarter - 30, key,
+                              velocity - (b == 0 ? 0 : 10)});
       }
     }
     tick += p.sixteenthsEach * kTicksPer16th;
   }
 }
 
-void AddDrums(Part& part, const std::vector<DrumLine>& pattern, int startTick, int bars, int velocity) {
+void AddDrums(Part& part, const std::vector<DrumLine>& pattern, int startTick, int bars,
+              int velocity) {
   for (int bar = 0; bar < bars; ++bar) {
     for (const DrumLine& line : pattern) {
       const int barTicks = static_cast<int>(line.steps.size()) * kTicksPer16th;
@@ -216,14 +251,18 @@ void AddDrums(Part& part, const std::vector<DrumLine>& pattern, int startTick, i
         const char s = line.steps[i];
         if (s == '.') continue;
         const int v = s == 'x' ? velocity : velocity - 28;
-        part.notes.push_back({startTick + bar * barTicks + static_cast<int>(i) * kTicksPer16th, kTicksPer16th, line.key,
-                              std::clamp(v + static_cast<int>((i * 7 + static_cast<std::size_t>(bar) * 3) % 5) - 2, 1, 127)});
+        part.notes.push_back(
+            {startTick + bar * barTicks + static_cast<int>(i) * kTicksPer16th, kTicksPer16th,
+             line.key,
+             std::clamp(v + static_cast<int>((i * 7 + static_cast<std::size_t>(bar) * 3) % 5) - 2,
+                        1, 127)});
       }
     }
   }
 }
 
-std::vector<TuneNote> HarmonyUnder(const std::vector<TuneNote>& tune, const Progression& p, int offset) {
+std::vector<TuneNote> HarmonyUnder(const std::vector<TuneNote>& tune, const Progression& p,
+                                   int offset) {
   std::vector<TuneNote> out;
   int pos = offset;
   const int count = static_cast<int>(p.chords.size());
@@ -264,21 +303,31 @@ std::vector<std::uint8_t> WriteMidi(const Score& score) {
   conductor.push_back(Meta(0, 0x58, {static_cast<std::uint8_t>(score.beatsPerBar), 2, 24, 8}));
   for (const TempoChange& t : score.tempo) {
     const auto us = static_cast<std::uint32_t>(std::lround(60000000.0 / t.bpm));
-    conductor.push_back(Meta(t.tick, 0x51, {static_cast<std::uint8_t>(us >> 16), static_cast<std::uint8_t>((us >> 8) & 0xFF),
-                                            static_cast<std::uint8_t>(us & 0xFF)}));
+    conductor.push_back(
+        Meta(t.tick, 0x51,
+             {static_cast<std::uint8_t>(us >> 16), static_cast<std::uint8_t>((us >> 8) & 0xFF),
+              static_cast<std::uint8_t>(us & 0xFF)}));
   }
   PutTrack(out, conductor, endTick);
   for (const Part& p : score.parts) {
     std::vector<Event> ev;
     const auto ch = static_cast<std::uint8_t>(p.channel & 0x0F);
     ev.push_back(Text(0, 0x03, p.name));
-    ev.push_back({0, 1, {static_cast<std::uint8_t>(0xB0 | ch), 7, static_cast<std::uint8_t>(p.volume)}});
-    ev.push_back({0, 1, {static_cast<std::uint8_t>(0xB0 | ch), 10, static_cast<std::uint8_t>(p.pan)}});
-    ev.push_back({0, 1, {static_cast<std::uint8_t>(0xB0 | ch), 91, static_cast<std::uint8_t>(p.reverb)}});
-    if (p.channel != 9) ev.push_back({0, 1, {static_cast<std::uint8_t>(0xC0 | ch), static_cast<std::uint8_t>(p.program)}});
+    ev.push_back(
+        {0, 1, {static_cast<std::uint8_t>(0xB0 | ch), 7, static_cast<std::uint8_t>(p.volume)}});
+    ev.push_back(
+        {0, 1, {static_cast<std::uint8_t>(0xB0 | ch), 10, static_cast<std::uint8_t>(p.pan)}});
+    ev.push_back(
+        {0, 1, {static_cast<std::uint8_t>(0xB0 | ch), 91, static_cast<std::uint8_t>(p.reverb)}});
+    if (p.channel != 9)
+      ev.push_back(
+          {0, 1, {static_cast<std::uint8_t>(0xC0 | ch), static_cast<std::uint8_t>(p.program)}});
     for (const Note& n : p.notes) {
       const auto key = static_cast<std::uint8_t>(std::clamp(n.key, 0, 127));
-      ev.push_back({n.tick, 2, {static_cast<std::uint8_t>(0x90 | ch), key, static_cast<std::uint8_t>(std::clamp(n.velocity, 1, 127))}});
+      ev.push_back({n.tick,
+                    2,
+                    {static_cast<std::uint8_t>(0x90 | ch), key,
+                     static_cast<std::uint8_t>(std::clamp(n.velocity, 1, 127))}});
       ev.push_back({n.tick + n.length, 0, {static_cast<std::uint8_t>(0x80 | ch), key, 64}});
     }
     PutTrack(out, ev, endTick);
@@ -291,7 +340,8 @@ double ScoreSeconds(const Score& score) {
   for (const Part& p : score.parts)
     for (const Note& n : p.notes) endTick = std::max(endTick, n.tick + n.length);
   std::vector<TempoChange> tempo = score.tempo;
-  std::sort(tempo.begin(), tempo.end(), [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+  std::sort(tempo.begin(), tempo.end(),
+            [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
   double seconds = 0, bpm = 120;
   int last = 0;
   for (const TempoChange& t : tempo) {

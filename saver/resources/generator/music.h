@@ -17,8 +17,8 @@ struct Note {
 
 struct Part {
   std::string name;
-  int channel = 0;   // 9 is the General MIDI percussion channel
-  int program = 0;   // General MIDI program 0 ... 127
+  int channel = 0;  // 9 is the General MIDI percussion channel
+  int program = 0;  // General MIDI program 0 ... 127
   int volume = 100;
   int pan = 64;
   int reverb = 50;
@@ -32,7 +32,7 @@ struct TempoChange {
 
 struct Score {
   std::string title;
-  int beatsPerBar = 4;   // quarter-note beats
+  int beatsPerBar = 4;  // quarter-note beats
   std::vector<TempoChange> tempo;
   std::vector<Part> parts;
 };
@@ -55,8 +55,8 @@ int TuneLength(const std::vector<TuneNote>& tune);  // in sixteenths
 
 // Places the tune at `startTick`, transposed by `transpose` semitones, with a gently shaped
 // velocity (stronger on the beats, phrase swells). Returns the tick after its end.
-int AddTune(Part& part, const std::vector<TuneNote>& tune, int startTick, int transpose, int velocity,
-            int beatsPerBar, double legato = 0.92);
+int AddTune(Part& part, const std::vector<TuneNote>& tune, int startTick, int transpose,
+            int velocity, int beatsPerBar, double legato = 0.92);
 
 // Chord progression: one symbol per `sixteenthsEach`.
 struct Progression {
@@ -66,21 +66,24 @@ struct Progression {
 
 // Accompaniment styles over a progression starting at `startTick`.
 void AddPad(Part& part, const Progression& p, int startTick, int low, int velocity);
-void AddArpeggio(Part& part, const Progression& p, int startTick, int low, int velocity, int stepSixteenths,
-                 const std::vector<int>& pattern);
-void AddBass(Part& part, const Progression& p, int startTick, int low, int velocity, int beatsPerBar, bool walking);
+void AddArpeggio(Part& part, const Progression& p, int startTick, int low, int velocity,
+                 int stepSixteenths, const std::vector<int>& pattern);
+void AddBass(Part& part, const Progression& p, int startTick, int low, int velocity,
+             int beatsPerBar, bool walking);
 // Drum pattern repeated over `bars`: each string is one instrument, one character per sixteenth
 // ('x' hit, 'o' soft hit, '.' rest), for example {36, "x.......x......."}.
 struct DrumLine {
   int key;
   std::string steps;
 };
-void AddDrums(Part& part, const std::vector<DrumLine>& pattern, int startTick, int bars, int velocity);
+void AddDrums(Part& part, const std::vector<DrumLine>& pattern, int startTick, int bars,
+              int velocity);
 
 // A second voice under the tune: for each note the nearest tone of the chord sounding then that
 // lies at least a minor third below it. `offset` is where the tune starts relative to the
 // progression, in sixteenths (negative for a pickup).
-std::vector<TuneNote> HarmonyUnder(const std::vector<TuneNote>& tune, const Progression& p, int offset);
+std::vector<TuneNote> HarmonyUnder(const std::vector<TuneNote>& tune, const Progression& p,
+                                   int offset);
 
 // The whole file (format 1, one conductor track and one track per part).
 std::vector<std::uint8_t> WriteMidi(const Score& score);

@@ -36,7 +36,11 @@ constexpr Entry kPhotos[kPhotoCount] = {
 
 }  // namespace
 
-Image RenderPhotograph(int n) { return kPhotos[n - 1].render(); }
-const char* PhotographTitle(int n) { return kPhotos[n - 1].title; }
+Image RenderPhotograph(int n) {
+  return kPhotos[n - 1].render();
+}
+const char* PhotographTitle(int n) {
+  return kPhotos[n - 1].title;
+}
 
 }  // namespace qm::media

@@ -1,4 +1,5 @@
-// Photographs 1 to 10: lake, dunes, night sky, lagoon, city, tulips, forest, autumn, aurora, sunset.
+// Photographs 1 to 10: lake, dunes, night sky, lagoon, city, tulips, forest, autumn, aurora,
+// sunset.
 #include "photos_scenes.h"
 
 namespace qm::media {
@@ -14,7 +15,8 @@ Image SceneAlpineLake() {
     const double x = rng.Range(-0.05, kAspect + 0.05);
     const double base = hz - 0.004 - rng.Range(0, 0.05) * (x < 0.45 || x > 0.95 ? 1.0 : 0.25);
     const double h = rng.Range(0.05, 0.13) * (x < 0.45 || x > 0.95 ? 1.3 : 0.6);
-    pines.Add({x, base, h, h * 0.24, Hex(0x1d3b2a) * rng.Range(0.8, 1.2), 0, static_cast<std::uint32_t>(i)});
+    pines.Add({x, base, h, h * 0.24, Hex(0x1d3b2a) * rng.Range(0.8, 1.2), 0,
+               static_cast<std::uint32_t>(i)});
   }
   pines.Finish();
   CloudLook clouds;
@@ -40,7 +42,8 @@ Image SceneAlpineLake() {
     const double r2 = RidgeLine(X, 0.56, 0.08, 3.2, 31, false);
     if (Y > r2) {
       const double tex = Fbm(X * 60, Y * 90, 4, 33);
-      Col hill = Mix(Hex(0x2a4a3a), Hex(0x4f7050), tex) * (0.85 + 0.3 * SmoothStep(r2, r2 + 0.05, Y) * 0);
+      Col hill =
+          Mix(Hex(0x2a4a3a), Hex(0x4f7050), tex) * (0.85 + 0.3 * SmoothStep(r2, r2 + 0.05, Y) * 0);
       hill = Mix(hill, Hex(0x9fb7c9), 0.25);
       c = Over(c, hill, Below(Y, r2));
     }
@@ -81,14 +84,16 @@ Image SceneDunes() {
     std::uint32_t seed;
     double ripple;
   };
-  const Layer layers[] = {
-      {0.45, 0.05, 2.5, 51, 220}, {0.52, 0.08, 2.0, 52, 160}, {0.62, 0.12, 1.6, 53, 110},
-      {0.76, 0.16, 1.25, 54, 75}, {0.95, 0.22, 0.95, 55, 50}, {1.12, 0.25, 0.8, 56, 36}};
+  const Layer layers[] = {{0.45, 0.05, 2.5, 51, 220}, {0.52, 0.08, 2.0, 52, 160},
+                          {0.62, 0.12, 1.6, 53, 110}, {0.76, 0.16, 1.25, 54, 75},
+                          {0.95, 0.22, 0.95, 55, 50}, {1.12, 0.25, 0.8, 56, 36}};
   Image img(kPhotoWidth, kPhotoHeight);
   const double sunX = 0.12, sunY = 0.36;
   Render(img, [&](double px, double py) {
     const double X = px * kPx, Y = py * kPx;
-    Col c = Gradient({{0.0, Hex(0x1d4f8f)}, {0.55, Hex(0x6d9bc4)}, {0.85, Hex(0xe6c9a0)}, {1.0, Hex(0xf5d7a8)}}, Y / hz);
+    Col c = Gradient(
+        {{0.0, Hex(0x1d4f8f)}, {0.55, Hex(0x6d9bc4)}, {0.85, Hex(0xe6c9a0)}, {1.0, Hex(0xf5d7a8)}},
+        Y / hz);
     c = Glow(c, X, Y, sunX, sunY, 0.18, Hex(0xffd39a), 0.9);
     {
       const double dx = X - sunX, dy = Y - sunY;
@@ -106,16 +111,22 @@ Image SceneDunes() {
     wisps.opacity = 0.7;
     c = WithClouds(c, X, Y, hz, wisps);
     for (const Layer& L : layers) {
-      auto crest = [&](double x) { return L.base - L.amp * std::pow(Ridged1(x * L.freq, 3, L.seed), 1.3); };
+      auto crest = [&](double x) {
+        return L.base - L.amp * std::pow(Ridged1(x * L.freq, 3, L.seed), 1.3);
+      };
       const double top = crest(X);
       if (Y <= top - kPx) continue;
       const double depth = Y - top;
       // The slip face: lee side of the crest, slanting down-left.
-      const double lean = depth * (0.6 + 0.5 * Fbm(X * 3, Y * 2, 3, L.seed + 5)) + 0.4 * depth * depth / L.amp;
+      const double lean =
+          depth * (0.6 + 0.5 * Fbm(X * 3, Y * 2, 3, L.seed + 5)) + 0.4 * depth * depth / L.amp;
       const double slope = (crest(X + lean + 0.002) - crest(X + lean - 0.002)) / 0.004;
       const double lit = SmoothStep(-0.4, 0.4, -slope + 0.15);
       const double near = Clamp01((L.base - 0.45) / 0.6);
-      const double rip = std::sin((X * 0.6 + Y * 1.6 + 0.04 * Fbm(X * 6, Y * 9, 3, L.seed + 9)) * L.ripple * 6.28318 / 4) * 0.5 + 0.5;
+      const double rip = std::sin((X * 0.6 + Y * 1.6 + 0.04 * Fbm(X * 6, Y * 9, 3, L.seed + 9)) *
+                                  L.ripple * 6.28318 / 4) *
+                             0.5 +
+                         0.5;
       const double ripAmt = 0.06 + 0.08 * near;
       Col sunSide = Mix(Hex(0xe9a35a), Hex(0xf8cf8f), SmoothStep(0, L.amp, depth) * 0.4 + 0.4);
       Col shadeSide = Mix(Hex(0x8a4a2e), Hex(0xa8603a), SmoothStep(0, L.amp, depth));
@@ -147,7 +158,9 @@ Image SceneMilkyWay() {
   Image img(kPhotoWidth, kPhotoHeight);
   Render(img, [&](double px, double py) {
     const double X = px * kPx, Y = py * kPx;
-    Col c = Gradient({{0.0, Hex(0x03060f)}, {0.55, Hex(0x0a1530)}, {0.8, Hex(0x1d2547)}, {0.92, Hex(0x4a3350)}}, Y);
+    Col c = Gradient(
+        {{0.0, Hex(0x03060f)}, {0.55, Hex(0x0a1530)}, {0.8, Hex(0x1d2547)}, {0.92, Hex(0x4a3350)}},
+        Y);
     c = Glow(c, X, Y, 0.25, 0.95, 0.4, Hex(0xd07a3a), 0.6);  // town glow beyond the hills
     // The galactic band from lower left to upper right.
     const double ax = 1.3, ay = 1.05, bx = 0.1, by = -0.15;
@@ -157,7 +170,8 @@ Image SceneMilkyWay() {
     const double wob = 0.05 * (Fbm1(along * 3, 3, 61) - 0.5);
     const double a = across + wob;
     const double band = std::exp(-a * a / (0.2 * 0.2));
-    const double core = std::exp(-a * a / (0.07 * 0.07)) * SmoothStep(0.1, 0.7, along) * SmoothStep(1.7, 0.9, along);
+    const double core = std::exp(-a * a / (0.07 * 0.07)) * SmoothStep(0.1, 0.7, along) *
+                        SmoothStep(1.7, 0.9, along);
     const double cloud = Fbm(X * 4, Y * 4, 7, 62);
     const double lanes = Ridged(X * 4 + 3, Y * 4, 6, 63);
     const double dust = SmoothStep(0.55, 0.9, lanes) * std::exp(-a * a / (0.05 * 0.05)) * 0.6;
@@ -188,7 +202,6 @@ Image SceneMilkyWay() {
   return img;
 }
 
-
 namespace {
 
 // A palm frond: a drooping curve with leaflets combed back along it.
@@ -203,7 +216,8 @@ Frond MakeFrond(double x0, double y0, double angle, double length, double droop)
   f.minY = f.maxY = y0;
   for (int i = 1; i <= 24; ++i) {
     const double t = i / 24.0;
-    const double x = x0 + std::cos(angle) * length * t, y = y0 + std::sin(angle) * length * t + droop * length * t * t;
+    const double x = x0 + std::cos(angle) * length * t,
+                 y = y0 + std::sin(angle) * length * t + droop * length * t * t;
     f.minX = std::min(f.minX, x);
     f.maxX = std::max(f.maxX, x);
     f.minY = std::min(f.minY, y);
@@ -282,7 +296,8 @@ Image SceneLagoon() {
       c = Gradient({{0.0, Hex(0x0f86cc)}, {0.6, Hex(0x56b6e6)}, {1.0, Hex(0xc8ecf8)}}, Y / hz);
       c = WithClouds(c, X, Y, hz, clouds);
       // A low island on the horizon.
-      const double isl = hz - 0.025 * SmoothStep(0.75, 0.85, X) * SmoothStep(1.15, 1.02, X) * (0.7 + 0.3 * Fbm1(X * 40, 3, 404));
+      const double isl = hz - 0.025 * SmoothStep(0.75, 0.85, X) * SmoothStep(1.15, 1.02, X) *
+                                  (0.7 + 0.3 * Fbm1(X * 40, 3, 404));
       c = Over(c, Mix(Hex(0x2f5a47), Hex(0x6f8f88), 0.4), Below(Y, isl));
     } else {
       const double z = 1 / (Y - hz);
@@ -301,20 +316,23 @@ Image SceneLagoon() {
       c = water;
       // The beach: foam, wet sand, dry sand.
       const double foamLine = shore - 0.004 + 0.006 * Fbm(X * 40, 1, 2, 407);
-      const double foam = SmoothStep(0.4, 0.7, Fbm(X * 60, Y * 60, 3, 408)) * std::exp(-std::fabs(Y - foamLine) / 0.005);
+      const double foam = SmoothStep(0.4, 0.7, Fbm(X * 60, Y * 60, 3, 408)) *
+                          std::exp(-std::fabs(Y - foamLine) / 0.005);
       c = Screen(c, Col{1, 1, 1} * (foam * 0.8));
       if (Y > shore - kPx) {
         const double dry = SmoothStep(shore, shore + 0.05, Y);
         Col sand = Mix(Hex(0xc9b58f), Hex(0xf2e6cc), dry);
         sand = sand * (0.9 + 0.14 * Fbm(X * 250, Y * 250, 3, 409));
-        sand = sand * (0.92 + 0.1 * std::sin((X * 3 + Y * 9 + Fbm(X * 4, Y * 4, 3, 410)) * 40));  // wind ripples
+        sand = sand * (0.92 + 0.1 * std::sin((X * 3 + Y * 9 + Fbm(X * 4, Y * 4, 3, 410)) *
+                                             40));  // wind ripples
         c = Over(c, sand, Below(Y, shore));
       }
     }
     // The palm: a curved trunk with rings, then the fronds.
     {
       const double t = Clamp01((Y - crownY) / (1.02 - crownY));
-      const double tx = crownX - 0.02 + (0.08 - 0.02) * 0 + (1 - t) * (1 - t) * 0.0 - 0.24 * t * t + 0.02;
+      const double tx =
+          crownX - 0.02 + (0.08 - 0.02) * 0 + (1 - t) * (1 - t) * 0.0 - 0.24 * t * t + 0.02;
       const double halfW = 0.012 + 0.016 * t;
       const double dx = X - tx;
       double cov = Cover((std::fabs(dx) - halfW) / kPx) * (Y > crownY - 0.01 ? 1 : 0);
@@ -329,7 +347,8 @@ Image SceneLagoon() {
       double across = 0;
       const double cov = FrondCover(f, X, Y, &across);
       if (cov <= 0) continue;
-      Col leaf = Mix(Hex(0x1f5a1a), Hex(0x8cc443), Clamp01(0.85 - across * 0.55 + 0.3 * (Noise(X * 300, Y * 300, 412) - 0.5)));
+      Col leaf = Mix(Hex(0x1f5a1a), Hex(0x8cc443),
+                     Clamp01(0.85 - across * 0.55 + 0.3 * (Noise(X * 300, Y * 300, 412) - 0.5)));
       c = Over(c, leaf * (0.75 + 0.3 * Clamp01(1 - (Y - f.y0) * 4)), cov);
     }
     return Finish(c, X, Y, 0.15);
@@ -359,8 +378,10 @@ Image SceneCityDusk() {
       // A cluster of towers in the centre.
       const double centre = std::exp(-std::pow((x - 0.7) / 0.3, 2));
       h += (far ? 0.12 : 0.2) * centre * rng.Unit();
-      Col col = far ? Mix(Hex(0x4c4f7a), Hex(0x6a5f88), rng.Unit()) : Mix(Hex(0x151b2e), Hex(0x28304a), rng.Unit());
-      bs.push_back({x, x + w, hz - h, col, rng.Range(0.2, 0.6), static_cast<std::uint32_t>(rng.Next()), rng.Unit() < 0.2, far});
+      Col col = far ? Mix(Hex(0x4c4f7a), Hex(0x6a5f88), rng.Unit())
+                    : Mix(Hex(0x151b2e), Hex(0x28304a), rng.Unit());
+      bs.push_back({x, x + w, hz - h, col, rng.Range(0.2, 0.6),
+                    static_cast<std::uint32_t>(rng.Next()), rng.Unit() < 0.2, far});
       x += w + (far ? rng.Range(-0.01, 0.01) : rng.Range(0.0, 0.012));
     }
   }
@@ -374,16 +395,23 @@ Image SceneCityDusk() {
   clouds.sunX = 0.3;
   clouds.sunY = 0.7;
   auto above = [&](double X, double Y) {
-    Col c = Gradient({{0.0, Hex(0x131f4a)}, {0.35, Hex(0x3a3c78)}, {0.62, Hex(0x9a5a8a)}, {0.85, Hex(0xee8a63)}, {1.0, Hex(0xffc27a)}}, Y / hz);
+    Col c = Gradient({{0.0, Hex(0x131f4a)},
+                      {0.35, Hex(0x3a3c78)},
+                      {0.62, Hex(0x9a5a8a)},
+                      {0.85, Hex(0xee8a63)},
+                      {1.0, Hex(0xffc27a)}},
+                     Y / hz);
     c = WithClouds(c, X, Y, hz, clouds);
     c = WithStars(c, X, Y, 0.05 * Clamp01(1 - Y * 4), 503, 0.6);
     for (const Building& b : bs) {
       if (X < b.left - kPx || X > b.right + kPx) continue;
-      double cov = Cover((b.top - Y) / kPx) * Clamp01((X - b.left) / kPx + 0.5) * Clamp01((b.right - X) / kPx + 0.5);
+      double cov = Cover((b.top - Y) / kPx) * Clamp01((X - b.left) / kPx + 0.5) *
+                   Clamp01((b.right - X) / kPx + 0.5);
       const double mid = (b.left + b.right) / 2;
       if (b.spire) {
         const double spireTop = b.top - 0.05;
-        cov = std::max(cov, Cover((std::fabs(X - mid) - kPx * 0.7) / kPx) * Clamp01((Y - spireTop) / kPx));
+        cov = std::max(
+            cov, Cover((std::fabs(X - mid) - kPx * 0.7) / kPx) * Clamp01((Y - spireTop) / kPx));
       }
       if (cov <= 0) continue;
       Col col = b.colour * (0.85 + 0.3 * (X - b.left) / (b.right - b.left));
@@ -395,7 +423,8 @@ Image SceneCityDusk() {
         const auto ix = static_cast<std::int32_t>(gx), iy = static_cast<std::int32_t>(gy);
         const double onOff = HashUnit(ix, iy, b.seed);
         if (onOff < b.lit) {
-          const double inside = Clamp01((0.32 - std::fabs(fx - 0.5)) * ww / kPx + 0.5) * Clamp01((0.3 - std::fabs(fy - 0.5)) * wh / kPx + 0.5);
+          const double inside = Clamp01((0.32 - std::fabs(fx - 0.5)) * ww / kPx + 0.5) *
+                                Clamp01((0.3 - std::fabs(fy - 0.5)) * wh / kPx + 0.5);
           const double tone = HashUnit(ix, iy, b.seed + 1);
           Col light = tone < 0.7 ? Hex(0xffcf7a) : (tone < 0.9 ? Hex(0xfff0c8) : Hex(0xbfe0ff));
           light = light * (0.65 + 0.35 * HashUnit(ix, iy, b.seed + 2));
@@ -428,7 +457,8 @@ Image SceneCityDusk() {
         Col wall = Hex(0x10131f) * (0.8 + 0.4 * Noise(X * 400, Y * 100, 505));
         c = Over(c, wall, Below(Y, wallTop) * Above(Y, wallBottom));
         const double lamp = X * 40 - std::floor(X * 40);
-        c = Screen(c, Hex(0xffd27a) * (0.8 * std::exp(-std::pow((lamp - 0.5) / 0.05, 2)) * std::exp(-std::pow((Y - hz - 0.003) / 0.003, 2))));
+        c = Screen(c, Hex(0xffd27a) * (0.8 * std::exp(-std::pow((lamp - 0.5) / 0.05, 2)) *
+                                       std::exp(-std::pow((Y - hz - 0.003) / 0.003, 2))));
       }
     }
     return Finish(c, X, Y, 0.22);
@@ -436,11 +466,11 @@ Image SceneCityDusk() {
   return img;
 }
 
-
 // 6. Tulip fields in rows of colour, a windmill on the horizon.
 Image SceneTulips() {
   const double hz = 0.48, vpX = 0.5;
-  const Col rowColours[] = {Hex(0xd8202a), Hex(0xf4c51e), Hex(0xe85a9a), Hex(0xf07a1e), Hex(0xf2eee6), Hex(0x8a3fb0)};
+  const Col rowColours[] = {Hex(0xd8202a), Hex(0xf4c51e), Hex(0xe85a9a),
+                            Hex(0xf07a1e), Hex(0xf2eee6), Hex(0x8a3fb0)};
   CloudLook clouds;
   clouds.seed = 601;
   clouds.cover = 0.6;
@@ -458,12 +488,16 @@ Image SceneTulips() {
       c = Gradient({{0.0, Hex(0x2a6cc4)}, {0.7, Hex(0x79aee0)}, {1.0, Hex(0xd9ecf7)}}, Y / hz);
       c = WithClouds(c, X, Y, hz, clouds);
       // A line of trees and farms far away.
-      const double tl = hz - 0.012 - 0.014 * Fbm1(X * 30, 4, 602) * SmoothStep(0.1, 0.3, Fbm1(X * 4, 2, 603));
-      c = Over(c, Mix(Hex(0x365a3c), Hex(0x7b9a86), 0.45) * (0.9 + 0.2 * Noise(X * 300, Y * 300, 604)), Below(Y, tl));
+      const double tl =
+          hz - 0.012 - 0.014 * Fbm1(X * 30, 4, 602) * SmoothStep(0.1, 0.3, Fbm1(X * 4, 2, 603));
+      c = Over(c,
+               Mix(Hex(0x365a3c), Hex(0x7b9a86), 0.45) * (0.9 + 0.2 * Noise(X * 300, Y * 300, 604)),
+               Below(Y, tl));
       // Windmill.
       const double t = Clamp01((Y - millTop) / (millBase - millTop));
       const double halfW = 0.011 + 0.012 * t;
-      double mill = Cover((std::fabs(X - millX) - halfW) / kPx) * Clamp01((Y - millTop) / kPx) * Clamp01((millBase - Y) / kPx);
+      double mill = Cover((std::fabs(X - millX) - halfW) / kPx) * Clamp01((Y - millTop) / kPx) *
+                    Clamp01((millBase - Y) / kPx);
       Col millCol = Mix(Hex(0x5a3a2a), Hex(0x8a5a3c), Clamp01(0.5 - (X - millX) / halfW * 0.5));
       for (int k = 0; k < 4; ++k) {
         const double a = sailAngle + k * kPi / 2;
@@ -510,10 +544,12 @@ Image SceneTulips() {
         const double size = 0.42;
         const double ring = Clamp01((size - dist) * cx / foot * 1.2 + 0.5);
         const double highlight = Clamp01(1 - dist / size);
-        Col petal = flower * (0.6 + 0.55 * highlight) * (0.9 + 0.2 * HashUnit(static_cast<std::int32_t>(head.id), 1, 606));
+        Col petal = flower * (0.6 + 0.55 * highlight) *
+                    (0.9 + 0.2 * HashUnit(static_cast<std::int32_t>(head.id), 1, 606));
         Col leafy = leaves * (0.6 + 0.5 * Fbm(wx * 60, z * 40, 3, 607));
         Col near = Mix(leafy, petal, ring * rowCover);
-        near = Mix(Mix(Hex(0x5d7d3a), Hex(0x8a9a5a), Fbm(wx * 30, z * 30, 3, 608)), near, Clamp01(rowCover + 0.0));
+        near = Mix(Mix(Hex(0x5d7d3a), Hex(0x8a9a5a), Fbm(wx * 30, z * 30, 3, 608)), near,
+                   Clamp01(rowCover + 0.0));
         field = Mix(avg, near, detail);
       } else {
         field = Mix(Mix(Hex(0x6a8a4a), avg, rowCover), avg, 0.5);
@@ -540,7 +576,8 @@ Image SceneForestRays() {
     const int n = 34 - layer * 7;
     for (int i = 0; i < n; ++i) {
       const double w = (0.004 + 0.003 * layer) * rng.Range(0.7, 1.4) * (1 + layer * 0.45);
-      trunks.push_back({rng.Range(-0.05, kAspect + 0.05), w, 0.62 + 0.08 * layer + rng.Range(0, 0.03), layer,
+      trunks.push_back({rng.Range(-0.05, kAspect + 0.05), w,
+                        0.62 + 0.08 * layer + rng.Range(0, 0.03), layer,
                         static_cast<std::uint32_t>(rng.Next())});
     }
   }
@@ -555,7 +592,8 @@ Image SceneForestRays() {
   Render(img, [&](double px, double py) {
     const double X = px * kPx, Y = py * kPx;
     // The bright fog behind the trees.
-    Col c = Mix(Hex(0xf4efc8), Hex(0x8fae7a), Clamp01(std::sqrt((X - sx) * (X - sx) + (Y - sy - 0.3) * (Y - sy - 0.3)) * 1.1));
+    Col c = Mix(Hex(0xf4efc8), Hex(0x8fae7a),
+                Clamp01(std::sqrt((X - sx) * (X - sx) + (Y - sy - 0.3) * (Y - sy - 0.3)) * 1.1));
     // Forest floor.
     const double ground = 0.6 + 0.02 * Fbm1(X * 3, 3, 703);
     if (Y > ground) {
@@ -566,7 +604,8 @@ Image SceneForestRays() {
       Col floor = Mix(Hex(0x3d5a23), Hex(0x86a03a), moss);
       floor = Mix(floor, Hex(0x7a5a32), litter * 0.6);
       // Ferns: bright fronds close by.
-      const double fern = SmoothStep(0.55, 0.8, Fbm(X * 60, Y * 25, 4, 706)) * SmoothStep(0.75, 0.95, Y);
+      const double fern =
+          SmoothStep(0.55, 0.8, Fbm(X * 60, Y * 25, 4, 706)) * SmoothStep(0.75, 0.95, Y);
       floor = Mix(floor, Hex(0x6e9a30) * 1.1, fern);
       // A path of light on the ground.
       const double path = std::exp(-std::pow((wx + 0.1 * std::sin(z * 0.6)) / 0.35, 2));
@@ -582,12 +621,15 @@ Image SceneForestRays() {
         const double lean = 0.01 * (HashUnit(static_cast<std::int32_t>(t.seed), 0, 707) - 0.5);
         const double tx = t.x + lean * (t.base - Y);
         const double half = t.w * (1 + 0.35 * SmoothStep(t.base - 0.06, t.base, Y));
-        const double cov = Cover((std::fabs(X - tx) - half) / kPx) * Clamp01((t.base - Y) / kPx + 0.5);
+        const double cov =
+            Cover((std::fabs(X - tx) - half) / kPx) * Clamp01((t.base - Y) / kPx + 0.5);
         if (cov <= 0) continue;
         const double across = (X - tx) / half;
         const double bark = Fbm(X * 400 / (1 + layer), Y * 40, 3, t.seed);
-        Col trunk = Mix(Hex(0x2a2018), Hex(0x6a5a44), Clamp01(0.6 - across * 0.45 + (bark - 0.5) * 0.6));
-        trunk = Mix(trunk, Hex(0x41602a), SmoothStep(0.55, 0.75, Fbm(X * 200, Y * 60, 3, t.seed + 1)) * 0.6);  // moss
+        Col trunk =
+            Mix(Hex(0x2a2018), Hex(0x6a5a44), Clamp01(0.6 - across * 0.45 + (bark - 0.5) * 0.6));
+        trunk = Mix(trunk, Hex(0x41602a),
+                    SmoothStep(0.55, 0.75, Fbm(X * 200, Y * 60, 3, t.seed + 1)) * 0.6);  // moss
         const double fog = (3 - layer) / 3.0 * 0.75;
         trunk = Mix(trunk, fogCol, fog);
         c = Over(c, trunk, cov);
@@ -596,10 +638,13 @@ Image SceneForestRays() {
       c = Screen(c, Hex(0xfff2c0) * (shafts * 0.18));
     }
     // The canopy at the top: dark leaves with gaps of sky.
-    const double canopy = Fbm(X * 7, Y * 7, 7, 708) + (0.16 - Y) * 2.6 + 0.12 * (Fbm(X * 60, Y * 60, 3, 710) - 0.5);
+    const double canopy =
+        Fbm(X * 7, Y * 7, 7, 708) + (0.16 - Y) * 2.6 + 0.12 * (Fbm(X * 60, Y * 60, 3, 710) - 0.5);
     const double leaf = SmoothStep(0.47, 0.5, canopy);
     const double sunSide = Clamp01(1 - std::sqrt((X - sx) * (X - sx) + (Y - sy) * (Y - sy)) * 1.2);
-    Col leaves = Mix(Hex(0x18300f), Hex(0x8db83a), Clamp01(Fbm(X * 120, Y * 120, 3, 709) * 0.7 + sunSide * 0.5 - (canopy - 0.5) * 1.5));
+    Col leaves =
+        Mix(Hex(0x18300f), Hex(0x8db83a),
+            Clamp01(Fbm(X * 120, Y * 120, 3, 709) * 0.7 + sunSide * 0.5 - (canopy - 0.5) * 1.5));
     leaves = leaves * (0.7 + 0.6 * Fbm(X * 260, Y * 260, 3, 711));
     c = Over(c, leaves, leaf);
     return Finish(c, X, Y, 0.3);
@@ -610,7 +655,8 @@ Image SceneForestRays() {
 // 8. An autumn lake: hills of orange, red and yellow trees and their reflection.
 Image SceneAutumnLake() {
   const double hz = 0.53;
-  const Col crowns[] = {Hex(0xe07b24), Hex(0xc0391e), Hex(0xf1c232), Hex(0xd9a13a), Hex(0x2f5a2a), Hex(0x8f2a1c), Hex(0xe6892f)};
+  const Col crowns[] = {Hex(0xe07b24), Hex(0xc0391e), Hex(0xf1c232), Hex(0xd9a13a),
+                        Hex(0x2f5a2a), Hex(0x8f2a1c), Hex(0xe6892f)};
   CloudLook clouds;
   clouds.seed = 801;
   clouds.cover = 0.4;
@@ -625,7 +671,8 @@ Image SceneAutumnLake() {
       // Round crowns on a jittered grid; the lower (nearer) crown covers the one behind it.
       const double scale = 34 + 50 * Clamp01((Y - 0.3) / 0.25);
       const double gx = X * scale, gy = Y * scale * 1.2;
-      const auto ix = static_cast<std::int32_t>(std::floor(gx)), iy = static_cast<std::int32_t>(std::floor(gy));
+      const auto ix = static_cast<std::int32_t>(std::floor(gx)),
+                 iy = static_cast<std::int32_t>(std::floor(gy));
       Col tree = Hex(0x3a2a1a);
       double bestY = -1e9;
       for (int j = -1; j <= 1; ++j) {
@@ -642,7 +689,8 @@ Image SceneAutumnLake() {
           const Col base = crowns[Hash(cx, cy, 808) % 7];
           const double light = Clamp01(0.8 - (ox * 0.5 + oy * 0.7) / rad);
           const double clumps = Fbm(X * 420, Y * 420, 3, 809);
-          tree = base * (0.45 + 0.65 * light) * (0.75 + 0.5 * clumps) * (0.7 + 0.3 * SmoothStep(1.0, 0.8, d));
+          tree = base * (0.45 + 0.65 * light) * (0.75 + 0.5 * clumps) *
+                 (0.7 + 0.3 * SmoothStep(1.0, 0.8, d));
         }
       }
       tree = Mix(tree, Hex(0xb9c4cf), 0.3 * SmoothStep(hz, top, Y) * 0.6);  // a little haze high up
@@ -686,17 +734,24 @@ Image SceneAurora() {
     const double x = rng.Range(-0.05, kAspect + 0.05);
     if (x > 0.35 && x < 1.0 && rng.Unit() < 0.8) continue;
     const double h = rng.Range(0.05, 0.15);
-    pines.Add({x, hz - 0.003 - rng.Range(0, 0.01), h, h * 0.22, Hex(0x0b1712), 0.5, static_cast<std::uint32_t>(i)});
+    pines.Add({x, hz - 0.003 - rng.Range(0, 0.01), h, h * 0.22, Hex(0x0b1712), 0.5,
+               static_cast<std::uint32_t>(i)});
   }
   pines.Finish();
-  auto curtain = [&](double X, double Y, double base, double amp, double freq, double phase, double height, std::uint32_t seed) {
-    const double edge = base + amp * std::sin(X * freq + phase) + 0.06 * (Fbm1(X * 2.5, 3, seed) - 0.5);
+  auto curtain = [&](double X, double Y, double base, double amp, double freq, double phase,
+                     double height, std::uint32_t seed) {
+    const double edge =
+        base + amp * std::sin(X * freq + phase) + 0.06 * (Fbm1(X * 2.5, 3, seed) - 0.5);
     const double rays = 0.45 + 0.55 * Fbm1(X * 90 + Y * 8, 3, seed + 1);
     double v;
-    if (Y < edge) v = std::exp(-(edge - Y) / height) * rays;
-    else v = std::exp(-std::pow((Y - edge) / 0.008, 2)) * rays;
+    if (Y < edge)
+      v = std::exp(-(edge - Y) / height) * rays;
+    else
+      v = std::exp(-std::pow((Y - edge) / 0.008, 2)) * rays;
     const double up = Clamp01((edge - Y) / (height * 2.5));
-    Col col = Gradient({{0.0, Hex(0x6dffb0)}, {0.4, Hex(0x28d68a)}, {0.75, Hex(0x2a8fa8)}, {1.0, Hex(0x8a4ab8)}}, up);
+    Col col = Gradient(
+        {{0.0, Hex(0x6dffb0)}, {0.4, Hex(0x28d68a)}, {0.75, Hex(0x2a8fa8)}, {1.0, Hex(0x8a4ab8)}},
+        up);
     return col * v;
   };
   auto above = [&](double X, double Y) {
@@ -732,7 +787,8 @@ Image SceneAurora() {
       const double shore = 0.9 + 0.05 * Fbm1(X * 3, 4, 908) - 0.08 * SmoothStep(0.9, 1.33, X);
       if (Y > shore - kPx) {
         const double drift = Fbm(X * 8, Y * 30, 5, 909);
-        Col snow = Mix(Hex(0x1c3440), Hex(0x6a9aa0), drift) * (0.9 + 0.15 * Noise(X * 500, Y * 500, 910));
+        Col snow =
+            Mix(Hex(0x1c3440), Hex(0x6a9aa0), drift) * (0.9 + 0.15 * Noise(X * 500, Y * 500, 910));
         c = Over(c, snow, Below(Y, shore));
       }
     }
@@ -755,11 +811,17 @@ Image SceneOceanSunset() {
   clouds.sunX = sunX;
   clouds.sunY = sunY + 0.1;
   auto above = [&](double X, double Y) {
-    Col c = Gradient({{0.0, Hex(0x2a2458)}, {0.35, Hex(0x7a356a)}, {0.7, Hex(0xe1603f)}, {0.95, Hex(0xffb24a)}, {1.0, Hex(0xffd27a)}}, Y / hz);
+    Col c = Gradient({{0.0, Hex(0x2a2458)},
+                      {0.35, Hex(0x7a356a)},
+                      {0.7, Hex(0xe1603f)},
+                      {0.95, Hex(0xffb24a)},
+                      {1.0, Hex(0xffd27a)}},
+                     Y / hz);
     c = Glow(c, X, Y, sunX, sunY, 0.25, Hex(0xffd08a), 0.8);
     const double dx = X - sunX, dy = Y - sunY;
     const double d = std::sqrt(dx * dx + dy * dy);
-    c = Over(c, Mix(Hex(0xfff6d8), Hex(0xffc86a), SmoothStep(0, sunR, d)), Cover((d - sunR) / kPx) * Above(Y, hz));
+    c = Over(c, Mix(Hex(0xfff6d8), Hex(0xffc86a), SmoothStep(0, sunR, d)),
+             Cover((d - sunR) / kPx) * Above(Y, hz));
     c = WithClouds(c, X, Y, hz, clouds);
     return c;
   };
@@ -781,9 +843,11 @@ Image SceneOceanSunset() {
       const double spark = SmoothStep(0.62, 0.85, Noise(wx * 6, z * 30, 1004));
       c = Screen(c, Hex(0xffd89a) * (column * (0.25 + 0.9 * spark)));
       // Rocks in the lower left.
-      const double rocks = 0.86 + 0.12 * SmoothStep(0.55, 0.0, X) * -1 + 0.05 * Ridged1(X * 7, 4, 1005);
+      const double rocks =
+          0.86 + 0.12 * SmoothStep(0.55, 0.0, X) * -1 + 0.05 * Ridged1(X * 7, 4, 1005);
       if (X < 0.6 && Y > rocks - kPx) {
-        Col rock = Mix(Hex(0x140c14), Hex(0x5a2f2a), Clamp01(Ridged(X * 20, Y * 20, 4, 1006) * 0.8 - (Y - rocks) * 2));
+        Col rock = Mix(Hex(0x140c14), Hex(0x5a2f2a),
+                       Clamp01(Ridged(X * 20, Y * 20, 4, 1006) * 0.8 - (Y - rocks) * 2));
         const double edge = Below(Y, rocks) * Clamp01((0.58 - X) / 0.02);
         c = Over(c, rock, edge);
       }
@@ -791,9 +855,13 @@ Image SceneOceanSunset() {
     // A sailing boat on the horizon.
     {
       const double bx = 0.35, by = hz - 0.002;
-      const double hull = Cover((std::fabs(X - bx) - 0.012 * Clamp01(1 - (Y - by) / 0.006)) / kPx) * Clamp01((Y - by + 0.006) / kPx) * Clamp01((by + 0.002 - Y) / kPx);
+      const double hull = Cover((std::fabs(X - bx) - 0.012 * Clamp01(1 - (Y - by) / 0.006)) / kPx) *
+                          Clamp01((Y - by + 0.006) / kPx) * Clamp01((by + 0.002 - Y) / kPx);
       const double sailT = Clamp01((by - 0.006 - Y) / 0.04);
-      const double sail = (Y < by - 0.006 && Y > by - 0.046) ? Cover((std::fabs(X - bx - 0.006 * (1 - sailT)) - 0.009 * (1 - sailT)) / kPx) : 0;
+      const double sail =
+          (Y < by - 0.006 && Y > by - 0.046)
+              ? Cover((std::fabs(X - bx - 0.006 * (1 - sailT)) - 0.009 * (1 - sailT)) / kPx)
+              : 0;
       c = Over(c, Hex(0x1a1020), std::max(hull, sail));
     }
     return Finish(c, X, Y, 0.25);

@@ -24,7 +24,9 @@ Image SceneLavender() {
     const double X = px * kPx, Y = py * kPx;
     Col c;
     if (Y < hz + 0.01) {
-      c = Gradient({{0.0, Hex(0x4a5c9c)}, {0.45, Hex(0xa77aa8)}, {0.8, Hex(0xf2a489)}, {1.0, Hex(0xffd39a)}}, Y / hz);
+      c = Gradient(
+          {{0.0, Hex(0x4a5c9c)}, {0.45, Hex(0xa77aa8)}, {0.8, Hex(0xf2a489)}, {1.0, Hex(0xffd39a)}},
+          Y / hz);
       c = Glow(c, X, Y, sunX, sunY, 0.2, Hex(0xffe0a0), 0.9);
       const double dx = X - sunX, dy = Y - sunY;
       c = Over(c, Hex(0xfff3d6), Cover((std::sqrt(dx * dx + dy * dy) - 0.035) / kPx));
@@ -33,11 +35,14 @@ Image SceneLavender() {
       const double hills = hz - 0.02 - 0.03 * Fbm1(X * 2.5, 4, 1102);
       c = Over(c, Mix(Hex(0x5a4a70), Hex(0x9a7a98), 0.4), Below(Y, hills));
       const double treeX = 0.95, treeBase = hz - 0.01;
-      const double crown = std::sqrt(std::pow((X - treeX) / 0.07, 2) + std::pow((Y - (treeBase - 0.11)) / 0.055, 2)) -
+      const double crown = std::sqrt(std::pow((X - treeX) / 0.07, 2) +
+                                     std::pow((Y - (treeBase - 0.11)) / 0.055, 2)) -
                            0.12 * (Fbm(X * 60, Y * 60, 3, 1103) - 0.5);
-      const double trunk = (std::fabs(X - treeX) < 0.006 && Y > treeBase - 0.08 && Y < treeBase + 0.01) ? 1.0 : 0.0;
+      const double trunk =
+          (std::fabs(X - treeX) < 0.006 && Y > treeBase - 0.08 && Y < treeBase + 0.01) ? 1.0 : 0.0;
       c = Over(c, Hex(0x2a1f30), std::max(Clamp01((1 - crown) * 0.07 / kPx), trunk));
-      const bool house = X > 0.25 && X < 0.3 && Y > hills - 0.018 - (X < 0.275 ? (X - 0.25) : (0.3 - X)) * 0.4;
+      const bool house =
+          X > 0.25 && X < 0.3 && Y > hills - 0.018 - (X < 0.275 ? (X - 0.25) : (0.3 - X)) * 0.4;
       if (house) c = Mix(c, Hex(0x3a2a3a), 0.9);
     }
     if (Y > hz) {
@@ -53,7 +58,8 @@ Image SceneLavender() {
       // Flower spikes: fine streaks along the row close by.
       const double spikes = Fbm(wx * 90, z * 14, 3, 1104);
       const double light = Clamp01(0.35 + 0.5 * mound + 0.35 * across);  // the sun is on the right
-      Col lav = Mix(Hex(0x3e2a6e), Hex(0xb08ad8), light) * (1 - 0.35 * detail + 0.7 * detail * spikes);
+      Col lav =
+          Mix(Hex(0x3e2a6e), Hex(0xb08ad8), light) * (1 - 0.35 * detail + 0.7 * detail * spikes);
       lav = Mix(lav, Hex(0xf0a0a0), 0.15 * light);
       Col soil = Mix(Hex(0x5a4a3a), Hex(0x8a7a4a), Fbm(wx * 20, z * 20, 3, 1105));
       const double rowCover = Clamp01((0.8 - std::fabs(across)) * rowW * 0.5 / foot + 0.5);
@@ -74,8 +80,10 @@ Image SceneMesas() {
     double haze;
     std::uint32_t seed;
   };
-  const Butte buttes[] = {{0.32, 0.14, 0.36, 0.35, 0.35, 1201}, {1.12, 0.1, 0.3, 0.3, 0.3, 1202},
-                          {0.78, 0.05, 0.44, 0.5, 0.55, 1203}, {0.05, 0.05, 0.47, 0.6, 0.6, 1204}};
+  const Butte buttes[] = {{0.32, 0.14, 0.36, 0.35, 0.35, 1201},
+                          {1.12, 0.1, 0.3, 0.3, 0.3, 1202},
+                          {0.78, 0.05, 0.44, 0.5, 0.55, 1203},
+                          {0.05, 0.05, 0.47, 0.6, 0.6, 1204}};
   CloudLook clouds;
   clouds.seed = 1205;
   clouds.cover = 0.7;
@@ -99,19 +107,26 @@ Image SceneMesas() {
       const double depth = Y - top;
       // Cliffs, then a talus slope widening to the foot.
       const double talus = SmoothStep(0.55, 1.0, depth / (hz - b.top)) * 0.18;
-      const double half = b.halfTop + depth * b.slope * 0.3 + talus + 0.01 * (Fbm(X * 30, Y * 30, 3, b.seed + 1) - 0.5);
+      const double half = b.halfTop + depth * b.slope * 0.3 + talus +
+                          0.01 * (Fbm(X * 30, Y * 30, 3, b.seed + 1) - 0.5);
       const double dx = X - b.cx;
       const double cov = Cover((std::fabs(dx) - half) / kPx) * Below(Y, top);
       if (cov <= 0) continue;
       // Strata: bands of colour with a little wave; grooves from erosion.
       const double band = Y * 95 + 2.0 * Fbm(X * 6, Y * 6, 3, b.seed + 2);
-      Col rock = Gradient({{0.0, Hex(0xb8532a)}, {0.3, Hex(0xd9793e)}, {0.5, Hex(0xe8a36a)}, {0.7, Hex(0xc4612e)}, {1.0, Hex(0x9a3f22)}},
+      Col rock = Gradient({{0.0, Hex(0xb8532a)},
+                           {0.3, Hex(0xd9793e)},
+                           {0.5, Hex(0xe8a36a)},
+                           {0.7, Hex(0xc4612e)},
+                           {1.0, Hex(0x9a3f22)}},
                           band - std::floor(band));
       const double grooves = Fbm(X * 260, Y * 18, 3, b.seed + 3);
       const double lit = dx < 0 ? 1.0 : 0.55;  // sun from the left
       const double edgeLight = SmoothStep(0.0, 0.02, half - std::fabs(dx));
       rock = rock * (lit * (0.75 + 0.35 * grooves) * (0.85 + 0.15 * edgeLight));
-      if (talus > 0.001) rock = Mix(rock, Hex(0xb06a40) * (0.8 + 0.3 * Noise(X * 400, Y * 400, b.seed + 4)), SmoothStep(0.0, 0.05, talus));
+      if (talus > 0.001)
+        rock = Mix(rock, Hex(0xb06a40) * (0.8 + 0.3 * Noise(X * 400, Y * 400, b.seed + 4)),
+                   SmoothStep(0.0, 0.05, talus));
       rock = Mix(rock, Hex(0xc8b8c0), b.haze * 0.6);
       c = Over(c, rock, cov);
     }
@@ -131,7 +146,7 @@ Image SceneMesas() {
       const double road = Cover((std::fabs(wx) - 0.32) / (z * kPx));
       Col asphalt = Mix(Hex(0x3a3434), Hex(0x5a5250), Noise(X * 600, Y * 600, 1212));
       const bool dash = std::fmod(z * 0.9, 1.0) < 0.5;
-      const double line = dash ? Cover((std::fabs(wx) - 0.012) / (z * kPx) ) : 0;
+      const double line = dash ? Cover((std::fabs(wx) - 0.012) / (z * kPx)) : 0;
       asphalt = Mix(asphalt, Hex(0xe8c04a), line);
       sand = Mix(sand, asphalt, road);
       sand = Mix(sand, Hex(0xd8b8a8), 0.5 * Clamp01(1 - (Y - hz) * 12));
@@ -151,7 +166,8 @@ Image SceneWinterForest() {
   for (int i = 0; i < 120; ++i) {
     const double x = rng.Range(-0.05, kAspect + 0.05);
     const double h = rng.Range(0.05, 0.11);
-    far.Add({x, hz + rng.Range(-0.01, 0.02), h, h * 0.25, Hex(0x7a7a98), 0.7, static_cast<std::uint32_t>(i)});
+    far.Add({x, hz + rng.Range(-0.01, 0.02), h, h * 0.25, Hex(0x7a7a98), 0.7,
+             static_cast<std::uint32_t>(i)});
   }
   for (int i = 0; i < 14; ++i) {
     double x = rng.Range(-0.05, kAspect + 0.05);
@@ -165,7 +181,9 @@ Image SceneWinterForest() {
   Image img(kPhotoWidth, kPhotoHeight);
   Render(img, [&](double px, double py) {
     const double X = px * kPx, Y = py * kPx;
-    Col c = Gradient({{0.0, Hex(0x5a72b0)}, {0.5, Hex(0xc99ab0)}, {0.85, Hex(0xf6c09a)}, {1.0, Hex(0xffe0b0)}}, Y / hz);
+    Col c = Gradient(
+        {{0.0, Hex(0x5a72b0)}, {0.5, Hex(0xc99ab0)}, {0.85, Hex(0xf6c09a)}, {1.0, Hex(0xffe0b0)}},
+        Y / hz);
     c = Glow(c, X, Y, sunX, sunY, 0.22, Hex(0xffe2b0), 1.0);
     CloudLook wisps;
     wisps.seed = 1302;
@@ -189,10 +207,12 @@ Image SceneWinterForest() {
       Col snow = Mix(Hex(0xb8c4e8), Hex(0xfff4ec), Clamp01(0.6 + dd * 14 + (drift - 0.5) * 0.6));
       // Long shadows of the trees, radiating from the low sun.
       const double ang = std::atan2(X - sunX, Y - sunY);
-      const double shadow = SmoothStep(0.5, 0.62, Fbm1(ang * 14, 4, 1304)) * SmoothStep(hz, hz + 0.06, Y);
+      const double shadow =
+          SmoothStep(0.5, 0.62, Fbm1(ang * 14, 4, 1304)) * SmoothStep(hz, hz + 0.06, Y);
       snow = Mix(snow, Hex(0x7f8fd0) * 0.95, shadow * 0.6);
       // Glints.
-      const double glint = HashUnit(static_cast<std::int32_t>(px), static_cast<std::int32_t>(py), 1305);
+      const double glint =
+          HashUnit(static_cast<std::int32_t>(px), static_cast<std::int32_t>(py), 1305);
       if (glint > 0.996) snow = Screen(snow, Col{1, 1, 1} * 0.8);
       c = Over(c, snow, Below(Y, hz + 0.005 + 0.01 * Fbm1(X * 6, 3, 1306)));
     }
@@ -209,9 +229,13 @@ Image SceneTuscany() {
     std::uint32_t seed;
     double haze;
   };
-  const Hill hills[] = {{0.47, 0.06, 1.6, 1401, 0.7}, {0.55, 0.08, 1.3, 1402, 0.5},
-                        {0.66, 0.1, 1.1, 1403, 0.3}, {0.8, 0.12, 0.9, 1404, 0.12}, {1.0, 0.16, 0.7, 1405, 0.0}};
-  const Col fields[] = {Hex(0xd9b65a), Hex(0x7a9a3a), Hex(0x9a9a4a), Hex(0xa87a4a), Hex(0xa8c060), Hex(0xc8a050), Hex(0x5a8a3a)};
+  const Hill hills[] = {{0.47, 0.06, 1.6, 1401, 0.7},
+                        {0.55, 0.08, 1.3, 1402, 0.5},
+                        {0.66, 0.1, 1.1, 1403, 0.3},
+                        {0.8, 0.12, 0.9, 1404, 0.12},
+                        {1.0, 0.16, 0.7, 1405, 0.0}};
+  const Col fields[] = {Hex(0xd9b65a), Hex(0x7a9a3a), Hex(0x9a9a4a), Hex(0xa87a4a),
+                        Hex(0xa8c060), Hex(0xc8a050), Hex(0x5a8a3a)};
   struct Cypress {
     double x, base, h;
   };
@@ -242,13 +266,16 @@ Image SceneTuscany() {
       Col f = fields[(cell.id + static_cast<std::uint32_t>(idx)) % 7];
       // Furrows in each field, their direction set by the field.
       const double dir = HashUnit(static_cast<std::int32_t>(cell.id), 0, 1407) * kPi;
-      const double furrow = std::sin((X * std::cos(dir) + depth * 3.5 * std::sin(dir)) * (120 + idx * 60));
+      const double furrow =
+          std::sin((X * std::cos(dir) + depth * 3.5 * std::sin(dir)) * (120 + idx * 60));
       f = f * (0.9 + 0.08 * furrow * (1 - h.haze));
       f = f * (0.85 + 0.25 * Fbm(X * 200, Y * 200, 2, h.seed + 8));
       f = Mix(f * 0.75, f, SmoothStep(0.0, 0.05, cell.f2 - cell.f1));  // hedges between fields
       // Shading of the hill: brighter on its upper part.
-      const double slope = (RidgeLine(X + 0.01, h.base, h.amp, h.freq, h.seed, false, 4) - top) / 0.01;
-      f = f * (1.12 - 0.4 * SmoothStep(0, 0.16, depth)) * (1 + 0.35 * Clamp01(-slope) - 0.2 * Clamp01(slope));
+      const double slope =
+          (RidgeLine(X + 0.01, h.base, h.amp, h.freq, h.seed, false, 4) - top) / 0.01;
+      f = f * (1.12 - 0.4 * SmoothStep(0, 0.16, depth)) *
+          (1 + 0.35 * Clamp01(-slope) - 0.2 * Clamp01(slope));
       f = Mix(f, Hex(0xd8dce0), h.haze);
       c = Over(c, f, Below(Y, top));
       // Mist in the valley behind the next hill.
@@ -260,8 +287,12 @@ Image SceneTuscany() {
       const bool wall = X > hx - 0.035 && X < hx + 0.035 && Y > hy - 0.035 && Y < hy;
       const double roofY = hy - 0.035 - (0.035 - std::fabs(X - hx)) * 0.3;
       const bool roof = X > hx - 0.04 && X < hx + 0.04 && Y > roofY - 0.006 && Y <= hy - 0.035;
-      if (wall) c = Mix(Hex(0xe0c8a0), Hex(0xb89870), X > hx ? 0.6 : 0.0) * (0.9 + 0.1 * Noise(X * 500, Y * 500, 1408));
-      if (wall && std::fabs(std::fmod((X - hx + 0.035) * 100, 2.0) - 1) < 0.3 && Y > hy - 0.028 && Y < hy - 0.015) c = Hex(0x4a3a2a);
+      if (wall)
+        c = Mix(Hex(0xe0c8a0), Hex(0xb89870), X > hx ? 0.6 : 0.0) *
+            (0.9 + 0.1 * Noise(X * 500, Y * 500, 1408));
+      if (wall && std::fabs(std::fmod((X - hx + 0.035) * 100, 2.0) - 1) < 0.3 && Y > hy - 0.028 &&
+          Y < hy - 0.015)
+        c = Hex(0x4a3a2a);
       if (roof) c = Hex(0xa84a2a) * (0.85 + 0.2 * Noise(X * 400, Y * 100, 1409));
     }
     // The lane and its cypresses.
@@ -269,12 +300,14 @@ Image SceneTuscany() {
       const double raw = (cy.base - Y) / cy.h;
       if (raw <= 0 || raw >= 1) continue;
       const double t = raw;
-      const double half = 0.014 * std::pow(std::sin(kPi * Clamp01(t * 0.9 + 0.08)), 0.8) * (cy.h / 0.19);
+      const double half =
+          0.014 * std::pow(std::sin(kPi * Clamp01(t * 0.9 + 0.08)), 0.8) * (cy.h / 0.19);
       const double edge = half * (0.9 + 0.2 * Noise(Y * 300, cy.x * 10, 1410));
       const double cov = Cover((std::fabs(X - cy.x) - edge) / kPx) * (t > 0 ? 1 : 0);
       if (cov <= 0) continue;
       const double across = (X - cy.x) / std::max(half, 1e-6);
-      Col col = Mix(Hex(0x1a2a14), Hex(0x4a6a2a), Clamp01(0.6 - across * 0.5)) * (0.8 + 0.3 * Fbm(X * 300, Y * 200, 2, 1411));
+      Col col = Mix(Hex(0x1a2a14), Hex(0x4a6a2a), Clamp01(0.6 - across * 0.5)) *
+                (0.8 + 0.3 * Fbm(X * 300, Y * 200, 2, 1411));
       c = Over(c, col, cov);
     }
     return Finish(c, X, Y, 0.2);
@@ -299,12 +332,15 @@ Image SceneSunflower() {
   for (int i = 0; i < 40; ++i) {
     const double y = rng.Range(0.3, 1.05);
     bokeh.push_back({rng.Range(0, kAspect), y, rng.Range(0.02, 0.07),
-                     y > 0.6 ? Mix(Hex(0x9ad04a), Hex(0xe8f0a0), rng.Unit()) : Mix(Hex(0xd8ecff), Hex(0xfff2b0), rng.Unit())});
+                     y > 0.6 ? Mix(Hex(0x9ad04a), Hex(0xe8f0a0), rng.Unit())
+                             : Mix(Hex(0xd8ecff), Hex(0xfff2b0), rng.Unit())});
   }
   Image img(kPhotoWidth, kPhotoHeight);
   Render(img, [&](double px, double py) {
     const double X = px * kPx, Y = py * kPx;
-    Col c = Gradient({{0.0, Hex(0x1a4aa6)}, {0.45, Hex(0x6aa8e4)}, {0.62, Hex(0x8ab858)}, {1.0, Hex(0x2f5a1f)}}, Y);
+    Col c = Gradient(
+        {{0.0, Hex(0x1a4aa6)}, {0.45, Hex(0x6aa8e4)}, {0.62, Hex(0x8ab858)}, {1.0, Hex(0x2f5a1f)}},
+        Y);
     c = c * (0.85 + 0.3 * Fbm(X * 3, Y * 3, 4, 1502));
     for (const Bokeh& b : bokeh) {
       const double d = std::sqrt((X - b.x) * (X - b.x) + (Y - b.y) * (Y - b.y));
@@ -314,10 +350,14 @@ Image SceneSunflower() {
     {
       const double lx = X - 0.2, ly = Y - 0.95;
       const double ang = 0.5;
-      const double u = lx * std::cos(ang) + ly * std::sin(ang), v = -lx * std::sin(ang) + ly * std::cos(ang);
+      const double u = lx * std::cos(ang) + ly * std::sin(ang),
+                   v = -lx * std::sin(ang) + ly * std::cos(ang);
       const double leafHalf = 0.14 * std::sqrt(Clamp01(1 - std::pow(u / 0.42, 2)));
       const double cov = SmoothStep(0.01, -0.01, std::fabs(v) - leafHalf);
-      const double vein = std::exp(-std::pow(v / 0.004, 2)) + 0.5 * std::exp(-std::pow(std::fmod(std::fabs(u * 12 - std::fabs(v) * 10), 1.0) * 0.3, 2) * 400);
+      const double vein =
+          std::exp(-std::pow(v / 0.004, 2)) +
+          0.5 * std::exp(-std::pow(std::fmod(std::fabs(u * 12 - std::fabs(v) * 10), 1.0) * 0.3, 2) *
+                         400);
       Col leaf = Mix(Hex(0x2a5a1a), Hex(0x6a9a2a), Clamp01(0.5 - v * 3)) * (1 + 0.12 * vein);
       c = Over(c, leaf, cov);
     }
@@ -339,15 +379,20 @@ Image SceneSunflower() {
         const double off = ring * kPi / n + f.spin;
         const double k = std::floor((theta - off) / (2 * kPi / n) + 0.5);
         const double dth = theta - off - k * (2 * kPi / n);
-        const double len = f.petal * (0.85 + 0.25 * HashUnit(static_cast<std::int32_t>(k), ring, 1503)) * (ring ? 0.92 : 1.0);
+        const double len = f.petal *
+                           (0.85 + 0.25 * HashUnit(static_cast<std::int32_t>(k), ring, 1503)) *
+                           (ring ? 0.92 : 1.0);
         const double t = (r - f.disk * 0.8) / len;
         if (t < 0 || t > 1.05) continue;
         const double halfW = f.petal * 0.14 * std::pow(std::sin(kPi * Clamp01(t)), 0.6) + 0.002;
         const double across = dth * r;
         const double cov = SmoothStep(soft, -soft, std::fabs(across) - halfW);
         if (cov <= 0) continue;
-        const double streak = Fbm(across * 300 / (f.petal / 0.3), t * 6, 3, 1504 + static_cast<std::uint32_t>(ring));
-        Col petal = Mix(Hex(0xe88a0a), Hex(0xffd21a), Clamp01(0.35 + 0.6 * (1 - std::fabs(across) / halfW) * (1 - t * 0.3) + (streak - 0.5) * 0.5));
+        const double streak =
+            Fbm(across * 300 / (f.petal / 0.3), t * 6, 3, 1504 + static_cast<std::uint32_t>(ring));
+        Col petal = Mix(Hex(0xe88a0a), Hex(0xffd21a),
+                        Clamp01(0.35 + 0.6 * (1 - std::fabs(across) / halfW) * (1 - t * 0.3) +
+                                (streak - 0.5) * 0.5));
         if (ring == 1) petal = petal * 0.85;
         c = Over(c, petal, cov);
       }
@@ -359,7 +404,11 @@ Image SceneSunflower() {
         const double s2 = std::sin(theta * 34 - lr * 34 / 0.62);
         const double seeds = Clamp01((s1 * s2 + 1) * 0.5);
         const double rr = r / f.disk;
-        Col disk = Gradient({{0.0, Hex(0x5a6a1a)}, {0.25, Hex(0x3a2a0a)}, {0.85, Hex(0x2a1806)}, {1.0, Hex(0x6a3a0a)}}, rr);
+        Col disk = Gradient({{0.0, Hex(0x5a6a1a)},
+                             {0.25, Hex(0x3a2a0a)},
+                             {0.85, Hex(0x2a1806)},
+                             {1.0, Hex(0x6a3a0a)}},
+                            rr);
         disk = disk * (0.6 + 0.8 * seeds) * (1.05 - 0.2 * rr * (dx + dy > 0 ? 1 : 0));
         if (f.blur > 0) disk = Mix(disk, Hex(0x3a2a0a), 0.5);
         c = Over(c, disk, diskCov);
@@ -370,7 +419,6 @@ Image SceneSunflower() {
   return img;
 }
 
-
 namespace {
 
 struct Branch {
@@ -378,7 +426,8 @@ struct Branch {
   int depth;
 };
 
-void GrowBranch(std::vector<Branch>& out, Rng& rng, double x, double y, double ang, double len, double w, int depth) {
+void GrowBranch(std::vector<Branch>& out, Rng& rng, double x, double y, double ang, double len,
+                double w, int depth) {
   if (depth > 5 || len < 0.02) return;
   const double bx = x + std::cos(ang) * len, by = y + std::sin(ang) * len;
   out.push_back({x, y, bx, by, w, w * 0.7, depth});
@@ -403,26 +452,32 @@ Image SceneBlossom() {
   auto addBlossoms = [&](double x, double y, int n, double spread) {
     for (int i = 0; i < n; ++i) {
       const double ang = rng.Range(0, 2 * kPi), dist = rng.Range(0, spread);
-      blossoms.push_back({x + std::cos(ang) * dist, y + std::sin(ang) * dist, rng.Range(0.012, 0.02), rng.Range(0, 2 * kPi),
+      blossoms.push_back({x + std::cos(ang) * dist, y + std::sin(ang) * dist,
+                          rng.Range(0.012, 0.02), rng.Range(0, 2 * kPi),
                           Mix(Hex(0xfbe0ea), Hex(0xf29abf), rng.Unit())});
     }
   };
   // A main bough with twigs on both sides; blossoms along the twigs and in clusters at their tips.
-  auto bough = [&](double x0, double y0, double x1, double y1, double w0, double w1, double bend, int twigs) {
+  auto bough = [&](double x0, double y0, double x1, double y1, double w0, double w1, double bend,
+                   int twigs) {
     constexpr int kSeg = 14;
     double px = x0, py = y0;
     for (int i = 1; i <= kSeg; ++i) {
       const double t = static_cast<double>(i) / kSeg;
       const double nx = Mix(x0, x1, t) + bend * std::sin(kPi * t) * -(y1 - y0);
-      const double ny = Mix(y0, y1, t) + bend * std::sin(kPi * t) * (x1 - x0) + 0.015 * (rng.Unit() - 0.5);
+      const double ny =
+          Mix(y0, y1, t) + bend * std::sin(kPi * t) * (x1 - x0) + 0.015 * (rng.Unit() - 0.5);
       branches.push_back({px, py, nx, ny, Mix(w0, w1, t - 1.0 / kSeg), Mix(w0, w1, t), 0});
       px = nx;
       py = ny;
     }
     for (int k = 0; k < twigs; ++k) {
       const double t = rng.Range(0.15, 1.0);
-      const Branch& seg = branches[branches.size() - kSeg + static_cast<std::size_t>(std::min(kSeg - 1, static_cast<int>(t * kSeg)))];
-      const double dir = std::atan2(seg.by - seg.ay, seg.bx - seg.ax) + (k % 2 ? 1 : -1) * rng.Range(0.5, 1.1);
+      const Branch& seg =
+          branches[branches.size() - kSeg +
+                   static_cast<std::size_t>(std::min(kSeg - 1, static_cast<int>(t * kSeg)))];
+      const double dir =
+          std::atan2(seg.by - seg.ay, seg.bx - seg.ax) + (k % 2 ? 1 : -1) * rng.Range(0.5, 1.1);
       const double len = rng.Range(0.07, 0.17) * (1.2 - 0.5 * t);
       const double tx = seg.ax + std::cos(dir) * len, ty = seg.ay + std::sin(dir) * len;
       branches.push_back({seg.ax, seg.ay, tx, ty, seg.w1 * 0.45, 0.003, 1});
@@ -448,9 +503,12 @@ Image SceneBlossom() {
   std::vector<std::vector<int>> grid(kGrid * kGrid);
   for (int i = 0; i < static_cast<int>(blossoms.size()); ++i) {
     const Blossom& b = blossoms[static_cast<std::size_t>(i)];
-    for (int gy = static_cast<int>((b.y - b.r) * kGrid); gy <= static_cast<int>((b.y + b.r) * kGrid); ++gy)
-      for (int gx = static_cast<int>((b.x - b.r) / kAspect * kGrid); gx <= static_cast<int>((b.x + b.r) / kAspect * kGrid); ++gx)
-        if (gx >= 0 && gy >= 0 && gx < kGrid && gy < kGrid) grid[static_cast<std::size_t>(gy * kGrid + gx)].push_back(i);
+    for (int gy = static_cast<int>((b.y - b.r) * kGrid);
+         gy <= static_cast<int>((b.y + b.r) * kGrid); ++gy)
+      for (int gx = static_cast<int>((b.x - b.r) / kAspect * kGrid);
+           gx <= static_cast<int>((b.x + b.r) / kAspect * kGrid); ++gx)
+        if (gx >= 0 && gy >= 0 && gx < kGrid && gy < kGrid)
+          grid[static_cast<std::size_t>(gy * kGrid + gx)].push_back(i);
   }
   CloudLook clouds;
   clouds.seed = 1602;
@@ -463,11 +521,12 @@ Image SceneBlossom() {
     c = WithClouds(c, X, Y, 1.15, clouds);
     // Blurred blossom trees far behind.
     const double far = Fbm(X * 6, Y * 6, 5, 1603) + (Y - 0.8) * 1.5;
-    c = Mix(c, Mix(Hex(0xf2c4d8), Hex(0xe8a0c0), Fbm(X * 20, Y * 20, 2, 1604)), SmoothStep(0.45, 0.6, far) * 0.85);
+    c = Mix(c, Mix(Hex(0xf2c4d8), Hex(0xe8a0c0), Fbm(X * 20, Y * 20, 2, 1604)),
+            SmoothStep(0.45, 0.6, far) * 0.85);
     for (const Branch& b : branches) {
       const double reach = std::max(b.w0, b.w1);
-      if (X < std::min(b.ax, b.bx) - reach || X > std::max(b.ax, b.bx) + reach || Y < std::min(b.ay, b.by) - reach ||
-          Y > std::max(b.ay, b.by) + reach)
+      if (X < std::min(b.ax, b.bx) - reach || X > std::max(b.ax, b.bx) + reach ||
+          Y < std::min(b.ay, b.by) - reach || Y > std::max(b.ay, b.by) + reach)
         continue;
       const double d = SegmentDistance(X, Y, b.ax, b.ay, b.bx, b.by);
       const double len2 = (b.bx - b.ax) * (b.bx - b.ax) + (b.by - b.ay) * (b.by - b.ay);
@@ -476,7 +535,8 @@ Image SceneBlossom() {
       const double cov = Cover((d - w) / kPx);
       if (cov <= 0) continue;
       const double bark = Fbm(X * 300, Y * 120, 3, 1605);
-      const double side = ((X - b.ax) * (b.by - b.ay) - (Y - b.ay) * (b.bx - b.ax)) / std::sqrt(len2) / std::max(w, 1e-6);
+      const double side = ((X - b.ax) * (b.by - b.ay) - (Y - b.ay) * (b.bx - b.ax)) /
+                          std::sqrt(len2) / std::max(w, 1e-6);
       c = Over(c, Mix(Hex(0x2a1a16), Hex(0x7a5a48), Clamp01(bark * 0.6 + 0.45 - side * 0.35)), cov);
     }
     const int gx = static_cast<int>(X / kAspect * kGrid), gy = static_cast<int>(Y * kGrid);
@@ -492,7 +552,8 @@ Image SceneBlossom() {
         Col col = b.colour * (0.9 + 0.15 * (1 - r / b.r));
         col = Mix(Hex(0xc2407a), col, SmoothStep(0.15, 0.4, r / b.r));  // the centre
         // Stamens: a few dots around the centre.
-        const double st = std::fabs(std::sin(th * 6)) * SmoothStep(0.25, 0.35, r / b.r) * SmoothStep(0.45, 0.35, r / b.r);
+        const double st = std::fabs(std::sin(th * 6)) * SmoothStep(0.25, 0.35, r / b.r) *
+                          SmoothStep(0.45, 0.35, r / b.r);
         col = Mix(col, Hex(0xf5d76a), st * 0.7);
         c = Over(c, col, cov);
       }
@@ -531,55 +592,69 @@ Image SceneLighthouse() {
       const double waves = Fbm(wx * 0.9, z * 3.2, 5, 1702);
       Col sea = Mix(Hex(0x0a3a6a), Hex(0x1f6a9a), waves);
       sea = Mix(sea, Hex(0x8ab8d8), 0.5 * Clamp01(1 - (Y - hz) * 8));
-      const double caps = SmoothStep(0.66, 0.75, Fbm(wx * 2.2, z * 7, 4, 1703)) * Clamp01(1.5 - z / 40);
+      const double caps =
+          SmoothStep(0.66, 0.75, Fbm(wx * 2.2, z * 7, 4, 1703)) * Clamp01(1.5 - z / 40);
       sea = Mix(sea, Hex(0xeef6fa), caps * 0.85);
       c = sea;
     }
     // The cliff on the right, grass on top, surf at its foot.
     const double cliffEdge = 0.72 + 0.1 * (Y - 0.35) + 0.03 * Fbm1(Y * 12, 4, 1704);
-    const double cliffTop = 0.36 + 0.05 * SmoothStep(1.33, 0.75, X) * 0 + 0.01 * Fbm1(X * 10, 3, 1705) + 0.05 * SmoothStep(0.95, 0.72, X);
+    const double cliffTop = 0.36 + 0.05 * SmoothStep(1.33, 0.75, X) * 0 +
+                            0.01 * Fbm1(X * 10, 3, 1705) + 0.05 * SmoothStep(0.95, 0.72, X);
     const double cliffFoot = 0.8 + 0.04 * Fbm1(X * 8, 3, 1706);
     if (X > cliffEdge - kPx && Y > cliffTop - kPx && Y < cliffFoot + 0.02) {
       const double strata = Fbm(X * 8, Y * 60, 4, 1707);
       const double crack = Ridged(X * 30, Y * 12, 4, 1708);
       Col rock = Mix(Hex(0x4a4038), Hex(0xa89a84), Clamp01(strata * 0.7 + crack * 0.4 - 0.1));
-      rock = rock * (0.75 + 0.4 * SmoothStep(cliffEdge, cliffEdge + 0.15, X) * 0 + 0.3 * (1 - SmoothStep(cliffEdge, cliffEdge + 0.2, X)));
+      rock = rock * (0.75 + 0.4 * SmoothStep(cliffEdge, cliffEdge + 0.15, X) * 0 +
+                     0.3 * (1 - SmoothStep(cliffEdge, cliffEdge + 0.2, X)));
       const double grassDepth = 0.03 + 0.015 * Fbm1(X * 30, 3, 1709);
       const double grass = SmoothStep(cliffTop + grassDepth, cliffTop + grassDepth - 0.006, Y);
       Col green = Mix(Hex(0x3f7a2a), Hex(0x8ab84a), Fbm(X * 120, Y * 200, 3, 1710));
       rock = Mix(rock, green, grass);
-      const double cov = Clamp01((X - cliffEdge) / kPx + 0.5) * Below(Y, cliffTop) * Above(Y, cliffFoot);
+      const double cov =
+          Clamp01((X - cliffEdge) / kPx + 0.5) * Below(Y, cliffTop) * Above(Y, cliffFoot);
       c = Over(c, rock, cov);
       // Surf where the sea meets the rock.
-      const double surf = std::exp(-std::pow((X - cliffEdge) / 0.03, 2)) * SmoothStep(0.55, 0.8, Y) +
-                          std::exp(-std::pow((Y - cliffFoot) / 0.015, 2)) * SmoothStep(cliffEdge, cliffEdge + 0.05, X);
-      c = Screen(c, Col{1, 1, 1} * (surf * SmoothStep(0.4, 0.7, Fbm(X * 50, Y * 50, 4, 1711)) * 0.9));
+      const double surf =
+          std::exp(-std::pow((X - cliffEdge) / 0.03, 2)) * SmoothStep(0.55, 0.8, Y) +
+          std::exp(-std::pow((Y - cliffFoot) / 0.015, 2)) *
+              SmoothStep(cliffEdge, cliffEdge + 0.05, X);
+      c = Screen(c,
+                 Col{1, 1, 1} * (surf * SmoothStep(0.4, 0.7, Fbm(X * 50, Y * 50, 4, 1711)) * 0.9));
     }
     // The lighthouse: a tapering white tower with red bands, gallery and lantern.
     if (std::fabs(X - lhX) < 0.06 && Y < lhBase + 0.01 && Y > lhTop - 0.08) {
       const double t = Clamp01((lhBase - Y) / (lhBase - lhTop));
       const double half = Mix(0.028, 0.018, t);
-      const double cov = Cover((std::fabs(X - lhX) - half) / kPx) * Clamp01((Y - lhTop) / kPx) * Clamp01((lhBase + 0.005 - Y) / kPx);
+      const double cov = Cover((std::fabs(X - lhX) - half) / kPx) * Clamp01((Y - lhTop) / kPx) *
+                         Clamp01((lhBase + 0.005 - Y) / kPx);
       const double across = (X - lhX) / half;
       const double shade = Clamp01(0.9 - 0.45 * (across + 0.3) * (across + 0.3));
       const bool red = std::fmod(t * 4, 1.0) > 0.7;
       Col tower = (red ? Hex(0xc0302a) : Hex(0xf4f2ec)) * (0.5 + 0.55 * shade);
       c = Over(c, tower, cov);
       // Gallery, lantern room and dome.
-      const double gallery = Cover((std::fabs(X - lhX) - 0.024) / kPx) * (Y > lhTop - 0.006 && Y < lhTop ? 1 : 0);
+      const double gallery =
+          Cover((std::fabs(X - lhX) - 0.024) / kPx) * (Y > lhTop - 0.006 && Y < lhTop ? 1 : 0);
       c = Over(c, Hex(0x2a2a2a), gallery);
-      const double lantern = Cover((std::fabs(X - lhX) - 0.013) / kPx) * (Y > lhTop - 0.035 && Y <= lhTop - 0.006 ? 1 : 0);
+      const double lantern = Cover((std::fabs(X - lhX) - 0.013) / kPx) *
+                             (Y > lhTop - 0.035 && Y <= lhTop - 0.006 ? 1 : 0);
       const double bars = std::fabs(std::fmod((X - lhX) * 300 + 100, 1.0) - 0.5) < 0.12 ? 0.5 : 1.0;
       c = Over(c, Mix(Hex(0x2a3a4a), Hex(0xffe9a0), 0.8 * bars), lantern);
-      const double domeD = std::sqrt(std::pow((X - lhX) / 0.016, 2) + std::pow((Y - (lhTop - 0.035)) / 0.02, 2));
-      c = Over(c, Hex(0xa02a22) * (0.7 + 0.4 * Clamp01(0.5 - (X - lhX) * 30)), Cover((domeD - 1) * 0.016 / kPx) * (Y < lhTop - 0.035 ? 1 : 0));
+      const double domeD =
+          std::sqrt(std::pow((X - lhX) / 0.016, 2) + std::pow((Y - (lhTop - 0.035)) / 0.02, 2));
+      c = Over(c, Hex(0xa02a22) * (0.7 + 0.4 * Clamp01(0.5 - (X - lhX) * 30)),
+               Cover((domeD - 1) * 0.016 / kPx) * (Y < lhTop - 0.035 ? 1 : 0));
     }
     // Rocks in the sea at the lower left, washed by foam.
     const double rockTop = 0.86 + 0.08 * SmoothStep(0.0, 0.45, X) - 0.05 * Ridged1(X * 9, 4, 1712);
     if (X < 0.5 && Y > rockTop - kPx) {
-      Col rock = Mix(Hex(0x2a2420), Hex(0x7a6a5a), Clamp01(Ridged(X * 25, Y * 25, 4, 1713) - (Y - rockTop) * 3));
+      Col rock = Mix(Hex(0x2a2420), Hex(0x7a6a5a),
+                     Clamp01(Ridged(X * 25, Y * 25, 4, 1713) - (Y - rockTop) * 3));
       c = Over(c, rock, Below(Y, rockTop) * Clamp01((0.48 - X) / 0.03));
-      c = Screen(c, Col{1, 1, 1} * (0.7 * std::exp(-std::pow((Y - rockTop) / 0.01, 2)) * SmoothStep(0.4, 0.65, Fbm(X * 60, Y * 60, 3, 1714))));
+      c = Screen(c, Col{1, 1, 1} * (0.7 * std::exp(-std::pow((Y - rockTop) / 0.01, 2)) *
+                                    SmoothStep(0.4, 0.65, Fbm(X * 60, Y * 60, 3, 1714))));
     }
     return Finish(c, X, Y, 0.18);
   });
@@ -604,7 +679,8 @@ Image SceneMistyRidges() {
       const double base = 0.46 + 0.5 * t;
       const double amp = 0.08 + 0.14 * t;
       const auto seed = static_cast<std::uint32_t>(1801 + i * 7);
-      double top = base - amp * (0.6 * Ridged1(X * (1.3 + 0.4 * i), 5, seed) + 0.4 * Fbm1(X * 2.5, 4, seed + 1));
+      double top = base - amp * (0.6 * Ridged1(X * (1.3 + 0.4 * i), 5, seed) +
+                                 0.4 * Fbm1(X * 2.5, 4, seed + 1));
       // Tree tops on the nearer ridges.
       top -= (0.002 + 0.01 * t) * Fbm1(X * (200 - 100 * t), 2, seed + 2) * t;
       if (Y < top - kPx) continue;
@@ -616,11 +692,16 @@ Image SceneMistyRidges() {
       c = Over(c, layer, Below(Y, top));
     }
     // Birds: small shallow Vs.
-    const double birds[][3] = {{0.6, 0.2, 0.012}, {0.64, 0.22, 0.01}, {0.69, 0.19, 0.011}, {0.57, 0.25, 0.008}, {0.72, 0.24, 0.007}};
+    const double birds[][3] = {{0.6, 0.2, 0.012},
+                               {0.64, 0.22, 0.01},
+                               {0.69, 0.19, 0.011},
+                               {0.57, 0.25, 0.008},
+                               {0.72, 0.24, 0.007}};
     for (const auto& b : birds) {
       const double dx = X - b[0], dy = Y - b[1];
       if (std::fabs(dx) > b[2]) continue;
-      const double wing = b[1] - b[2] * 0.5 + std::fabs(dx) * 0.5 - 0.4 * b[2] * std::sin(std::fabs(dx) / b[2] * kPi) ;
+      const double wing = b[1] - b[2] * 0.5 + std::fabs(dx) * 0.5 -
+                          0.4 * b[2] * std::sin(std::fabs(dx) / b[2] * kPi);
       (void)dy;
       c = Over(c, Hex(0x2a2430), Cover((std::fabs(Y - wing) - kPx * 0.6) / kPx));
     }
@@ -649,15 +730,19 @@ Image SceneMoonlitSea() {
     c = Glow(c, X, Y, moonX, moonY, 0.22, Hex(0x8aa0c8), 0.8);
     const double dx = X - moonX, dy = Y - moonY;
     const double d = std::sqrt(dx * dx + dy * dy);
-    Col moon = Mix(Hex(0xfaf6e6), Hex(0xb8b4a8), SmoothStep(0.45, 0.7, Fbm(dx * 40, dy * 40, 5, 1903)) * 0.7);
+    Col moon = Mix(Hex(0xfaf6e6), Hex(0xb8b4a8),
+                   SmoothStep(0.45, 0.7, Fbm(dx * 40, dy * 40, 5, 1903)) * 0.7);
     moon = moon * (1 - 0.25 * SmoothStep(0.6, 1.0, d / moonR));
     c = Over(c, moon, Cover((d - moonR) / kPx));
     c = Mix(c, WithClouds(c, X, Y, hz, clouds), SmoothStep(hz - 0.02, hz - 0.15, Y));
     // A dark island far away.
-    const double isl = hz - 0.035 * SmoothStep(0.05, 0.2, X) * SmoothStep(0.55, 0.35, X) * (0.6 + 0.4 * Fbm1(X * 20, 4, 1904));
+    const double isl = hz - 0.035 * SmoothStep(0.05, 0.2, X) * SmoothStep(0.55, 0.35, X) *
+                                (0.6 + 0.4 * Fbm1(X * 20, 4, 1904));
     c = Over(c, Hex(0x060a14), Below(Y, isl));
     // One lit window on the island.
-    c = Screen(c, Hex(0xffc870) * (std::exp(-(std::pow((X - 0.3) / 0.002, 2) + std::pow((Y - hz + 0.006) / 0.002, 2))) * 0.9));
+    c = Screen(c, Hex(0xffc870) * (std::exp(-(std::pow((X - 0.3) / 0.002, 2) +
+                                              std::pow((Y - hz + 0.006) / 0.002, 2))) *
+                                   0.9));
     return c;
   };
   Image img(kPhotoWidth, kPhotoHeight);
@@ -676,7 +761,8 @@ Image SceneMoonlitSea() {
       c = Screen(c, Hex(0xdfe6f6) * (column * (0.12 + 0.8 * spark)));
       c = c * (0.85 + 0.3 * Fbm(wx * 0.8, z * 3, 4, 1907));
       // Rocks on the near shore, their tops rimmed by the moonlight.
-      const double rockTop = 0.84 + 0.16 * SmoothStep(0.05, 0.5, X) - 0.06 * Ridged1(X * 8, 4, 1908);
+      const double rockTop =
+          0.84 + 0.16 * SmoothStep(0.05, 0.5, X) - 0.06 * Ridged1(X * 8, 4, 1908);
       if (X < 0.55 && Y > rockTop - kPx) {
         const double rim = std::exp(-(Y - rockTop) / 0.012);
         Col rock = Mix(Hex(0x0c1220), Hex(0x3a4460), Ridged(X * 22, Y * 22, 4, 1909) * 0.6);
@@ -725,18 +811,22 @@ Image SceneBalloons() {
       if (i == 3) {
         const double z = 1 / std::max(Y - 0.6, 0.01);
         const Cell f = Voronoi((X - 0.7) * z * 1.2, z * 4, seed + 2, 0.9);
-        const Col crops[] = {Hex(0x6a8a3a), Hex(0xc8b060), Hex(0x4a7a2a), Hex(0x9aa84a), Hex(0xa88a5a)};
+        const Col crops[] = {Hex(0x6a8a3a), Hex(0xc8b060), Hex(0x4a7a2a), Hex(0x9aa84a),
+                             Hex(0xa88a5a)};
         hill = Mix(hill, crops[f.id % 5] * (0.9 + 0.2 * Fbm(X * 300, Y * 300, 2, 2010)), 0.75);
         hill = Mix(hill * 0.7, hill, SmoothStep(0, 0.05, f.f2 - f.f1));
       }
-      hill = Mix(hill, Hex(0xf6e2c8), 0.45 * SmoothStep(0.03, 0.12, Y - top) * (1 - t * 0.5));  // mist
+      hill =
+          Mix(hill, Hex(0xf6e2c8), 0.45 * SmoothStep(0.03, 0.12, Y - top) * (1 - t * 0.5));  // mist
       c = Over(c, hill, Below(Y, top));
     }
     // The river winding through the valley floor.
     {
       const double rx = 0.7 + 0.15 * std::sin(Y * 18) * (Y - 0.72) * 3;
       const double rw = 0.004 + 0.04 * Clamp01((Y - 0.78) / 0.22);
-      if (Y > 0.8) c = Over(c, Mix(Hex(0xf8e0c0), Hex(0x9ab8d8), Clamp01((Y - 0.8) * 4)), Cover((std::fabs(X - rx) - rw) / kPx));
+      if (Y > 0.8)
+        c = Over(c, Mix(Hex(0xf8e0c0), Hex(0x9ab8d8), Clamp01((Y - 0.8) * 4)),
+                 Cover((std::fabs(X - rx) - rw) / kPx));
     }
     // The balloons, far ones first.
     for (int k = 6; k >= 0; --k) {
@@ -745,9 +835,12 @@ Image SceneBalloons() {
       if (std::fabs(u) > 1.2 || v < -1.2 || v > 2.2) continue;
       // Envelope: a sphere above, a taper to the mouth below.
       double half;
-      if (v < 0.35) half = std::sqrt(Clamp01(1 - v * v));
-      else half = Mix(std::sqrt(1 - 0.35 * 0.35), 0.22, Clamp01((v - 0.35) / 1.1));
-      const double env = Cover((std::fabs(u) - half) * b.r / kPx) * Clamp01((1.45 - v) * b.r / kPx) * Clamp01((v + 1) * b.r / kPx + 0.5);
+      if (v < 0.35)
+        half = std::sqrt(Clamp01(1 - v * v));
+      else
+        half = Mix(std::sqrt(1 - 0.35 * 0.35), 0.22, Clamp01((v - 0.35) / 1.1));
+      const double env = Cover((std::fabs(u) - half) * b.r / kPx) *
+                         Clamp01((1.45 - v) * b.r / kPx) * Clamp01((v + 1) * b.r / kPx + 0.5);
       if (env > 0) {
         const double s = Clamp01(u / std::max(half, 1e-6) * 0.5 + 0.5);
         const double gore = std::asin(std::clamp(u / std::max(half, 1e-6), -1.0, 1.0)) / kPi + 0.5;
@@ -764,10 +857,14 @@ Image SceneBalloons() {
       }
       // Ropes and the basket.
       const double by0 = b.y + 1.7 * b.r, by1 = b.y + 1.95 * b.r;
-      const double basket = Cover((std::fabs(X - b.x) - 0.14 * b.r) / kPx) * Clamp01((Y - by0) / kPx) * Clamp01((by1 - Y) / kPx);
-      const double ropeL = SegmentDistance(X, Y, b.x - 0.2 * b.r, b.y + 1.45 * b.r, b.x - 0.13 * b.r, by0);
-      const double ropeR = SegmentDistance(X, Y, b.x + 0.2 * b.r, b.y + 1.45 * b.r, b.x + 0.13 * b.r, by0);
-      c = Over(c, Mix(Hex(0x4a3420), Hex(0xa8a0a0), b.haze), std::max(basket, Cover((std::min(ropeL, ropeR) - kPx * 0.3) / kPx) * 0.8));
+      const double basket = Cover((std::fabs(X - b.x) - 0.14 * b.r) / kPx) *
+                            Clamp01((Y - by0) / kPx) * Clamp01((by1 - Y) / kPx);
+      const double ropeL =
+          SegmentDistance(X, Y, b.x - 0.2 * b.r, b.y + 1.45 * b.r, b.x - 0.13 * b.r, by0);
+      const double ropeR =
+          SegmentDistance(X, Y, b.x + 0.2 * b.r, b.y + 1.45 * b.r, b.x + 0.13 * b.r, by0);
+      c = Over(c, Mix(Hex(0x4a3420), Hex(0xa8a0a0), b.haze),
+               std::max(basket, Cover((std::min(ropeL, ropeR) - kPx * 0.3) / kPx) * 0.8));
     }
     return Finish(c, X, Y, 0.15);
   });

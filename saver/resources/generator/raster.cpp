@@ -6,9 +6,13 @@ namespace qm::media {
 
 namespace {
 
-double Quintic(double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+double Quintic(double t) {
+  return t * t * t * (t * (t * 6 - 15) + 10);
+}
 
-double Lattice(std::int32_t x, std::int32_t y, std::uint32_t seed) { return HashUnit(x, y, seed); }
+double Lattice(std::int32_t x, std::int32_t y, std::uint32_t seed) {
+  return HashUnit(x, y, seed);
+}
 
 }  // namespace
 
@@ -117,12 +121,14 @@ namespace {
 int g_renderThreads = 0;  // 0: as many as the machine has, up to 8
 }  // namespace
 
-void SetRenderThreads(int threads) { g_renderThreads = threads; }
+void SetRenderThreads(int threads) {
+  g_renderThreads = threads;
+}
 
 void Render(Image& img, const std::function<Col(double, double)>& shade, int ss) {
   const unsigned hw = std::thread::hardware_concurrency();
-  const int threads =
-      g_renderThreads > 0 ? g_renderThreads : static_cast<int>(std::clamp(hw == 0 ? 1u : hw, 1u, 8u));
+  const int threads = g_renderThreads > 0 ? g_renderThreads
+                                          : static_cast<int>(std::clamp(hw == 0 ? 1u : hw, 1u, 8u));
   auto rows = [&](int first) {
     for (int y = first; y < img.h; y += threads) {
       for (int x = 0; x < img.w; ++x) {
@@ -131,7 +137,8 @@ void Render(Image& img, const std::function<Col(double, double)>& shade, int ss)
         } else {
           Col sum;
           for (int sy = 0; sy < ss; ++sy)
-            for (int sx = 0; sx < ss; ++sx) sum = sum + shade(x + (sx + 0.5) / ss, y + (sy + 0.5) / ss);
+            for (int sx = 0; sx < ss; ++sx)
+              sum = sum + shade(x + (sx + 0.5) / ss, y + (sy + 0.5) / ss);
           img.At(x, y) = sum * (1.0 / (ss * ss));
         }
       }
@@ -152,10 +159,12 @@ Image Downscale(const Image& src, int w, int h) {
       const double x0 = x * sx, x1 = (x + 1) * sx;
       Col sum;
       double area = 0;
-      for (int j = static_cast<int>(y0); j < std::min(src.h, static_cast<int>(std::ceil(y1))); ++j) {
+      for (int j = static_cast<int>(y0); j < std::min(src.h, static_cast<int>(std::ceil(y1)));
+           ++j) {
         const double wy = std::min(y1, j + 1.0) - std::max(y0, static_cast<double>(j));
         if (wy <= 0) continue;
-        for (int i = static_cast<int>(x0); i < std::min(src.w, static_cast<int>(std::ceil(x1))); ++i) {
+        for (int i = static_cast<int>(x0); i < std::min(src.w, static_cast<int>(std::ceil(x1)));
+             ++i) {
           const double wx = std::min(x1, i + 1.0) - std::max(x0, static_cast<double>(i));
           if (wx <= 0) continue;
           sum = sum + src.At(i, j) * (wx * wy);

@@ -16,25 +16,43 @@ namespace qm::media {
 struct Col {
   double r = 0, g = 0, b = 0;
 };
-inline Col operator+(Col a, Col b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-inline Col operator-(Col a, Col b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
-inline Col operator*(Col a, double s) { return {a.r * s, a.g * s, a.b * s}; }
-inline Col operator*(double s, Col a) { return a * s; }
-inline Col operator*(Col a, Col b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
+inline Col operator+(Col a, Col b) {
+  return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+inline Col operator-(Col a, Col b) {
+  return {a.r - b.r, a.g - b.g, a.b - b.b};
+}
+inline Col operator*(Col a, double s) {
+  return {a.r * s, a.g * s, a.b * s};
+}
+inline Col operator*(double s, Col a) {
+  return a * s;
+}
+inline Col operator*(Col a, Col b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b};
+}
 
 // A colour from 0xRRGGBB.
 constexpr Col Hex(std::uint32_t rgb) {
   return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0};
 }
 
-inline double Clamp01(double t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
-inline double Mix(double a, double b, double t) { return a + (b - a) * t; }
-inline Col Mix(Col a, Col b, double t) { return a + (b - a) * t; }
+inline double Clamp01(double t) {
+  return t < 0 ? 0 : (t > 1 ? 1 : t);
+}
+inline double Mix(double a, double b, double t) {
+  return a + (b - a) * t;
+}
+inline Col Mix(Col a, Col b, double t) {
+  return a + (b - a) * t;
+}
 inline double SmoothStep(double e0, double e1, double x) {
   const double t = Clamp01((x - e0) / (e1 - e0));
   return t * t * (3 - 2 * t);
 }
-inline double Luma(Col c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
+inline double Luma(Col c) {
+  return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+}
 // Screen blend: lightens by `add` without passing white.
 inline Col Screen(Col a, Col add) {
   return {1 - (1 - a.r) * (1 - add.r), 1 - (1 - a.g) * (1 - add.g), 1 - (1 - a.b) * (1 - add.b)};
@@ -43,7 +61,8 @@ inline Col Gradient(std::initializer_list<std::pair<double, Col>> stops, double 
   auto it = stops.begin();
   if (t <= it->first) return it->second;
   for (auto prev = it++; it != stops.end(); prev = it++) {
-    if (t <= it->first) return Mix(prev->second, it->second, (t - prev->first) / (it->first - prev->first));
+    if (t <= it->first)
+      return Mix(prev->second, it->second, (t - prev->first) / (it->first - prev->first));
   }
   return (stops.end() - 1)->second;
 }
@@ -59,7 +78,8 @@ inline std::uint32_t Hash(std::uint32_t x) {
   return x;
 }
 inline std::uint32_t Hash(std::int32_t x, std::int32_t y, std::uint32_t seed) {
-  return Hash(static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ Hash(static_cast<std::uint32_t>(y) + seed * 0x85EBCA77u));
+  return Hash(static_cast<std::uint32_t>(x) * 0x9E3779B1u ^
+              Hash(static_cast<std::uint32_t>(y) + seed * 0x85EBCA77u));
 }
 // In [0, 1).
 inline double HashUnit(std::int32_t x, std::int32_t y, std::uint32_t seed) {
@@ -108,7 +128,8 @@ struct Image {
   int w = 0, h = 0;
   std::vector<Col> px;
   Image() = default;
-  Image(int width, int height, Col fill = {}) : w(width), h(height), px(static_cast<std::size_t>(width * height), fill) {}
+  Image(int width, int height, Col fill = {})
+      : w(width), h(height), px(static_cast<std::size_t>(width * height), fill) {}
   Col& At(int x, int y) { return px[static_cast<std::size_t>(y * w + x)]; }
   const Col& At(int x, int y) const { return px[static_cast<std::size_t>(y * w + x)]; }
   // Bilinear sample, clamped at the edges; x, y in pixels.
@@ -136,7 +157,9 @@ std::vector<Rgb8> ToRgb8(const Image& img);
 
 // Coverage of a shape given its signed distance in pixels (negative inside), anti-aliased over
 // about one pixel.
-inline double Cover(double signedDistancePx) { return Clamp01(0.5 - signedDistancePx); }
+inline double Cover(double signedDistancePx) {
+  return Clamp01(0.5 - signedDistancePx);
+}
 double SegmentDistance(double px, double py, double ax, double ay, double bx, double by);
 // Signed distance to a five-pointed star of outer radius r centred at (cx, cy), point up.
 double StarDistance(double px, double py, double cx, double cy, double r);

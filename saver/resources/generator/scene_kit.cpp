@@ -2,7 +2,8 @@
 
 namespace qm::media::kit {
 
-double CloudDensity(double X, double Y, double hz, std::uint32_t seed, double scale, double cover, double stretch) {
+double CloudDensity(double X, double Y, double hz, std::uint32_t seed, double scale, double cover,
+                    double stretch) {
   const double d = std::max(hz - Y, 0.004);
   const double z = 0.35 / d;
   const double wx = (X - 0.66) * z / stretch;
@@ -22,8 +23,8 @@ Col WithClouds(Col sky, double X, double Y, double hz, const CloudLook& look) {
   const double lx = look.sunX - X, ly = look.sunY - Y;
   const double ll = std::sqrt(lx * lx + ly * ly) + 1e-9;
   const double step = 0.012;
-  const double dens2 = CloudDensity(X + lx / ll * step, std::min(Y + ly / ll * step, hz - 0.001), hz, look.seed,
-                                    look.scale, look.cover, look.stretch);
+  const double dens2 = CloudDensity(X + lx / ll * step, std::min(Y + ly / ll * step, hz - 0.001),
+                                    hz, look.seed, look.scale, look.cover, look.stretch);
   // Billows inside the cloud, so that even an overcast sky has form.
   const double billows = Fbm(X * 14 + 5, Y * 20, 4, look.seed + 77) - 0.5;
   const double lit = Clamp01(0.55 + (dens - dens2) * 2.2 - dens * 0.25 + billows * 0.45 * dens);
@@ -33,7 +34,8 @@ Col WithClouds(Col sky, double X, double Y, double hz, const CloudLook& look) {
 
 Col WithStars(Col sky, double X, double Y, double density, std::uint32_t seed, double brightness) {
   constexpr double kCell = 1.0 / 200;
-  const int cx = static_cast<int>(std::floor(X / kCell)), cy = static_cast<int>(std::floor(Y / kCell));
+  const int cx = static_cast<int>(std::floor(X / kCell)),
+            cy = static_cast<int>(std::floor(Y / kCell));
   double add = 0;
   Col tint{1, 1, 1};
   for (int j = -1; j <= 1; ++j) {
@@ -58,7 +60,9 @@ Col WithStars(Col sky, double X, double Y, double density, std::uint32_t seed, d
 
 Col MountainFace(double X, double Y, double elev, const MountainLook& look) {
   const double s = look.detail;
-  auto field = [&](double x, double y) { return Ridged(x * 5 * s + y * 1.8 * s, y * 2.6 * s, 6, look.seed); };
+  auto field = [&](double x, double y) {
+    return Ridged(x * 5 * s + y * 1.8 * s, y * 2.6 * s, 6, look.seed);
+  };
   const double e = 0.0025;
   const double f = field(X, Y);
   const double dfx = (field(X + e, Y) - field(X - e, Y)) / (2 * e);
@@ -73,7 +77,8 @@ Col MountainFace(double X, double Y, double elev, const MountainLook& look) {
 }
 
 void PineStand::Finish() {
-  std::stable_sort(trees_.begin(), trees_.end(), [](const Pine& a, const Pine& b) { return a.base < b.base; });
+  std::stable_sort(trees_.begin(), trees_.end(),
+                   [](const Pine& a, const Pine& b) { return a.base < b.base; });
   double maxW = 0.01;
   for (const Pine& p : trees_) maxW = std::max(maxW, p.width);
   bucketW_ = maxW * 2.2;
@@ -83,7 +88,8 @@ void PineStand::Finish() {
     const Pine& p = trees_[static_cast<std::size_t>(i)];
     const int lo = static_cast<int>(std::floor((p.x - p.width * 1.1) / bucketW_));
     const int hi = static_cast<int>(std::floor((p.x + p.width * 1.1) / bucketW_));
-    for (int b = std::max(lo, 0); b <= std::min(hi, n - 1); ++b) buckets_[static_cast<std::size_t>(b)].push_back(i);
+    for (int b = std::max(lo, 0); b <= std::min(hi, n - 1); ++b)
+      buckets_[static_cast<std::size_t>(b)].push_back(i);
   }
 }
 

@@ -15,9 +15,15 @@ inline constexpr double kAspect = 1024.0 / 768.0;
 inline constexpr double kPi = 3.14159265358979323846;
 
 // Coverage of "below the line": 1 where Y lies a pixel or more below `lineY`, anti-aliased.
-inline double Below(double Y, double lineY) { return Clamp01((Y - lineY) / kPx + 0.5); }
-inline double Above(double Y, double lineY) { return 1 - Below(Y, lineY); }
-inline Col Over(Col under, Col over, double alpha) { return Mix(under, over, Clamp01(alpha)); }
+inline double Below(double Y, double lineY) {
+  return Clamp01((Y - lineY) / kPx + 0.5);
+}
+inline double Above(double Y, double lineY) {
+  return 1 - Below(Y, lineY);
+}
+inline Col Over(Col under, Col over, double alpha) {
+  return Mix(under, over, Clamp01(alpha));
+}
 
 // Density of a cloud layer seen in perspective above the horizon `hz`, in [0, 1]. `cover`
 // 0 ... 1 sets how much of the sky is clouded; the pattern flattens towards the horizon.
@@ -35,17 +41,20 @@ struct CloudLook {
 Col WithClouds(Col sky, double X, double Y, double hz, const CloudLook& look);
 
 // A glow around (sx, sy): the colour added with a falloff of radius r.
-inline Col Glow(Col c, double X, double Y, double sx, double sy, double r, Col glow, double strength) {
+inline Col Glow(Col c, double X, double Y, double sx, double sy, double r, Col glow,
+                double strength) {
   const double dx = X - sx, dy = Y - sy;
   const double d2 = (dx * dx + dy * dy) / (r * r);
   return Screen(c, glow * (strength / (1 + d2 * 4)));
 }
 
 // A field of stars; density is the share of 1/200-unit cells holding a star.
-Col WithStars(Col sky, double X, double Y, double density, std::uint32_t seed, double brightness = 1.0);
+Col WithStars(Col sky, double X, double Y, double density, std::uint32_t seed,
+              double brightness = 1.0);
 
 // A ridge line (the top edge of a range of hills) in scene Y for column X.
-inline double RidgeLine(double X, double base, double amp, double freq, std::uint32_t seed, bool sharp, int oct = 6) {
+inline double RidgeLine(double X, double base, double amp, double freq, std::uint32_t seed,
+                        bool sharp, int oct = 6) {
   const double h = sharp ? Ridged1(X * freq, oct, seed) : Fbm1(X * freq, oct, seed);
   return base - amp * h;
 }
@@ -92,8 +101,8 @@ template <class AboveFn>
 Col Water(double X, double Y, double hz, AboveFn&& above, Col tint, double calm, std::uint32_t seed,
           double tintShare = 0.25) {
   const double d = std::max(Y - hz, 0.0015);
-  const double z = 1.0 / d;                  // depth along the water
-  const double wx = (X - 0.66) * z;          // lateral position on the water
+  const double z = 1.0 / d;                    // depth along the water
+  const double wx = (X - 0.66) * z;            // lateral position on the water
   const double fade = Clamp01(1.2 - z / 300);  // ripple detail dies away in the distance
   const double n1 = Fbm(wx * 0.8, z * 3.0, 4, seed) - 0.5;
   const double n2 = Fbm(wx * 2.1 + 7, z * 9.0, 3, seed + 11) - 0.5;

@@ -8,19 +8,47 @@ namespace {
 
 // General MIDI programs and drum keys used here.
 enum Program {
-  kPiano = 0, kNylonGuitar = 24, kSteelGuitar = 25, kAcousticBass = 32, kFingerBass = 33, kFretlessBass = 35,
-  kViolin = 40, kViola = 41, kCello = 42, kContrabass = 43, kHarp = 46, kTimpani = 47, kStrings = 48,
-  kSlowStrings = 49, kChoir = 52, kTrumpet = 56, kFrenchHorn = 60, kOboe = 68, kFlute = 73, kRecorder = 74,
+  kPiano = 0,
+  kNylonGuitar = 24,
+  kSteelGuitar = 25,
+  kAcousticBass = 32,
+  kFingerBass = 33,
+  kFretlessBass = 35,
+  kViolin = 40,
+  kViola = 41,
+  kCello = 42,
+  kContrabass = 43,
+  kHarp = 46,
+  kTimpani = 47,
+  kStrings = 48,
+  kSlowStrings = 49,
+  kChoir = 52,
+  kTrumpet = 56,
+  kFrenchHorn = 60,
+  kOboe = 68,
+  kFlute = 73,
+  kRecorder = 74,
   kPanFlute = 75,
 };
 enum DrumKey {
-  kKick = 36, kSideStick = 37, kSnare = 38, kClosedHat = 42, kOpenHat = 46, kRide = 51, kTambourine = 54,
-  kCrash = 49, kShaker = 70, kLowTom = 45,
+  kKick = 36,
+  kSideStick = 37,
+  kSnare = 38,
+  kClosedHat = 42,
+  kOpenHat = 46,
+  kRide = 51,
+  kTambourine = 54,
+  kCrash = 49,
+  kShaker = 70,
+  kLowTom = 45,
 };
 
-constexpr int Bar(int bar, int beatsPerBar) { return bar * beatsPerBar * kTicksPerQuarter; }
+constexpr int Bar(int bar, int beatsPerBar) {
+  return bar * beatsPerBar * kTicksPerQuarter;
+}
 
-Part MakePart(const std::string& name, int channel, int program, int volume, int pan, int reverb = 60) {
+Part MakePart(const std::string& name, int channel, int program, int volume, int pan,
+              int reverb = 60) {
   Part p;
   p.name = name;
   p.channel = channel;
@@ -39,7 +67,8 @@ std::vector<TuneNote> Transpose(std::vector<TuneNote> tune, int semitones) {
 
 Progression Repeat(const Progression& p, int times) {
   Progression out{{}, p.sixteenthsEach};
-  for (int i = 0; i < times; ++i) out.chords.insert(out.chords.end(), p.chords.begin(), p.chords.end());
+  for (int i = 0; i < times; ++i)
+    out.chords.insert(out.chords.end(), p.chords.begin(), p.chords.end());
   return out;
 }
 
@@ -50,15 +79,19 @@ Score OdeToJoy() {
   s.beatsPerBar = 4;
   const int bpb = 4;
   // Written in C, played in D.
-  const auto tune = Transpose(ParseTune(
-      "E5:4 E5:4 F5:4 G5:4 | G5:4 F5:4 E5:4 D5:4 | C5:4 C5:4 D5:4 E5:4 | E5:6 D5:2 D5:8 |"
-      "E5:4 E5:4 F5:4 G5:4 | G5:4 F5:4 E5:4 D5:4 | C5:4 C5:4 D5:4 E5:4 | D5:6 C5:2 C5:8 |"
-      "D5:4 D5:4 E5:4 C5:4 | D5:4 E5:2 F5:2 E5:4 C5:4 | D5:4 E5:2 F5:2 E5:4 D5:4 | C5:4 D5:4 G4:8 |"
-      "E5:4 E5:4 F5:4 G5:4 | G5:4 F5:4 E5:4 D5:4 | C5:4 C5:4 D5:4 E5:4 | D5:6 C5:2 C5:8 |"), 2);
+  const auto tune = Transpose(
+      ParseTune(
+          "E5:4 E5:4 F5:4 G5:4 | G5:4 F5:4 E5:4 D5:4 | C5:4 C5:4 D5:4 E5:4 | E5:6 D5:2 D5:8 |"
+          "E5:4 E5:4 F5:4 G5:4 | G5:4 F5:4 E5:4 D5:4 | C5:4 C5:4 D5:4 E5:4 | D5:6 C5:2 C5:8 |"
+          "D5:4 D5:4 E5:4 C5:4 | D5:4 E5:2 F5:2 E5:4 C5:4 | D5:4 E5:2 F5:2 E5:4 D5:4 | C5:4 D5:4 "
+          "G4:8 |"
+          "E5:4 E5:4 F5:4 G5:4 | G5:4 F5:4 E5:4 D5:4 | C5:4 C5:4 D5:4 E5:4 | D5:6 C5:2 C5:8 |"),
+      2);
   // Two chords a bar.
-  const Progression verse{{"D", "D", "A", "A", "D", "A", "A", "A", "D", "D", "A", "A", "D", "A", "A", "D",
-                           "A", "D", "A", "D", "A", "F#m", "Bm", "A", "D", "D", "A", "A", "D", "A", "A", "D"},
-                          8};
+  const Progression verse{
+      {"D", "D", "A", "A", "D", "A",   "A",  "A", "D", "D", "A", "A", "D", "A", "A", "D",
+       "A", "D", "A", "D", "A", "F#m", "Bm", "A", "D", "D", "A", "A", "D", "A", "A", "D"},
+      8};
   const Progression intro{{"D", "G", "D", "A"}, 16};
   Part lead1 = MakePart("Piano melody", 0, kPiano, 104, 58);
   Part lead2 = MakePart("Flute", 1, kFlute, 100, 70);
@@ -82,17 +115,28 @@ Score OdeToJoy() {
   AddArpeggio(arp, verse, v2, 50, 60, 2, {0, 2, 1, 3});
   AddPad(pad, verse, v2, 57, 42);
   AddBass(bass, verse, v2, 38, 88, bpb, true);
-  AddDrums(drums, {{kKick, "x.......x.x....."}, {kSnare, "....x.......x..."}, {kClosedHat, "x.o.x.o.x.o.x.o."}}, v2, 16, 84);
+  AddDrums(
+      drums,
+      {{kKick, "x.......x.x....."}, {kSnare, "....x.......x..."}, {kClosedHat, "x.o.x.o.x.o.x.o."}},
+      v2, 16, 84);
 
   AddTune(lead3, tune, v3, 0, 96, bpb);
   AddTune(horn, HarmonyUnder(tune, verse, 0), v3, 0, 80, bpb);
   AddPad(pad, verse, v3, 62, 60);
   AddArpeggio(arp, verse, v3, 50, 58, 2, {0, 2, 1, 3});
   AddBass(bass, verse, v3, 38, 92, bpb, true);
-  AddDrums(drums, {{kCrash, "x..............."}, {kKick, "x.....x.x.x....."}, {kSnare, "....x.......x..o"}, {kOpenHat, "..x...x...x...x."},
-                   {kClosedHat, "x...x...x...x..."}},
+  AddDrums(drums,
+           {{kCrash, "x..............."},
+            {kKick, "x.....x.x.x....."},
+            {kSnare, "....x.......x..o"},
+            {kOpenHat, "..x...x...x...x."},
+            {kClosedHat, "x...x...x...x..."}},
            v3, 1, 92);
-  AddDrums(drums, {{kKick, "x.....x.x.x....."}, {kSnare, "....x.......x..o"}, {kOpenHat, "..x...x...x...x."}, {kClosedHat, "x...x...x...x..."}},
+  AddDrums(drums,
+           {{kKick, "x.....x.x.x....."},
+            {kSnare, "....x.......x..o"},
+            {kOpenHat, "..x...x...x...x."},
+            {kClosedHat, "x...x...x...x..."}},
            v3 + Bar(1, bpb), 15, 92);
 
   // Ending: a last D major chord under a crash, slowing down.
@@ -117,13 +161,18 @@ Score Greensleeves() {
   const int bpb = 3;
   // The tune starts with a one-beat pickup and ends one beat short, so rounds join seamlessly.
   const auto tune = ParseTune(
-      "A4:4 | C5:8 D5:4 | E5:6 F5:2 E5:4 | D5:8 B4:4 | G4:6 A4:2 B4:4 | C5:8 A4:4 | A4:6 G#4:2 A4:4 | B4:8 G#4:4 | E4:8 A4:4 |"
-      "C5:8 D5:4 | E5:6 F5:2 E5:4 | D5:8 B4:4 | G4:6 A4:2 B4:4 | C5:6 B4:2 A4:4 | G#4:6 F#4:2 G#4:4 | A4:12 | A4:12 |"
-      "G5:12 | G5:6 F#5:2 E5:4 | D5:8 B4:4 | G4:6 A4:2 B4:4 | C5:8 A4:4 | A4:6 G#4:2 A4:4 | B4:8 G#4:4 | E4:12 |"
-      "G5:12 | G5:6 F#5:2 E5:4 | D5:8 B4:4 | G4:6 A4:2 B4:4 | C5:6 B4:2 A4:4 | G#4:6 F#4:2 G#4:4 | A4:12 | A4:8");
-  const Progression round{{"Am", "C", "G", "Em", "Am", "E", "E", "E", "Am", "C", "G", "Em", "Am", "E", "Am", "Am",
-                           "C", "Em", "G", "Em", "Am", "E", "E", "E", "C", "Em", "G", "Em", "Am", "E", "Am", "Am"},
-                          12};
+      "A4:4 | C5:8 D5:4 | E5:6 F5:2 E5:4 | D5:8 B4:4 | G4:6 A4:2 B4:4 | C5:8 A4:4 | A4:6 G#4:2 "
+      "A4:4 | B4:8 G#4:4 | E4:8 A4:4 |"
+      "C5:8 D5:4 | E5:6 F5:2 E5:4 | D5:8 B4:4 | G4:6 A4:2 B4:4 | C5:6 B4:2 A4:4 | G#4:6 F#4:2 "
+      "G#4:4 | A4:12 | A4:12 |"
+      "G5:12 | G5:6 F#5:2 E5:4 | D5:8 B4:4 | G4:6 A4:2 B4:4 | C5:8 A4:4 | A4:6 G#4:2 A4:4 | B4:8 "
+      "G#4:4 | E4:12 |"
+      "G5:12 | G5:6 F#5:2 E5:4 | D5:8 B4:4 | G4:6 A4:2 B4:4 | C5:6 B4:2 A4:4 | G#4:6 F#4:2 G#4:4 | "
+      "A4:12 | A4:8");
+  const Progression round{
+      {"Am", "C",  "G", "Em", "Am", "E", "E", "E", "Am", "C",  "G", "Em", "Am", "E", "Am", "Am",
+       "C",  "Em", "G", "Em", "Am", "E", "E", "E", "C",  "Em", "G", "Em", "Am", "E", "Am", "Am"},
+      12};
   const Progression intro{{"Am", "E", "Am", "E"}, 12};
   Part recorder = MakePart("Recorder", 0, kRecorder, 100, 60);
   Part violin = MakePart("Violin", 1, kViolin, 100, 70, 80);
@@ -148,7 +197,9 @@ Score Greensleeves() {
   AddArpeggio(guitar, round, r2, 45, 64, 2, arpPattern);
   AddPad(strings, round, r2, 52, 52);
   AddBass(bass, round, r2, 33, 80, bpb, true);
-  AddDrums(perc, {{kLowTom, "x.......o..."}, {kTambourine, "....x...x..."}, {kShaker, "o.o.o.o.o.o."}}, r2, 32, 74);
+  AddDrums(perc,
+           {{kLowTom, "x.......o..."}, {kTambourine, "....x...x..."}, {kShaker, "o.o.o.o.o.o."}},
+           r2, 32, 74);
 
   // Ending: the A minor chord held, slowing.
   AddArpeggio(guitar, {{"Am", "Am"}, 12}, end, 45, 64, 2, {0, 1, 2, 3, 4, 5});
@@ -169,10 +220,14 @@ Score CanonInD() {
   const Progression ground{{"D", "A", "Bm", "F#m", "G", "D", "G", "A"}, 8};
   const std::vector<std::vector<TuneNote>> lines = {
       ParseTune("F#5:8 E5:8 | D5:8 C#5:8 | B4:8 A4:8 | B4:8 C#5:8"),
-      ParseTune("D5:4 F#5:4 A5:4 G5:4 | F#5:4 D5:4 F#5:4 E5:4 | D5:4 B4:4 D5:4 A4:4 | G4:4 B4:4 A4:4 G4:4"),
-      ParseTune("D5:2 C#5:2 D5:2 D4:2 C#4:2 A4:2 E4:2 F#4:2 | D4:2 D5:2 C#5:2 B4:2 C#5:2 F#5:2 A5:2 B5:2 |"
-                "G5:2 F#5:2 E5:2 G5:2 F#5:2 E5:2 D5:2 C#5:2 | B4:2 A4:2 G4:2 F#4:2 E4:2 G4:2 F#4:2 E4:2"),
-      ParseTune("F#5:4 A5:4 E5:4 A5:4 | D5:4 F#5:4 C#5:4 E5:4 | B4:4 D5:4 A4:4 D5:4 | B4:4 D5:4 C#5:4 E5:4"),
+      ParseTune("D5:4 F#5:4 A5:4 G5:4 | F#5:4 D5:4 F#5:4 E5:4 | D5:4 B4:4 D5:4 A4:4 | G4:4 B4:4 "
+                "A4:4 G4:4"),
+      ParseTune(
+          "D5:2 C#5:2 D5:2 D4:2 C#4:2 A4:2 E4:2 F#4:2 | D4:2 D5:2 C#5:2 B4:2 C#5:2 F#5:2 A5:2 B5:2 "
+          "|"
+          "G5:2 F#5:2 E5:2 G5:2 F#5:2 E5:2 D5:2 C#5:2 | B4:2 A4:2 G4:2 F#4:2 E4:2 G4:2 F#4:2 E4:2"),
+      ParseTune("F#5:4 A5:4 E5:4 A5:4 | D5:4 F#5:4 C#5:4 E5:4 | B4:4 D5:4 A4:4 D5:4 | B4:4 D5:4 "
+                "C#5:4 E5:4"),
   };
   const std::vector<int> order = {0, 1, 2, 3, 1, 2};
   const int cycle = Bar(4, bpb);
@@ -194,15 +249,19 @@ Score CanonInD() {
   for (int v = 0; v < 3; ++v) {
     for (std::size_t i = 0; i < order.size(); ++i) {
       const int start = cycle * (1 + v + static_cast<int>(i));
-      AddTune(*voices[v], lines[static_cast<std::size_t>(order[i])], start, v == 2 ? -12 : 0, 80 + 2 * static_cast<int>(i), bpb, 0.97);
+      AddTune(*voices[v], lines[static_cast<std::size_t>(order[i])], start, v == 2 ? -12 : 0,
+              80 + 2 * static_cast<int>(i), bpb, 0.97);
     }
   }
   // Timpani mark each bar once the three voices play, on the tonic and dominant.
   for (int c = 3; c < kCycles; ++c) {
     for (int bar = 0; bar < 4; ++bar) {
       // D sits in every chord that opens a bar of the ground; A answers on the A major chords.
-      timp.notes.push_back({cycle * c + Bar(bar, bpb), kTicksPerQuarter, 38, 70 + (bar == 0 ? 10 : 0)});
-      if (bar == 0 || bar == 3) timp.notes.push_back({cycle * c + Bar(bar, bpb) + 2 * kTicksPerQuarter, kTicksPerQuarter, 45, 64});
+      timp.notes.push_back(
+          {cycle * c + Bar(bar, bpb), kTicksPerQuarter, 38, 70 + (bar == 0 ? 10 : 0)});
+      if (bar == 0 || bar == 3)
+        timp.notes.push_back(
+            {cycle * c + Bar(bar, bpb) + 2 * kTicksPerQuarter, kTicksPerQuarter, 45, 64});
     }
   }
   const int end = cycle * kCycles;
@@ -226,9 +285,12 @@ Score AmazingGrace() {
   s.beatsPerBar = 3;
   const int bpb = 3;
   const auto tune = ParseTune(
-      "D4:4 | G4:8 B4:2 G4:2 | B4:8 A4:4 | G4:8 E4:4 | D4:8 D4:4 | G4:8 B4:2 G4:2 | B4:8 A4:4 | D5:12 | D5:8 B4:4 |"
-      "D5:8 B4:2 G4:2 | B4:8 A4:4 | G4:8 E4:4 | D4:8 D4:4 | G4:8 B4:2 G4:2 | B4:8 A4:4 | G4:12 | G4:8");
-  const Progression verse{{"G", "G", "C", "G", "G", "Em", "D", "D7", "G", "G7", "C", "G", "G", "D", "G", "G"}, 12};
+      "D4:4 | G4:8 B4:2 G4:2 | B4:8 A4:4 | G4:8 E4:4 | D4:8 D4:4 | G4:8 B4:2 G4:2 | B4:8 A4:4 | "
+      "D5:12 | D5:8 B4:4 |"
+      "D5:8 B4:2 G4:2 | B4:8 A4:4 | G4:8 E4:4 | D4:8 D4:4 | G4:8 B4:2 G4:2 | B4:8 A4:4 | G4:12 | "
+      "G4:8");
+  const Progression verse{
+      {"G", "G", "C", "G", "G", "Em", "D", "D7", "G", "G7", "C", "G", "G", "D", "G", "G"}, 12};
   const Progression intro{{"G", "C", "G", "D"}, 12};
   Part flute = MakePart("Pan flute", 0, kPanFlute, 100, 60, 90);
   Part cello = MakePart("Cello", 1, kCello, 100, 50, 80);
@@ -252,14 +314,16 @@ Score AmazingGrace() {
   AddArpeggio(guitar, verse, v2, 43, 62, 2, arp);
   AddPad(strings, verse, v2, 55, 46);
   AddBass(bass, verse, v2, 31, 80, bpb, true);
-  AddDrums(drums, {{kKick, "x..........."}, {kSideStick, "....o...o..."}, {kRide, "x...x...x..."}}, v2, 16, 70);
+  AddDrums(drums, {{kKick, "x..........."}, {kSideStick, "....o...o..."}, {kRide, "x...x...x..."}},
+           v2, 16, 70);
 
   AddTune(choir, tune, v3 - kTicksPerQuarter, 12, 92, bpb, 1.0);
   AddTune(oboe, HarmonyUnder(tune, verse, -4), v3 - kTicksPerQuarter, 12, 72, bpb, 0.98);
   AddPad(strings, verse, v3, 55, 56);
   AddArpeggio(guitar, verse, v3, 43, 62, 2, arp);
   AddBass(bass, verse, v3, 31, 84, bpb, true);
-  AddDrums(drums, {{kKick, "x.......o..."}, {kSnare, "....o...o..."}, {kRide, "x...x...x..."}}, v3, 16, 76);
+  AddDrums(drums, {{kKick, "x.......o..."}, {kSnare, "....o...o..."}, {kRide, "x...x...x..."}}, v3,
+           16, 76);
 
   AddPad(strings, {{"G"}, 24}, end, 55, 60);
   AddArpeggio(guitar, {{"G", "G"}, 12}, end, 43, 62, 2, {0, 1, 2, 3, 4, 5});
@@ -274,11 +338,16 @@ Score AmazingGrace() {
 
 Score ComposeSong(int n) {
   switch (n) {
-    case 1: return OdeToJoy();
-    case 2: return Greensleeves();
-    case 3: return CanonInD();
-    case 4: return AmazingGrace();
-    default: throw std::runtime_error("no such song");
+    case 1:
+      return OdeToJoy();
+    case 2:
+      return Greensleeves();
+    case 3:
+      return CanonInD();
+    case 4:
+      return AmazingGrace();
+    default:
+      throw std::runtime_error("no such song");
   }
 }
 

@@ -18,15 +18,18 @@ namespace {
 QImage Decode(const char* name, const char* type) {
   const Resource* r = FindResource(name, type);
   if (r == nullptr) return {};
-  return QImage::fromData(reinterpret_cast<const uchar*>(r->bytes.data()), static_cast<int>(r->bytes.size()), type);
+  return QImage::fromData(reinterpret_cast<const uchar*>(r->bytes.data()),
+                          static_cast<int>(r->bytes.size()), type);
 }
 
-QImage Decode(const std::string& name, const char* type) { return Decode(name.c_str(), type); }
+QImage Decode(const std::string& name, const char* type) {
+  return Decode(name.c_str(), type);
+}
 
 TEST(ContactSheet, ShowsEveryPictureOfTheScreensaver) {
   constexpr int kGap = 8, kWidth = 5 * 256 + 6 * kGap;
-  constexpr int kPhotosH = 4 * 192 + 5 * kGap, kMinisH = 3 * 115 + 4 * kGap, kFlagsH = 2 * 116 + 3 * kGap,
-                kDialogH = 200 + 2 * kGap;
+  constexpr int kPhotosH = 4 * 192 + 5 * kGap, kMinisH = 3 * 115 + 4 * kGap,
+                kFlagsH = 2 * 116 + 3 * kGap, kDialogH = 200 + 2 * kGap;
   QImage sheet(kWidth, kPhotosH + kMinisH + kFlagsH + kDialogH, QImage::Format_RGB32);
   sheet.fill(QColor(40, 40, 44));
   QPainter p(&sheet);
@@ -50,11 +53,13 @@ TEST(ContactSheet, ShowsEveryPictureOfTheScreensaver) {
   ASSERT_EQ(flags.size(), QSize(1600, 116));
   for (int f = 0; f < 8; ++f) {
     const int col = f % 4, row = f / 4;
-    p.drawImage(QPoint(kGap + col * (200 + kGap), y0 + kGap + row * (116 + kGap)), flags.copy(200 * f, 0, 200, 116));
+    p.drawImage(QPoint(kGap + col * (200 + kGap), y0 + kGap + row * (116 + kGap)),
+                flags.copy(200 * f, 0, 200, 116));
   }
   y0 += kFlagsH;
   int x = kGap;
-  for (const char* name : {"MONITOR", "PREVL", "PREVS", "SMALLFLAG", "SERVICE1", "SERVICE2", "SERVICE3", "ABOUTICON"}) {
+  for (const char* name : {"MONITOR", "PREVL", "PREVS", "SMALLFLAG", "SERVICE1", "SERVICE2",
+                           "SERVICE3", "ABOUTICON"}) {
     const QImage pic = Decode(name, "BMP");
     ASSERT_FALSE(pic.isNull()) << name;
     const QSize shown = pic.size() * (pic.width() < 50 ? 4 : 2);  // small ones enlarged, unsmoothed

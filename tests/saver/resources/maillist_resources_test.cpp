@@ -11,7 +11,8 @@ namespace {
 
 std::uint32_t U32(std::span<const std::byte> b, std::size_t at) {
   std::uint32_t v = 0;
-  for (int k = 3; k >= 0; --k) v = v << 8 | std::to_integer<std::uint32_t>(b[at + static_cast<std::size_t>(k)]);
+  for (int k = 3; k >= 0; --k)
+    v = v << 8 | std::to_integer<std::uint32_t>(b[at + static_cast<std::size_t>(k)]);
   return v;
 }
 

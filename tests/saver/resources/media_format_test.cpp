@@ -24,7 +24,9 @@ namespace {
 
 constexpr int kPhotos = 20;
 
-std::string Name(const char* prefix, int n) { return prefix + std::to_string(n); }
+std::string Name(const char* prefix, int n) {
+  return prefix + std::to_string(n);
+}
 
 const Resource& Get(const std::string& name, const char* type) {
   const Resource* r = FindResource(name, type);
@@ -35,7 +37,9 @@ const Resource& Get(const std::string& name, const char* type) {
 std::uint32_t U16(std::span<const std::byte> b, std::size_t at) {
   return std::to_integer<std::uint32_t>(b[at]) | std::to_integer<std::uint32_t>(b[at + 1]) << 8;
 }
-std::uint32_t U32(std::span<const std::byte> b, std::size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
+std::uint32_t U32(std::span<const std::byte> b, std::size_t at) {
+  return U16(b, at) | U16(b, at + 2) << 16;
+}
 
 // ---- JPEG through libjpeg ------------------------------------------------------------------
 
@@ -50,7 +54,9 @@ struct Trap {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
 };
-[[noreturn]] void OnError(j_common_ptr c) { std::longjmp(reinterpret_cast<Trap*>(c->err)->jump, 1); }
+[[noreturn]] void OnError(j_common_ptr c) {
+  std::longjmp(reinterpret_cast<Trap*>(c->err)->jump, 1);
+}
 
 // The setjmp region holds nothing with a destructor; `out` is filled through a pointer.
 bool DecodeInto(const Resource& r, JpegInfo* out) {
@@ -63,7 +69,8 @@ bool DecodeInto(const Resource& r, JpegInfo* out) {
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(r.bytes.data()), static_cast<unsigned long>(r.bytes.size()));
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(r.bytes.data()),
+               static_cast<unsigned long>(r.bytes.size()));
   jpeg_read_header(&cinfo, TRUE);
   out->progressive = cinfo.progressive_mode != 0;
   out->arithmetic = cinfo.arith_code != 0;
@@ -74,7 +81,8 @@ bool DecodeInto(const Resource& r, JpegInfo* out) {
   out->components = cinfo.output_components;
   out->rgb.resize(static_cast<std::size_t>(out->width) * static_cast<std::size_t>(out->height) * 3);
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = out->rgb.data() + static_cast<std::size_t>(cinfo.output_scanline) * static_cast<std::size_t>(out->width) * 3;
+    JSAMPROW row = out->rgb.data() + static_cast<std::size_t>(cinfo.output_scanline) *
+                                         static_cast<std::size_t>(out->width) * 3;
     jpeg_read_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_decompress(&cinfo);
@@ -86,12 +94,15 @@ bool DecodeInto(const Resource& r, JpegInfo* out) {
 struct Picture {
   int w = 0, h = 0;
   std::vector<std::array<double, 3>> px;
-  const std::array<double, 3>& At(int x, int y) const { return px[static_cast<std::size_t>(y * w + x)]; }
+  const std::array<double, 3>& At(int x, int y) const {
+    return px[static_cast<std::size_t>(y * w + x)];
+  }
 };
 
 Picture FromRgb(const std::vector<std::uint8_t>& rgb, int w, int h) {
   Picture p{w, h, {}};
-  for (std::size_t i = 0; i < rgb.size(); i += 3) p.px.push_back({double(rgb[i]), double(rgb[i + 1]), double(rgb[i + 2])});
+  for (std::size_t i = 0; i < rgb.size(); i += 3)
+    p.px.push_back({double(rgb[i]), double(rgb[i + 1]), double(rgb[i + 2])});
   return p;
 }
 
@@ -118,7 +129,8 @@ Picture Downscale(const Picture& src, int w, int h) {
         for (int i = int(x * sx); i < std::min(src.w, int(std::ceil((x + 1) * sx))); ++i) {
           const double wx = std::min((x + 1) * sx, i + 1.0) - std::max(x * sx, double(i));
           if (wx <= 0 || wy <= 0) continue;
-          for (int c = 0; c < 3; ++c) sum[static_cast<std::size_t>(c)] += src.At(i, j)[static_cast<std::size_t>(c)] * wx * wy;
+          for (int c = 0; c < 3; ++c)
+            sum[static_cast<std::size_t>(c)] += src.At(i, j)[static_cast<std::size_t>(c)] * wx * wy;
           area += wx * wy;
         }
       }
@@ -129,7 +141,8 @@ Picture Downscale(const Picture& src, int w, int h) {
 }
 
 // Mean absolute difference per channel over the rectangle (whole pictures by default).
-double MeanError(const Picture& a, const Picture& b, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) {
+double MeanError(const Picture& a, const Picture& b, int x0 = 0, int y0 = 0, int x1 = -1,
+                 int y1 = -1) {
   if (x1 < 0) x1 = a.w;
   if (y1 < 0) y1 = a.h;
   double sum = 0;
@@ -147,7 +160,8 @@ class Media : public ::testing::Test {
       std::vector<Picture> v;
       for (int n = 1; n <= kPhotos; ++n) {
         JpegInfo info;
-        if (!DecodeInto(Get(Name("IMAGE", n), "JPG"), &info)) throw std::runtime_error("IMAGE" + std::to_string(n) + " does not decode");
+        if (!DecodeInto(Get(Name("IMAGE", n), "JPG"), &info))
+          throw std::runtime_error("IMAGE" + std::to_string(n) + " does not decode");
         v.push_back(FromRgb(info.rgb, info.width, info.height));
       }
       return v;
@@ -157,8 +171,9 @@ class Media : public ::testing::Test {
 };
 
 TEST_F(Media, TheScreensaverCarriesExactlyItsResources) {
-  std::set<std::string> expected = {"FLAGS/BMP", "PREVL/BMP", "PREVS/BMP", "MONITOR/BMP", "SMALLFLAG/BMP",
-                                    "SERVICE1/BMP", "SERVICE2/BMP", "SERVICE3/BMP", "ABOUTICON/BMP"};
+  std::set<std::string> expected = {"FLAGS/BMP",    "PREVL/BMP",     "PREVS/BMP",
+                                    "MONITOR/BMP",  "SMALLFLAG/BMP", "SERVICE1/BMP",
+                                    "SERVICE2/BMP", "SERVICE3/BMP",  "ABOUTICON/BMP"};
   for (int n = 1; n <= kPhotos; ++n) {
     expected.insert(Name("IMAGE", n) + "/JPG");
     expected.insert(Name("MINI", n) + "/BMP");
@@ -216,7 +231,12 @@ BmpHeader HeaderOf(const Resource& r) {
   EXPECT_EQ(b[0], std::byte{'B'});
   EXPECT_EQ(b[1], std::byte{'M'});
   EXPECT_EQ(U32(b, 2), b.size()) << "file size field";
-  BmpHeader h{static_cast<int>(U32(b, 18)), static_cast<int>(U32(b, 22)), static_cast<int>(U16(b, 28)), U32(b, 30), U32(b, 46), {0, 0, 0}};
+  BmpHeader h{static_cast<int>(U32(b, 18)),
+              static_cast<int>(U32(b, 22)),
+              static_cast<int>(U16(b, 28)),
+              U32(b, 30),
+              U32(b, 46),
+              {0, 0, 0}};
   if (h.compression == 3) h.masks[0] = U32(b, 54), h.masks[1] = U32(b, 58), h.masks[2] = U32(b, 62);
   return h;
 }
@@ -226,9 +246,10 @@ TEST_F(Media, BitmapsHaveTheirSizesAndDepths) {
     std::string name;
     int width, height, bpp;
   };
-  std::vector<Expect> bitmaps = {{"FLAGS", 1600, 116, 24}, {"PREVL", 78, 59, 24}, {"PREVS", 39, 30, 24},
-                                 {"MONITOR", 100, 100, 24}, {"SMALLFLAG", 20, 12, 24}, {"SERVICE1", 65, 65, 24},
-                                 {"SERVICE2", 65, 65, 24}, {"SERVICE3", 65, 65, 24}, {"ABOUTICON", 32, 32, 24}};
+  std::vector<Expect> bitmaps = {
+      {"FLAGS", 1600, 116, 24},  {"PREVL", 78, 59, 24},     {"PREVS", 39, 30, 24},
+      {"MONITOR", 100, 100, 24}, {"SMALLFLAG", 20, 12, 24}, {"SERVICE1", 65, 65, 24},
+      {"SERVICE2", 65, 65, 24},  {"SERVICE3", 65, 65, 24},  {"ABOUTICON", 32, 32, 24}};
   for (int n = 1; n <= kPhotos; ++n) bitmaps.push_back({Name("MINI", n), 153, 115, 16});
   for (const Expect& e : bitmaps) {
     SCOPED_TRACE(e.name);
@@ -264,7 +285,9 @@ TEST_F(Media, EachThumbnailShowsItsOwnPhotograph) {
     const double own = MeanError(mini, small[static_cast<std::size_t>(n - 1)]);
     double nearestOther = 1e9;
     for (int m = 1; m <= kPhotos; ++m)
-      if (m != n) nearestOther = std::min(nearestOther, MeanError(mini, small[static_cast<std::size_t>(m - 1)]));
+      if (m != n)
+        nearestOther =
+            std::min(nearestOther, MeanError(mini, small[static_cast<std::size_t>(m - 1)]));
     // 5-6-5 quantisation and the JPEG's loss account for a few levels; another picture is far off.
     EXPECT_LT(own, 4.0);
     EXPECT_GT(nearestOther, 12.0);
@@ -281,8 +304,10 @@ TEST_F(Media, PhotographsDifferEverywhereOnThePicture) {
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x)
         for (std::size_t c = 0; c < 3; ++c)
-          h[static_cast<std::size_t>((y * kW + x) * 3) + c] = static_cast<float>(
-              (p.At(2 * x, 2 * y)[c] + p.At(2 * x + 1, 2 * y)[c] + p.At(2 * x, 2 * y + 1)[c] + p.At(2 * x + 1, 2 * y + 1)[c]) / 4);
+          h[static_cast<std::size_t>((y * kW + x) * 3) + c] =
+              static_cast<float>((p.At(2 * x, 2 * y)[c] + p.At(2 * x + 1, 2 * y)[c] +
+                                  p.At(2 * x, 2 * y + 1)[c] + p.At(2 * x + 1, 2 * y + 1)[c]) /
+                                 4);
     half.push_back(std::move(h));
   }
   double weakest = 1e9;
@@ -296,7 +321,8 @@ TEST_F(Media, PhotographsDifferEverywhereOnThePicture) {
         for (int x = 0; x < kW; ++x) {
           const auto i = static_cast<std::size_t>((y * kW + x) * 3);
           tiles[static_cast<std::size_t>((y / kTile) * kTx + x / kTile)] +=
-              static_cast<double>(std::fabs(pa[i] - pb[i]) + std::fabs(pa[i + 1] - pb[i + 1]) + std::fabs(pa[i + 2] - pb[i + 2]));
+              static_cast<double>(std::fabs(pa[i] - pb[i]) + std::fabs(pa[i + 1] - pb[i + 1]) +
+                                  std::fabs(pa[i + 2] - pb[i + 2]));
         }
       double whole = 0;
       for (int t = 0; t < kTx * kTy; ++t) {
@@ -304,7 +330,8 @@ TEST_F(Media, PhotographsDifferEverywhereOnThePicture) {
         whole += e / (kTx * kTy);
         if (e < weakest) {
           weakest = e;
-          where = std::to_string(a + 1) + " and " + std::to_string(b + 1) + " at tile " + std::to_string(t % kTx) + "," + std::to_string(t / kTx);
+          where = std::to_string(a + 1) + " and " + std::to_string(b + 1) + " at tile " +
+                  std::to_string(t % kTx) + "," + std::to_string(t / kTx);
         }
       }
       EXPECT_GT(whole, 25.0) << "photographs " << a + 1 << " and " << b + 1 << " look alike";
@@ -348,7 +375,9 @@ TEST_F(Media, FlagStripWavesInALoopWithTheColoursOfTheFlag) {
   std::vector<Picture> frames;
   for (int f = 0; f < 8; ++f) frames.push_back(FlagFrame(strip, f));
   std::vector<double> steps;
-  for (int f = 0; f < 8; ++f) steps.push_back(MeanError(frames[static_cast<std::size_t>(f)], frames[static_cast<std::size_t>((f + 1) % 8)]));
+  for (int f = 0; f < 8; ++f)
+    steps.push_back(MeanError(frames[static_cast<std::size_t>(f)],
+                              frames[static_cast<std::size_t>((f + 1) % 8)]));
   const double smallest = *std::min_element(steps.begin(), steps.end());
   const double largest = *std::max_element(steps.begin(), steps.end());
   EXPECT_GT(smallest, 2.0) << "consecutive frames must move";
@@ -386,7 +415,8 @@ TEST_F(Media, MonitorScreenIsExactlyTheDarkRectangle) {
     EXPECT_FALSE(dark(11, y)) << y;
     EXPECT_FALSE(dark(90, y)) << y;
   }
-  for (auto [x, y] : {std::pair{0, 0}, {99, 0}, {0, 99}, {99, 99}, {1, 50}}) EXPECT_EQ(s.At(x, y), 0xFFFFFFu) << "white ground";
+  for (auto [x, y] : {std::pair{0, 0}, {99, 0}, {0, 99}, {99, 99}, {1, 50}})
+    EXPECT_EQ(s.At(x, y), 0xFFFFFFu) << "white ground";
 }
 
 // ---- MIDI ----------------------------------------------------------------------------------
@@ -409,7 +439,9 @@ Song ParseMidi(std::span<const std::byte> b) {
     if (at >= b.size()) throw std::runtime_error("MIDI data runs past the end");
     return std::to_integer<unsigned>(b[at]);
   };
-  auto be32 = [&](std::size_t at) { return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3); };
+  auto be32 = [&](std::size_t at) {
+    return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+  };
   if (be32(0) != 0x4D546864 || be32(4) != 6) throw std::runtime_error("no MThd header");
   s.format = static_cast<int>(byte(8) << 8 | byte(9));
   s.tracks = static_cast<int>(byte(10) << 8 | byte(11));
@@ -455,7 +487,8 @@ Song ParseMidi(std::span<const std::byte> b) {
           l = l << 7 | (v & 0x7F);
           if (!(v & 0x80)) break;
         }
-        if (type == 0x51) tempo[tick] = static_cast<long>(byte(p) << 16 | byte(p + 1) << 8 | byte(p + 2));
+        if (type == 0x51)
+          tempo[tick] = static_cast<long>(byte(p) << 16 | byte(p + 1) << 8 | byte(p + 2));
         if (type == 0x2F) ended = true;
         p += l;
         status = 0;
@@ -481,7 +514,8 @@ Song ParseMidi(std::span<const std::byte> b) {
         ++s.noteOns;
         ++open[key];
         notes = true;
-        if (channel == 9) s.percussion = true;
+        if (channel == 9)
+          s.percussion = true;
         else {
           s.pitchClasses.insert(static_cast<int>(d1 % 12));
           s.lowestKey = std::min(s.lowestKey, static_cast<int>(d1));
@@ -502,7 +536,9 @@ Song ParseMidi(std::span<const std::byte> b) {
     if (notes) ++s.tracksWithNotes;
     p = end;
   }
-  std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.tick != r.tick ? l.tick < r.tick : l.delta < r.delta; });
+  std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) {
+    return l.tick != r.tick ? l.tick < r.tick : l.delta < r.delta;
+  });
   int sounding = 0;
   for (const Edge& e : edges) s.maxPolyphony = std::max(s.maxPolyphony, sounding += e.delta);
   long prev = 0, us = 500000;

@@ -35,14 +35,20 @@ struct MediaFile {
 };
 std::vector<MediaFile> ShowFiles() {
   std::vector<MediaFile> files;
-  for (int n = 1; n <= 20; ++n) files.push_back({PictureFileName(n), "IMAGE" + std::to_string(n), "JPG"});
+  for (int n = 1; n <= 20; ++n)
+    files.push_back({PictureFileName(n), "IMAGE" + std::to_string(n), "JPG"});
   files.push_back({FlagsFileName(), "FLAGS", "BMP"});
-  for (int n = 1; n <= 4; ++n) files.push_back({SongFileName(n), "SONG" + std::to_string(n), "MID"});
+  for (int n = 1; n <= 4; ++n)
+    files.push_back({SongFileName(n), "SONG" + std::to_string(n), "MID"});
   return files;
 }
 
-bool IsRegular(const fs::path& p) { return fs::is_regular_file(fs::symlink_status(p)); }
-bool Present(const fs::path& p) { return fs::symlink_status(p).type() != fs::file_type::not_found; }
+bool IsRegular(const fs::path& p) {
+  return fs::is_regular_file(fs::symlink_status(p));
+}
+bool Present(const fs::path& p) {
+  return fs::symlink_status(p).type() != fs::file_type::not_found;
+}
 unsigned Mode(const fs::path& p) {
   struct stat st {};
   return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777u : 0u;
@@ -88,14 +94,16 @@ TEST_F(MediaFiles, ExtractMediaWritesTheShowAndDeleteMediaRemovesItAlone) {
 
 TEST_F(MediaFiles, ReplacesAReadOnlyLeftover) {
   test::WriteFile(At("flags.bmp"), "left over from a crashed show");
-  fs::permissions(At("flags.bmp"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(At("flags.bmp"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   ExtractResourceToFile("FLAGS", At("flags.bmp").string(), "BMP");
   EXPECT_EQ(test::ReadFile(At("flags.bmp")), Bytes("FLAGS", "BMP"));
   EXPECT_EQ(Mode(At("flags.bmp")), 0600u);
 }
 
 TEST_F(MediaFiles, ReplacesASymlinkWithoutWritingThroughIt) {
-  const fs::path victim = home.Root() / "victim.txt", nowhere = home.Root() / "created-through-link";
+  const fs::path victim = home.Root() / "victim.txt",
+                 nowhere = home.Root() / "created-through-link";
   test::WriteFile(victim, "must stay");
   fs::create_symlink(victim, At("flags.bmp"));
   fs::create_symlink(nowhere, At(SongFileName(1)));  // dangling
@@ -115,7 +123,8 @@ TEST_F(MediaFiles, WritesNothingForAMissingResourceOrAnotherType) {
   };
   // The look-up ignores letter case, the type filter does not: "jpg" finds IMAGE1 but is not
   // one of the four types that are written; NOTE is a resource of type TXT.
-  const Case cases[] = {{"NOSUCH", "BMP"}, {"IMAGE21", "JPG"}, {"IMAGE1", "BMP"}, {"NOTE", "TXT"}, {"IMAGE1", "jpg"}, {"FLAGS", "Bmp"}};
+  const Case cases[] = {{"NOSUCH", "BMP"}, {"IMAGE21", "JPG"}, {"IMAGE1", "BMP"},
+                        {"NOTE", "TXT"},   {"IMAGE1", "jpg"},  {"FLAGS", "Bmp"}};
   ASSERT_NE(platform::FindResource("NOTE", "TXT"), nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "/" + c.type);
@@ -130,9 +139,11 @@ TEST_F(MediaFiles, WritesNothingForAMissingResourceOrAnotherType) {
 TEST_F(MediaFiles, AFileThatCannotBeReplacedFailsTheShowCleanly) {
   // A folder standing where a picture goes can be neither deleted nor overwritten.
   fs::create_directory(At(PictureFileName(3)));
-  EXPECT_THROW(ExtractResourceToFile("IMAGE3", At(PictureFileName(3)).string(), "JPG"), std::runtime_error);
+  EXPECT_THROW(ExtractResourceToFile("IMAGE3", At(PictureFileName(3)).string(), "JPG"),
+               std::runtime_error);
   EXPECT_FALSE(ExtractMedia());
-  EXPECT_EQ(Listing(), std::vector<std::string>{PictureFileName(3)}) << "what was written is deleted again";
+  EXPECT_EQ(Listing(), std::vector<std::string>{PictureFileName(3)})
+      << "what was written is deleted again";
 }
 
 TEST_F(MediaFiles, DeleteMediaSkipsWhatItCannotDelete) {
@@ -147,11 +158,13 @@ TEST_F(MediaFiles, NoWritableFolderMakesExtractMediaFail) {
   // With every candidate for the private folder a plain file, no folder can be made at all.
   const fs::path blocker = home.Root() / "not-a-folder";
   test::WriteFile(blocker, "");
-  for (const char* var : {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME", "HOME"}) setenv(var, blocker.c_str(), 1);
+  for (const char* var : {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME", "HOME"})
+    setenv(var, blocker.c_str(), 1);
   EXPECT_FALSE(ExtractMedia());
   DeleteMedia();
   for (const auto& e : fs::recursive_directory_iterator(home.Root())) {
-    for (const MediaFile& m : ShowFiles()) EXPECT_NE(e.path().filename().string(), m.file) << e.path();
+    for (const MediaFile& m : ShowFiles())
+      EXPECT_NE(e.path().filename().string(), m.file) << e.path();
   }
 }
 
