@@ -218,7 +218,12 @@ std::string EscapeForList(std::string_view s) {
   return out;
 }
 
+// Quotes only what needs it: the settings program names a hack's description after the bare
+// file name of its command, so a quoted plain path would hide the description from it.
 std::string ShellQuote(std::string_view s) {
+  if (!s.empty() && s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                         "0123456789/._+,:@%-") == std::string_view::npos)
+    return std::string(s);
   std::string out = "'";
   for (char c : s) {
     if (c == '\'') out.append("'\\''");

@@ -183,8 +183,8 @@ TEST_F(MakeDefaultTest, XScreenSaverRunsTheFileKeepingEverythingElse) {
   swap("mode:\t\trandom\n", "mode:\t\tone\n");
   swap("selected:\t-1\n", "selected:\t3\n");
   swap("noseguy --root\t\t\t\t    \\n\\\n",
-       "noseguy --root\t\t\t\t    \\n\\\n\t\t\t\t\"Quillmoor\" '" + saver.string() +
-           "' -root\t\\n\\\n");
+       "noseguy --root\t\t\t\t    \\n\\\n\t\t\t\t\"Quillmoor\" " + saver.string() +
+           " -root\t\\n\\\n");
   EXPECT_EQ(ReadFile(Prefs()), expected);
 
   // A second run finds its entry: nothing is added twice and nothing changes.

@@ -74,6 +74,14 @@ TEST(ProgramsList, AppendedEntryReadsBackAsThePath) {
   EXPECT_FALSE(SelectProgram("mode:\trandom\n", "/opt/tab\there"));
 }
 
+TEST(ProgramsList, PlainPathStaysUnquotedSoTheSettingsProgramFindsItsDescription) {
+  const std::filesystem::path plain = "/usr/libexec/xscreensaver/Quillmoor";
+  EXPECT_EQ(*HackCommand(plain), "\"Quillmoor\" /usr/libexec/xscreensaver/Quillmoor -root");
+  std::optional<std::string> once = SelectProgram("programs:\t\\\n  maze -root \\n\\\n\n", plain);
+  ASSERT_TRUE(once);
+  EXPECT_EQ(SelectProgram(*once, plain), once);  // the unquoted entry is recognised as ours
+}
+
 TEST(ProgramsList, FileWithoutAListGetsOne) {
   EXPECT_EQ(*SelectProgram("lock:\tFalse", kSaver),
             "lock:\tFalse\n\nmode:\t\tone\nselected:\t0\nprograms:\t\\\n"
