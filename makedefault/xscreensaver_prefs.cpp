@@ -9,47 +9,19 @@
 #include <vector>
 
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "platform/user_dirs.h"
 
 namespace qm::makedefault {
 
 namespace {
 
+using platform::IsBlank;
+using platform::TextLine;
+using platform::TrimBlanks;
+using platform::TrimBlanksLeft;
+
 constexpr std::string_view kOneMinute = "0:01:00";
-
-struct Line {
-  std::string_view text;  // without its ending
-  std::string_view eol;   // "\n", "\r\n" or "" at the end of the file
-};
-
-std::vector<Line> SplitLines(std::string_view bytes) {
-  std::vector<Line> lines;
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    std::size_t nl = bytes.find('\n', pos);
-    if (nl == std::string_view::npos) {
-      lines.push_back({bytes.substr(pos), {}});
-      break;
-    }
-    std::size_t end = (nl > pos && bytes[nl - 1] == '\r') ? nl - 1 : nl;
-    lines.push_back({bytes.substr(pos, end - pos), bytes.substr(end, nl + 1 - end)});
-    pos = nl + 1;
-  }
-  return lines;
-}
-
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view TrimLeft(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-  return s;
-}
-
-std::string_view Trim(std::string_view s) {
-  s = TrimLeft(s);
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // A line whose last character is a backslash that is not itself escaped goes on in the next one.
 bool Continues(std::string_view text) {
@@ -65,11 +37,11 @@ struct Setting {
   std::size_t valueStart = 0;       // offset of the value (after the colon and blanks)
 };
 
-std::vector<Setting> ParseSettings(const std::vector<Line>& lines) {
+std::vector<Setting> ParseSettings(const std::vector<TextLine>& lines) {
   std::vector<Setting> settings;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view t = lines[i].text;
-    std::size_t start = t.size() - TrimLeft(t).size();
+    std::size_t start = t.size() - TrimBlanksLeft(t).size();
     std::size_t last = i;
     while (last + 1 < lines.size() && Continues(lines[last].text)) ++last;
     std::string_view body = t.substr(start);
@@ -79,7 +51,7 @@ std::vector<Setting> ParseSettings(const std::vector<Line>& lines) {
       std::string_view name = body.substr(0, colon);
       if (name.find_first_of(" \t") == std::string_view::npos) {
         std::size_t value = start + colon + 1;
-        while (value < t.size() && IsSpace(t[value])) ++value;
+        while (value < t.size() && IsBlank(t[value])) ++value;
         settings.push_back({name, i, last, value});
       }
     }
@@ -89,7 +61,7 @@ std::vector<Setting> ParseSettings(const std::vector<Line>& lines) {
 }
 
 // The programs list decoded into its entries, blank ones left out.
-std::vector<std::string> DecodeEntries(const std::vector<Line>& lines, const Setting& s) {
+std::vector<std::string> DecodeEntries(const std::vector<TextLine>& lines, const Setting& s) {
   std::string value;
   for (std::size_t i = s.first; i <= s.last; ++i) {
     std::string_view t = lines[i].text;
@@ -100,7 +72,7 @@ std::vector<std::string> DecodeEntries(const std::vector<Line>& lines, const Set
   std::vector<std::string> entries;
   std::string current;
   auto finish = [&] {
-    if (!Trim(current).empty()) entries.push_back(current);
+    if (!TrimBlanks(current).empty()) entries.push_back(current);
     current.clear();
   };
   for (std::size_t i = 0; i < value.size(); ++i) {
@@ -133,22 +105,22 @@ std::vector<std::string> DecodeEntries(const std::vector<Line>& lines, const Set
 // The program an entry runs: the first sh word of its command, after the "-" of a disabled entry,
 // a visual ("GL:") and a quoted name.
 std::string CommandWord(std::string_view entry) {
-  std::string_view e = TrimLeft(entry);
-  if (!e.empty() && e.front() == '-') e = TrimLeft(e.substr(1));
+  std::string_view e = TrimBlanksLeft(entry);
+  if (!e.empty() && e.front() == '-') e = TrimBlanksLeft(e.substr(1));
   std::size_t n = 0;
   while (n < e.size() && (std::isalnum(static_cast<unsigned char>(e[n])) || e[n] == '_' ||
                           e[n] == '-'))
     ++n;
-  if (n > 0 && n < e.size() && e[n] == ':' && (n + 1 == e.size() || IsSpace(e[n + 1])))
-    e = TrimLeft(e.substr(n + 1));
+  if (n > 0 && n < e.size() && e[n] == ':' && (n + 1 == e.size() || IsBlank(e[n + 1])))
+    e = TrimBlanksLeft(e.substr(n + 1));
   if (!e.empty() && e.front() == '"') {
     std::size_t close = e.find('"', 1);
-    e = close == std::string_view::npos ? std::string_view() : TrimLeft(e.substr(close + 1));
+    e = close == std::string_view::npos ? std::string_view() : TrimBlanksLeft(e.substr(close + 1));
   }
   std::string word;
   for (std::size_t i = 0; i < e.size(); ++i) {
     char c = e[i];
-    if (IsSpace(c) || c == ';' || c == '&' || c == '|' || c == '<' || c == '>' || c == '(' ||
+    if (IsBlank(c) || c == ';' || c == '&' || c == '|' || c == '<' || c == '>' || c == '(' ||
         c == ')')
       break;
     if (c == '\'') {
@@ -183,7 +155,7 @@ bool RunsProgram(std::string_view entry, const std::filesystem::path& program) {
 
 // "0:00:00", "0:00" and "0" are all a zero time; anything not a time is left alone.
 bool IsZeroTime(std::string_view value) {
-  value = Trim(value);
+  value = TrimBlanks(value);
   if (value.empty()) return false;
   int fields = 0;
   std::size_t pos = 0;
@@ -252,14 +224,8 @@ std::optional<std::string> SelectProgram(std::string_view prefs,
   std::optional<std::string> command = HackCommand(program);
   if (!command) return std::nullopt;
 
-  std::vector<Line> lines = SplitLines(prefs);
-  std::string_view newline = "\n";
-  for (const Line& l : lines) {
-    if (!l.eol.empty()) {
-      newline = l.eol;
-      break;
-    }
-  }
+  std::vector<TextLine> lines = platform::SplitLines(prefs);
+  std::string_view newline = platform::FirstLineEnding(lines, "\n");
   std::vector<Setting> settings = ParseSettings(lines);
 
   const Setting* programs = nullptr;
@@ -300,10 +266,10 @@ std::optional<std::string> SelectProgram(std::string_view prefs,
     std::string_view value = lines[s.first].text.substr(s.valueStart);
     if (s.name == "mode") {
       haveMode = true;
-      if (s.first != s.last || Trim(value) != "one") setValue(s, "one");
+      if (s.first != s.last || TrimBlanks(value) != "one") setValue(s, "one");
     } else if (s.name == "selected") {
       haveSelected = true;
-      if (s.first != s.last || Trim(value) != std::to_string(selected))
+      if (s.first != s.last || TrimBlanks(value) != std::to_string(selected))
         setValue(s, std::to_string(selected));
     } else if (s.name == "timeout" && s.first == s.last && IsZeroTime(value)) {
       setValue(s, kOneMinute);
@@ -319,7 +285,7 @@ std::optional<std::string> SelectProgram(std::string_view prefs,
     before[programs->first] += additions;
     if (!reuse) {
       std::size_t last = programs->last;
-      const Line& l = lines[last];
+      const TextLine& l = lines[last];
       std::string_view content = l.text;
       if (last == programs->first) content.remove_prefix(programs->valueStart);
       if (Continues(l.text)) {
@@ -328,13 +294,13 @@ std::optional<std::string> SelectProgram(std::string_view prefs,
         text += l.eol.empty() ? std::string(newline) : std::string(l.eol);
         text += newEntry + std::string(newline);
         replaced[last] = std::move(text);
-      } else if (last != programs->first && Trim(content).empty()) {
+      } else if (last != programs->first && TrimBlanks(content).empty()) {
         // The list ends in a blank line after "\n\": the new entry goes just before it.
         before[last] += newEntry + "\\" + std::string(newline);
       } else {
         std::string text(l.text);
-        while (!text.empty() && IsSpace(text.back()) && !Continues(text)) text.pop_back();
-        std::string_view trimmed = Trim(content);
+        while (!text.empty() && IsBlank(text.back()) && !Continues(text)) text.pop_back();
+        std::string_view trimmed = TrimBlanks(content);
         bool ended = trimmed.size() >= 2 && trimmed.back() == 'n' &&
                      Continues(trimmed.substr(0, trimmed.size() - 1));
         if (!trimmed.empty() && !ended) text += "\\n";
@@ -366,7 +332,7 @@ std::optional<std::string> SelectProgram(std::string_view prefs,
     if (!lines.empty()) {
       if (lines.back().eol.empty()) out += newline;
       if (Continues(lines.back().text)) out += newline;  // end the value the file left open
-      else if (!Trim(lines.back().text).empty()) out += newline;
+      else if (!TrimBlanks(lines.back().text).empty()) out += newline;
     }
     out += tail;
   }

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/text.h"
 #include "platform/user_dirs.h"
 
 namespace qm::platform {
@@ -25,68 +26,26 @@ namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-struct Line {
-  std::string_view text;  // without its ending
-  std::string_view eol;   // "\n", "\r\n", or "" for a last line without one
-};
-
-std::vector<Line> SplitLines(std::string_view bytes) {
-  std::vector<Line> lines;
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    std::size_t nl = bytes.find('\n', pos);
-    if (nl == std::string_view::npos) {
-      lines.push_back({bytes.substr(pos), {}});
-      break;
-    }
-    std::size_t end = (nl > pos && bytes[nl - 1] == '\r') ? nl - 1 : nl;
-    lines.push_back({bytes.substr(pos, end - pos), bytes.substr(end, nl + 1 - end)});
-    pos = nl + 1;
-  }
-  return lines;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool IsComment(std::string_view trimmed) {
   return !trimmed.empty() && (trimmed.front() == ';' || trimmed.front() == '#');
 }
 
 // The name of a section header line ("[ boot ]" gives "boot"), or nullopt for any other line.
 std::optional<std::string_view> SectionName(std::string_view line) {
-  std::string_view t = Trim(line);
+  std::string_view t = TrimBlanks(line);
   if (t.empty() || t.front() != '[') return std::nullopt;
   std::size_t close = t.find(']');
   if (close == std::string_view::npos) return std::nullopt;
-  return Trim(t.substr(1, close - 1));
+  return TrimBlanks(t.substr(1, close - 1));
 }
 
 // The key of a "key=value" line, or nullopt for a comment or a line without "=".
 std::optional<std::string_view> KeyName(std::string_view line) {
-  std::string_view t = Trim(line);
+  std::string_view t = TrimBlanks(line);
   if (t.empty() || IsComment(t)) return std::nullopt;
   std::size_t eq = line.find('=');
   if (eq == std::string_view::npos) return std::nullopt;
-  return Trim(line.substr(0, eq));
-}
-
-bool HoldsLineBreakOrNul(std::string_view s) {
-  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+  return TrimBlanks(line.substr(0, eq));
 }
 
 std::string ErrnoText(const char* what, const std::filesystem::path& p) {
@@ -171,14 +130,8 @@ std::string SetProfileString(std::string_view text, std::string_view section,
     bom = kUtf8Bom;
     text.remove_prefix(kUtf8Bom.size());
   }
-  std::vector<Line> lines = SplitLines(text);
-  std::string_view newline = "\r\n";
-  for (const Line& l : lines) {
-    if (!l.eol.empty()) {
-      newline = l.eol;
-      break;
-    }
-  }
+  std::vector<TextLine> lines = SplitLines(text);
+  std::string_view newline = FirstLineEnding(lines, "\r\n");
 
   // Find the section and, inside it, the key or the place for it.
   std::optional<std::size_t> header;
@@ -187,7 +140,7 @@ std::string SetProfileString(std::string_view text, std::string_view section,
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (auto name = SectionName(lines[i].text)) {
       if (header) break;  // the section ended
-      if (EqualsNoCase(*name, Trim(section))) {
+      if (EqualsIgnoreCase(*name, TrimBlanks(section))) {
         header = i;
         insertAfter = i;
       }
@@ -195,7 +148,7 @@ std::string SetProfileString(std::string_view text, std::string_view section,
     }
     if (!header) continue;
     if (auto name = KeyName(lines[i].text)) {
-      if (EqualsNoCase(*name, Trim(key))) {
+      if (EqualsIgnoreCase(*name, TrimBlanks(key))) {
         keyLine = i;
         break;
       }
@@ -205,7 +158,7 @@ std::string SetProfileString(std::string_view text, std::string_view section,
 
   std::string out(bom);
   out.reserve(bom.size() + text.size() + key.size() + value.size() + section.size() + 8);
-  auto emit = [&](const Line& l) {
+  auto emit = [&](const TextLine& l) {
     out.append(l.text);
     out.append(l.eol);
   };
@@ -221,7 +174,7 @@ std::string SetProfileString(std::string_view text, std::string_view section,
       }
       std::string_view t = lines[i].text;
       std::size_t valueStart = t.find('=') + 1;
-      while (valueStart < t.size() && (t[valueStart] == ' ' || t[valueStart] == '\t')) ++valueStart;
+      while (valueStart < t.size() && IsBlank(t[valueStart])) ++valueStart;
       out.append(t.substr(0, valueStart));
       out.append(value);
       out.append(lines[i].eol);
@@ -245,10 +198,11 @@ std::string SetProfileString(std::string_view text, std::string_view section,
     return out;
   }
 
-  for (const Line& l : lines) emit(l);
+  for (const TextLine& l : lines) emit(l);
   if (!lines.empty()) {
     ensureEnded(lines.back().eol);
-    if (!Trim(lines.back().text).empty()) out.append(newline);  // a blank line between sections
+    // A blank line between sections.
+    if (!TrimBlanks(lines.back().text).empty()) out.append(newline);
   }
   out.push_back('[');
   out.append(section);
@@ -326,9 +280,9 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
 
 bool WritePrivateProfileStringA(std::string_view section, std::string_view key,
                                 std::string_view value, std::string_view fileName) {
-  if (Trim(section).empty() || Trim(key).empty() || fileName.empty()) return false;
-  if (HoldsLineBreakOrNul(section) || HoldsLineBreakOrNul(key) || HoldsLineBreakOrNul(value) ||
-      HoldsLineBreakOrNul(fileName))
+  if (TrimBlanks(section).empty() || TrimBlanks(key).empty() || fileName.empty()) return false;
+  if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value) ||
+      HasLineBreakOrNul(fileName))
     return false;
   if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos)
     return false;

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text.h"
 #include "platform/user_dirs.h"
 
 namespace qm::platform {
@@ -39,31 +40,6 @@ constexpr auto kLockTimeout = std::chrono::seconds(10);
 
 // ---------------------------------------------------------------------------------------------
 // Text helpers
-
-char FoldChar(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Registry names compare without regard to case (ASCII letters, as all names of this system are).
-std::string Fold(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = FoldChar(c);
-  return out;
-}
-
-std::string_view TrimLeft(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  return s;
-}
-
-std::string_view TrimRight(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-bool HasLineBreakOrNul(std::string_view s) {
-  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
 
 // "\Software\X\" and "Software\\X" name the same key: "Software\X".
 std::optional<std::string> NormalizeKeyPath(std::string_view path) {
@@ -144,26 +120,12 @@ struct Line {
   std::string eol;   // "\n", "\r\n", or "" for a last line without one
 };
 
-std::vector<Line> SplitLines(std::string_view bytes) {
+// The lines of the file, each owning its text: edits replace and insert lines long after the
+// bytes they were read from are gone.
+std::vector<Line> ReadLines(std::string_view bytes) {
   std::vector<Line> lines;
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    std::size_t nl = bytes.find('\n', pos);
-    Line line;
-    if (nl == std::string_view::npos) {
-      line.text = std::string(bytes.substr(pos));
-      pos = bytes.size();
-    } else {
-      line.text = std::string(bytes.substr(pos, nl - pos));
-      line.eol = "\n";
-      pos = nl + 1;
-      if (!line.text.empty() && line.text.back() == '\r') {
-        line.text.pop_back();
-        line.eol = "\r\n";
-      }
-    }
-    lines.push_back(std::move(line));
-  }
+  for (const TextLine& l : SplitLines(bytes))
+    lines.push_back(Line{std::string(l.text), std::string(l.eol)});
   return lines;
 }
 
@@ -208,7 +170,7 @@ std::optional<ParseFailure> Parse(const std::vector<Line>& lines, Parsed& out) {
   if (lines.empty()) return std::nullopt;  // an empty file holds no keys yet
   std::string_view header = lines[0].text;
   if (header.substr(0, kUtf8Bom.size()) == kUtf8Bom) header.remove_prefix(kUtf8Bom.size());
-  header = TrimRight(header);
+  header = TrimBlanksRight(header);
   if (header != kHeader && header != kOldHeader) {
     return ParseFailure{1, "it does not begin with \"" + std::string(kHeader) + "\""};
   }
@@ -216,23 +178,23 @@ std::optional<ParseFailure> Parse(const std::vector<Line>& lines, Parsed& out) {
 
   Section* section = nullptr;
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    std::string_view t = TrimLeft(lines[i].text);
+    std::string_view t = TrimBlanksLeft(lines[i].text);
     if (t.empty() || t.front() == ';') continue;
     if (t.front() == '[') {
-      std::string_view inner = TrimRight(t);
+      std::string_view inner = TrimBlanksRight(t);
       if (inner.size() < 2 || inner.back() != ']')
         return ParseFailure{i + 1, "unterminated key name"};
       inner = inner.substr(1, inner.size() - 2);
       Section s;
       s.line = s.last = i;
-      std::string folded = Fold(inner);
-      std::string hive = Fold(kHive);
+      std::string folded = ToLowerAscii(inner);
+      std::string hive = ToLowerAscii(kHive);
       if (folded == hive ||
           (folded.size() > hive.size() && folded.compare(0, hive.size(), hive) == 0 &&
            folded[hive.size()] == '\\')) {
         std::optional<std::string> key = NormalizeKeyPath(inner.substr(hive.size()));
         s.ours = key.has_value();
-        if (key) s.folded_key = Fold(*key);
+        if (key) s.folded_key = ToLowerAscii(*key);
       }
       out.sections.push_back(std::move(s));
       section = &out.sections.back();
@@ -246,12 +208,12 @@ std::optional<ParseFailure> Parse(const std::vector<Line>& lines, Parsed& out) {
     if (t.front() == '"') {
       auto name = Unquote(t, 0);
       if (!name) return ParseFailure{i + 1, "unterminated value name"};
-      v.folded_name = Fold(name->first);
+      v.folded_name = ToLowerAscii(name->first);
       pos = name->second;
     }
-    std::string_view rest = TrimLeft(t.substr(pos));
+    std::string_view rest = TrimBlanksLeft(t.substr(pos));
     if (rest.empty() || rest.front() != '=') return ParseFailure{i + 1, "a value name without '='"};
-    std::string_view data = TrimRight(TrimLeft(rest.substr(1)));
+    std::string_view data = TrimBlanksRight(TrimBlanksLeft(rest.substr(1)));
     if (!data.empty() && data.front() == '"') {
       auto text = Unquote(data, 0);
       if (!text) return ParseFailure{i + 1, "unterminated string"};
@@ -259,15 +221,15 @@ std::optional<ParseFailure> Parse(const std::vector<Line>& lines, Parsed& out) {
         return ParseFailure{i + 1, "text after a string's closing quote"};
       v.type = RegistryValueType::kString;
       v.text = std::move(text->first);
-    } else if (Fold(data.substr(0, 6)) == "dword:" && ParseDword(data.substr(6))) {
+    } else if (ToLowerAscii(data.substr(0, 6)) == "dword:" && ParseDword(data.substr(6))) {
       v.type = RegistryValueType::kDword;
       v.dword = *ParseDword(data.substr(6));
     } else {
       // hex:, hex(n):, a deletion mark and whatever else: kept as it is, with the continuation
       // lines of a long hex list.
       v.type = RegistryValueType::kOther;
-      while (v.last + 1 < lines.size() && !TrimRight(lines[v.last].text).empty() &&
-             TrimRight(lines[v.last].text).back() == '\\') {
+      while (v.last + 1 < lines.size() && !TrimBlanksRight(lines[v.last].text).empty() &&
+             TrimBlanksRight(lines[v.last].text).back() == '\\') {
         ++v.last;
       }
       i = v.last;
@@ -333,13 +295,13 @@ void StartDocument(std::vector<Line>& lines, const Parsed& doc) {
 
 void AppendSection(std::vector<Line>& lines, const Parsed& doc, const std::string& key) {
   StartDocument(lines, doc);
-  if (!TrimLeft(lines.back().text).empty()) AppendLine(lines, doc, "");
+  if (!TrimBlanksLeft(lines.back().text).empty()) AppendLine(lines, doc, "");
   AppendLine(lines, doc, SectionLine(key));
 }
 
 // Makes sure the key exists; true when the lines changed.
 bool EnsureKey(std::vector<Line>& lines, const Parsed& doc, const std::string& key) {
-  if (KeyExists(doc, Fold(key))) return false;
+  if (KeyExists(doc, ToLowerAscii(key))) return false;
   AppendSection(lines, doc, key);
   return true;
 }
@@ -347,10 +309,10 @@ bool EnsureKey(std::vector<Line>& lines, const Parsed& doc, const std::string& k
 // Sets one value, replacing the line that holds it or adding one; true when the lines changed.
 bool SetValue(std::vector<Line>& lines, const Parsed& doc, const std::string& key,
               const std::string& value_line) {
-  std::string folded_key = Fold(key);
+  std::string folded_key = ToLowerAscii(key);
   // The line knows its own name; parse it back rather than pass the name twice.
   std::string folded_name;
-  if (value_line.front() == '"') folded_name = Fold(Unquote(value_line, 0)->first);
+  if (value_line.front() == '"') folded_name = ToLowerAscii(Unquote(value_line, 0)->first);
 
   if (const Value* v = FindValue(doc, folded_key, folded_name)) {
     if (v->first == v->last && lines[v->first].text == value_line) return false;
@@ -553,7 +515,7 @@ struct Registry::Impl {
       return;
     }
     if (!bytes) return;
-    std::vector<Line> read = SplitLines(*bytes);
+    std::vector<Line> read = ReadLines(*bytes);
     Parsed parsed;
     if (!Parse(read, parsed)) {
       lines = std::move(read);
@@ -578,7 +540,7 @@ struct Registry::Impl {
     std::vector<Line> current;
     Parsed parsed;
     if (std::optional<std::string> bytes = ReadBytes(file)) {
-      current = SplitLines(*bytes);
+      current = ReadLines(*bytes);
       if (std::optional<ParseFailure> failure = Parse(current, parsed)) {
         MoveAside(file, *failure);
         current.clear();
@@ -595,7 +557,7 @@ struct Registry::Impl {
 
   const Value* Find(std::string_view name) const {
     if (!key) return nullptr;
-    return FindValue(doc, Fold(*key), Fold(name));
+    return FindValue(doc, ToLowerAscii(*key), ToLowerAscii(name));
   }
 
   void Write(std::string_view name, const std::string& data) {
@@ -635,7 +597,7 @@ bool Registry::OpenKey(std::string_view keyPath, bool canCreate) {
     }
   } else {
     impl_->Load();
-    if (!KeyExists(impl_->doc, Fold(*key))) return false;
+    if (!KeyExists(impl_->doc, ToLowerAscii(*key))) return false;
   }
   impl_->key = std::move(key);
   return true;

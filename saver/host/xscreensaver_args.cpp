@@ -5,22 +5,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/text.h"
+
 namespace qm::saver {
 
 std::optional<unsigned long> EmbedWindow;
 
 namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // "-name" or "--name".
 bool IsSwitch(std::string_view arg, std::string_view name) {
@@ -30,7 +21,7 @@ bool IsSwitch(std::string_view arg, std::string_view name) {
     arg.remove_prefix(1);
   else
     return false;
-  return EqualsIgnoringCase(arg, name);
+  return platform::EqualsIgnoreCase(arg, name);
 }
 
 }  // namespace

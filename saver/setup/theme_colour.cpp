@@ -2,10 +2,9 @@
 
 #include <QApplication>
 #include <QPalette>
-#include <algorithm>
-#include <cctype>
 
 #include "platform/registry.h"
+#include "platform/text.h"
 
 namespace qm::saver {
 
@@ -44,9 +43,7 @@ std::string ThemeFileName() {
   // Paths of the style file may come with either separator, and with a drive prefix.
   const std::size_t cut = name.find_last_of("\\/:");
   if (cut != std::string::npos) name.erase(0, cut + 1);
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return name;
+  return platform::ToLowerAscii(name);
 }
 
 void ApplyThemeColour(QWidget& dialog) {
