@@ -27,10 +27,10 @@
 #include "platform/jpeg.h"
 #include "platform/random.h"
 #include "platform/surface.h"
-#include "platform/timer.h"
 #include "saver/host/settings.h"
 #include "saver/transition/engine.h"
 #include "saver/transition/transition_list.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/test_jpeg.h"
 
 namespace {
@@ -40,18 +40,6 @@ using qm::platform::Pixel;
 using qm::platform::Rect;
 using qm::platform::Surface;
 namespace tr = qm::transition;
-
-class NullTimer final : public qm::platform::Timer {
- public:
-  void SetInterval(int ms) override { interval_ = ms; }
-  int Interval() const override { return interval_; }
-  void SetEnabled(bool on) override { on_ = on; }
-  bool Enabled() const override { return on_; }
-
- private:
-  int interval_ = 0;
-  bool on_ = false;
-};
 
 struct Size {
   int w, h;
@@ -80,7 +68,8 @@ struct Show {
   }
   qm::saver::SaverSettings settings;
   qm::platform::SeededRandom random;
-  NullTimer timer;
+  qm::test::FakeClock clock;  // never advanced: the benchmarks step the effects themselves
+  qm::test::FakeTimer timer{clock};
   tr::Engine e;
 };
 

@@ -7,11 +7,14 @@
 #include <set>
 #include <utility>
 
+#include "tests/support/scripted_random.h"
+
 namespace qm::saver {
 namespace {
 
 using platform::Pixel;
 using platform::Surface;
+using test::ScriptedRandom;
 
 // Picture `tag` (one byte) with its coordinates in the other two bytes: 0xTTXXYY.
 Surface Tagged(int w, int h, Pixel tag) {
@@ -22,21 +25,6 @@ Surface Tagged(int w, int h, Pixel tag) {
 }
 
 constexpr Pixel kMonitorTag = 0x10, kFullTag = 0x20, kSmallTag = 0x30, kFlagTag = 0x40;
-
-// A generator that plays back fixed draws and records the ranges asked for.
-class ScriptedRandom : public platform::Random {
- public:
-  explicit ScriptedRandom(std::vector<int> draws) : draws_(std::move(draws)) {}
-  int R(int n) override {
-    ranges.push_back(n);
-    return draws_.at(next_++);
-  }
-  std::vector<int> ranges;
-
- private:
-  std::vector<int> draws_;
-  std::size_t next_ = 0;
-};
 
 class PreviewMonitorTest : public ::testing::Test {
  protected:
@@ -105,14 +93,14 @@ TEST_F(PreviewMonitorTest, FullScreenModeStretchesTheSampleOverTheScreenArea) {
 }
 
 TEST_F(PreviewMonitorTest, CornerModeIsTheSameAtEveryRedraw) {
-  ScriptedRandom random({});
+  ScriptedRandom random;  // no script: the corner mode must draw nothing
   monitor.Redraw(Opts(false, false, false), random);
   EXPECT_EQ(SmallSampleOrigin(), std::make_pair(12, 10));
   const Surface first = monitor.imgMonitor;
   monitor.Redraw(Opts(false, false, false), random);
   EXPECT_EQ(std::vector<Pixel>(first.Data(), first.Data() + 105 * 105),
             std::vector<Pixel>(monitor.imgMonitor.Data(), monitor.imgMonitor.Data() + 105 * 105));
-  EXPECT_TRUE(random.ranges.empty());
+  EXPECT_TRUE(random.Asked().empty());
   // The rest of the screen area is the monitor picture itself.
   EXPECT_EQ(At(60, 50), (kMonitorTag << 16) | (60u << 8) | 50u);
 }
@@ -123,7 +111,7 @@ TEST_F(PreviewMonitorTest, RandomModeDrawsLeftThenTopWithinTheScreen) {
                                       std::pair{std::vector{34, 16}, std::pair{46, 28}}}) {
     ScriptedRandom random(draws);
     monitor.Redraw(Opts(false, true, false), random);
-    EXPECT_EQ(random.ranges, (std::vector{35, 17}));
+    EXPECT_EQ(random.Asked(), (std::vector{35, 17}));
     EXPECT_EQ(SmallSampleOrigin(), origin);
   }
   // The farthest place (drawn last) still ends inside the screen area (right edge 85, bottom 57).

@@ -11,54 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "platform/random.h"
 #include "platform/surface.h"
-#include "platform/timer.h"
 #include "saver/host/settings.h"
 #include "saver/transition/engine.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/scripted_random.h"
 
 namespace qm::test::fx {
 
 using platform::Pixel;
 using platform::Rect;
-
-class FakeTimer final : public platform::Timer {
- public:
-  void SetInterval(int milliseconds) override { interval_ = milliseconds; }
-  int Interval() const override { return interval_; }
-  void SetEnabled(bool on) override { enabled_ = on; }
-  bool Enabled() const override { return enabled_; }
-
- private:
-  int interval_ = -1;
-  bool enabled_ = false;
-};
-
-// Plays `script` first (each value must lie in 0 ... n - 1 of its call), then draws seeded.
-// R(n) for n <= 0 is 0 and takes nothing from the script. Records every n asked for.
-class ScriptedRandom final : public platform::Random {
- public:
-  explicit ScriptedRandom(std::vector<int> script = {}, std::uint64_t seed = 1)
-      : script_(std::move(script)), seeded_(seed) {}
-  int R(int n) override {
-    asked_.push_back(n);
-    if (n <= 0) return 0;
-    if (next_ < script_.size()) {
-      const int v = script_[next_++];
-      EXPECT_TRUE(v >= 0 && v < n) << "scripted " << v << " for R(" << n << ")";
-      return v;
-    }
-    return seeded_.R(n);
-  }
-  const std::vector<int>& Asked() const { return asked_; }
-  bool ScriptUsedUp() const { return next_ == script_.size(); }
-
- private:
-  std::vector<int> script_;
-  std::size_t next_ = 0;
-  platform::SeededRandom seeded_;
-  std::vector<int> asked_;
-};
 
 enum class Placement { Stretch, Random, Plain };
 
@@ -109,7 +71,8 @@ struct Show {
 
   saver::SaverSettings settings;
   ScriptedRandom random;
-  FakeTimer timer;
+  FakeClock clock;  // never advanced: the tests step the effects themselves
+  FakeTimer timer{clock};
   transition::Engine e;
 };
 

@@ -6,19 +6,6 @@
 
 namespace qm::test {
 
-int ScriptedRandom::R(int n) {
-  asked_.push_back(n);
-  if (next_ < script_.size()) {
-    const int v = script_[next_++];
-    if (v < 0 || v >= std::max(n, 1)) {
-      ADD_FAILURE() << "scripted value " << v << " for R(" << n << ")";
-      return 0;
-    }
-    return v;
-  }
-  return seeded_.R(n);
-}
-
 platform::Pixel FramePixel(int x, int y) {
   // Odd, so never black and never the (even) sentinel.
   const auto ux = static_cast<std::uint32_t>(x);

@@ -10,43 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/random.h"
 #include "platform/surface.h"
-#include "platform/timer.h"
 #include "saver/host/settings.h"
 #include "saver/transition/engine.h"
 #include "saver/transition/transition_list.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/scripted_random.h"
 
 namespace qm::test {
-
-class FakeTimer final : public platform::Timer {
- public:
-  void SetInterval(int milliseconds) override { interval_ = milliseconds; }
-  int Interval() const override { return interval_; }
-  void SetEnabled(bool on) override { enabled_ = on; }
-  bool Enabled() const override { return enabled_; }
-
- private:
-  int interval_ = 0;
-  bool enabled_ = false;
-};
-
-// Returns the scripted values first (each must lie in 0 ... n - 1 of its call), then draws from a
-// seeded generator. Records the n of every call, so a test sees the order of the draws.
-class ScriptedRandom final : public platform::Random {
- public:
-  explicit ScriptedRandom(std::vector<int> script = {}, std::uint64_t seed = 1)
-      : script_(std::move(script)), seeded_(seed) {}
-  int R(int n) override;
-  const std::vector<int>& Asked() const { return asked_; }
-  bool ScriptUsedUp() const { return next_ == script_.size(); }
-
- private:
-  std::vector<int> script_;
-  std::size_t next_ = 0;
-  platform::SeededRandom seeded_;
-  std::vector<int> asked_;
-};
 
 // The colour a pixel of the test frame has at (x, y); never black and never kSentinel.
 platform::Pixel FramePixel(int x, int y);
@@ -80,7 +51,8 @@ struct Rig {
   int w, h;
   saver::SaverSettings settings;
   ScriptedRandom random;
-  FakeTimer timer;
+  FakeClock clock;  // never advanced: the tests step the effects themselves
+  FakeTimer timer{clock};
   transition::Engine e;
   std::vector<int> copies;  // per screen pixel, row by row
 };
