@@ -54,16 +54,18 @@ ForeignWindow::~ForeignWindow() {
 }
 
 ForeignWindow::State ForeignWindow::Check() {
-  if (!gone_) {
-    XWindowAttributes a{};
-    const Status ok = XGetWindowAttributes(display_, window_, &a);
-    if (!ok || errorSeen) {
-      gone_ = true;
-    } else if (a.map_state != IsViewable) {
-      return State::kNotViewable;
-    }
+  return Query().state;
+}
+
+ForeignWindow::Info ForeignWindow::Query() {
+  if (gone_) return {};
+  XWindowAttributes a{};
+  const Status ok = XGetWindowAttributes(display_, window_, &a);
+  if (!ok || errorSeen) {
+    gone_ = true;
+    return {};
   }
-  return gone_ ? State::kGone : State::kViewable;
+  return {a.map_state == IsViewable ? State::kViewable : State::kNotViewable, a.width, a.height};
 }
 
 void ForeignWindow::Draw(const platform::Surface& picture) {

@@ -36,6 +36,14 @@ class ForeignWindow {
   // Asks the server; once kGone, always kGone.
   State Check();
 
+  // Check() and, while the window exists, its size in pixels, in one request.
+  struct Info {
+    State state = State::kGone;
+    int width = 0;
+    int height = 0;
+  };
+  Info Query();
+
   // Draws `picture` unscaled with its top-left corner at (0, 0) of the window; the server clips
   // it at the window's edges and the rest of the window keeps what it shows. Converts for any
   // TrueColor visual; on other visuals it draws nothing. Errors show up in the next Check().

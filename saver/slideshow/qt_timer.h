@@ -1,10 +1,17 @@
 // platform::Timer on a Qt timer, for the show window: precise (so that 8 ms intervals hold) and
 // keeping the contract of platform/timer.h, which the fake clock of the tests keeps too.
+//
+// With QUILLMOOR_TRACE_TIMERS set in the environment, a named timer writes one line per tick to
+// stderr: its interval and how late the tick came against it, counted from the moment the
+// interval began (switched on, or a new interval set) or from the tick before.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "platform/timer.h"
@@ -14,11 +21,15 @@ namespace qm::saver {
 class QtTimer final : public platform::Timer {
  public:
   // `on_timer` runs on the GUI thread at each tick; the timer starts off.
-  QtTimer(std::function<void()> on_timer, int interval) : on_timer_(std::move(on_timer)) {
+  QtTimer(std::function<void()> on_timer, int interval, std::string trace_name = {})
+      : on_timer_(std::move(on_timer)), trace_name_(std::move(trace_name)) {
+    tracing_ = !trace_name_.empty() && qEnvironmentVariableIsSet("QUILLMOOR_TRACE_TIMERS");
+    if (tracing_) clock_.start();
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setSingleShot(false);
     timer_.setInterval(interval);
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+      if (tracing_) Trace();
       if (on_timer_) on_timer_();
     });
   }
@@ -26,12 +37,16 @@ class QtTimer final : public platform::Timer {
   QtTimer& operator=(const QtTimer&) = delete;
 
   // A running QTimer restarts when its interval is set.
-  void SetInterval(int milliseconds) override { timer_.setInterval(milliseconds); }
+  void SetInterval(int milliseconds) override {
+    timer_.setInterval(milliseconds);
+    if (tracing_ && timer_.isActive()) IntervalBegins();
+  }
   int Interval() const override { return timer_.interval(); }
   // start() would restart a running timer: switching on a timer that is on changes nothing.
   void SetEnabled(bool on) override {
     if (on && !timer_.isActive()) {
       timer_.start();
+      if (tracing_) IntervalBegins();
     } else if (!on) {
       timer_.stop();
     }
@@ -39,8 +54,22 @@ class QtTimer final : public platform::Timer {
   bool Enabled() const override { return timer_.isActive(); }
 
  private:
+  void IntervalBegins() { due_ns_ = clock_.nsecsElapsed() + qint64{timer_.interval()} * 1000000; }
+
+  void Trace() {
+    const qint64 now = clock_.nsecsElapsed();
+    std::fprintf(stderr, "quillmoor: timer %s interval %d ms late %.3f ms\n", trace_name_.c_str(),
+                 timer_.interval(), static_cast<double>(now - due_ns_) / 1e6);
+    // A timer left on counts its next interval from this one's due time.
+    due_ns_ += qint64{timer_.interval()} * 1000000;
+  }
+
   QTimer timer_;
   std::function<void()> on_timer_;
+  std::string trace_name_;
+  bool tracing_ = false;
+  QElapsedTimer clock_;
+  qint64 due_ns_ = 0;
 };
 
 }  // namespace qm::saver

@@ -1,4 +1,5 @@
-// TScrn: the show window's life cycle, its input and the close request with the password check.
+// TScrn: the show window's life cycle, its input, the close request with the password check, and
+// the wiring of the slide cycle, the flag and the music to the window's timers and media player.
 #include "saver/slideshow/scrn.h"
 
 #include <QCloseEvent>
@@ -8,20 +9,34 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
+#include "platform/bmp.h"
+#include "platform/media_player.h"
 #include "platform/password.h"
+#include "platform/random.h"
 #include "platform/registry.h"
 #include "platform/x11_window.h"
+#include "saver/host/foreign_window.h"
+#include "saver/host/paths.h"
 #include "saver/host/run_mode.h"
 #include "saver/host/settings.h"
+#include "saver/host/xscreensaver_args.h"
+#include "saver/slideshow/flag.h"
 #include "saver/slideshow/media.h"
+#include "saver/slideshow/music.h"
+#include "saver/slideshow/qt_timer.h"
+#include "saver/slideshow/slide_cycle.h"
+#include "saver/transition/engine.h"
 
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -52,6 +67,21 @@ constexpr int kExitMediaError = 1;
 // Moves of more than this many pixels on both axes at once close the show.
 constexpr int kMoveThreshold = 2;
 
+// Design-time intervals of the two timers.
+constexpr int kTimer1Interval = 250;
+constexpr int kFlagTimerInterval = 150;
+
+// Pictures are laid out for a screen of at least this size; a smaller one gets them stretched.
+constexpr int kLayoutWidth = 800;
+constexpr int kLayoutHeight = 600;
+
+// How often the show looks at the window a daemon handed it: whether it is still there and how
+// large it is. A round trip to the server each time, nothing more.
+constexpr int kEmbedWatchMs = 200;
+
+// The size of the show's screen when nothing can tell it.
+constexpr QSize kFallbackScreen(640, 480);
+
 Display* X11Display() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return x11 ? x11->display() : nullptr;
@@ -76,7 +106,43 @@ int CursorShowCount() {
   return cursorShowCount;
 }
 
+// The media player of the show: FluidSynth on the system's audio device. Its end-of-play
+// notification reaches the window as a queued call on the GUI thread, so it is dropped with the
+// window. QUILLMOOR_AUDIO_DRIVER names another FluidSynth audio driver ("pulseaudio", "jack",
+// "file", ...) where the default one is not the right one.
+std::unique_ptr<platform::MediaPlayer> DefaultMusicPlayer(QObject* window) {
+  platform::FluidSynthPlayer::Options options;
+  options.output = platform::FluidSynthPlayer::Output::Device;
+  options.poster = [window](std::function<void()> f) {
+    QMetaObject::invokeMethod(window, std::move(f), Qt::QueuedConnection);
+  };
+  options.audio_driver = qEnvironmentVariable("QUILLMOOR_AUDIO_DRIVER").toStdString();
+  return std::make_unique<platform::FluidSynthPlayer>(std::move(options));
+}
+
 struct TScrn::Impl {
+  Impl(TScrn* self, std::unique_ptr<platform::MediaPlayer> player)
+      : Timer1([self] { self->Timer1Timer(); }, kTimer1Interval, "Timer1"),
+        engine(Settings(), platform::ProgramRandom(), Timer1),
+        cycle(engine, [self] { self->EndOnMediaError(); }),
+        flag(engine, cycle),
+        flagTimer([self] { self->flagTimerTimer(); }, kFlagTimerInterval, "flagTimer"),
+        musicPlayer(player ? std::move(player) : DefaultMusicPlayer(self)),
+        music(*musicPlayer) {}
+
+  // The components of the form, in the order they depend on each other.
+  QtTimer Timer1;
+  transition::Engine engine;
+  SlideCycle cycle;
+  FlagAnimation flag;
+  QtTimer flagTimer;
+  std::unique_ptr<platform::MediaPlayer> musicPlayer;
+  Music music;
+
+  // The placement the user chose, before the rules for the screen's size changed it in memory.
+  bool chosenStretch = false;
+  bool chosenRandomPosition = false;
+
   // Anchor of the mouse-move test in client coordinates; -1, -1 until the first move.
   std::int32_t LastMouseX = -1;
   std::int32_t LastMouseY = -1;
@@ -86,6 +152,14 @@ struct TScrn::Impl {
   bool deactivated = false;       // lost activation since the last FormActivate
   bool closed = false;            // FormClose has run
   bool inPasswordCheck = false;
+  bool cursorHidden = false;  // the first activation lowered the cursor's show count
+
+  // The window a screensaver daemon handed the show: our connection to it, and the toolkit's
+  // stand-in that the show's own window is a child of.
+  bool embedded = false;
+  std::unique_ptr<ForeignWindow> embedTarget;
+  std::unique_ptr<QWindow> embedParent;
+  QTimer embedWatch;
 
   QTimer grabTimer;
   QElapsedTimer grabClock;
@@ -95,32 +169,74 @@ struct TScrn::Impl {
   QPointer<QEventLoop> modalLoop;
 };
 
-TScrn::TScrn(QWidget* parent) : QWidget(parent), impl_(std::make_unique<Impl>()) {
-  setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+TScrn::TScrn(QWidget* parent) : TScrn(nullptr, parent) {}
+
+TScrn::TScrn(std::unique_ptr<platform::MediaPlayer> musicPlayer, QWidget* parent)
+    : QWidget(parent), impl_(std::make_unique<Impl>(this, std::move(musicPlayer))) {
+  impl_->embedded = EmbedWindow.has_value() && RunMode == RunModeKind::Saver && !TestMode;
+  // On top of every other window; a daemon's window stacks itself.
+  setWindowFlags(impl_->embedded ? Qt::Window | Qt::FramelessWindowHint
+                                 : Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  // paintEvent covers every pixel it is asked for, from the visible picture or black.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::black);
   setPalette(pal);
-  setAutoFillBackground(true);
   setMouseTracking(true);
-  setFocusPolicy(Qt::StrongFocus);
-  // The design-time geometry is the primary screen's, so that the first map already has the
-  // final size; a test run moves the window off screen before it shows it.
-  if (QScreen* primary = QGuiApplication::primaryScreen()) setGeometry(primary->geometry());
+  setFocusPolicy(impl_->embedded ? Qt::NoFocus : Qt::StrongFocus);
+
+  if (impl_->embedded) {
+    // A child of the daemon's window, filling it. The toolkit sees that window as 0 x 0, so its
+    // size comes from the server.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    impl_->embedTarget = ForeignWindow::Open(*EmbedWindow);
+    const ForeignWindow::Info info =
+        impl_->embedTarget ? impl_->embedTarget->Query() : ForeignWindow::Info{};
+    winId();
+    impl_->embedParent.reset(QWindow::fromWinId(static_cast<WId>(*EmbedWindow)));
+    if (QWindow* own = windowHandle(); own != nullptr && impl_->embedParent)
+      own->setParent(impl_->embedParent.get());
+    setGeometry(0, 0, info.width, info.height);
+    impl_->embedWatch.setInterval(kEmbedWatchMs);
+    connect(&impl_->embedWatch, &QTimer::timeout, this, [this] { WatchEmbedWindow(); });
+    impl_->embedWatch.start();
+  } else if (QScreen* primary = QGuiApplication::primaryScreen()) {
+    // The design-time geometry is the primary screen's, so that the first map already has the
+    // final size; a test run moves the window off screen before it shows it.
+    setGeometry(primary->geometry());
+  }
 
   impl_->grabTimer.setSingleShot(false);
   connect(&impl_->grabTimer, &QTimer::timeout, this, [this] { HoldGrabs(); });
+
+  // Both timers run from the form's creation; before the show starts their ticks find nothing
+  // to do.
+  impl_->Timer1.SetEnabled(true);
+  impl_->flagTimer.SetEnabled(true);
 
   FormCreate();
 }
 
 TScrn::~TScrn() {
-  // A window destroyed without being closed still gives back the cursor and the grabs.
+  // A window destroyed without being closed still gives back the cursor and the grabs, and
+  // stops the music.
   if (!impl_->closed && !impl_->FirstActivation) FormClose();
+  impl_->music.Stop();
+  // The toolkit's stand-in for the daemon's window is the parent of our own window: ours goes
+  // first.
+  if (impl_->embedParent) {
+    destroy();
+    impl_->embedParent.reset();
+  }
 }
 
 bool TScrn::IsClosed() const {
   return impl_->closed;
+}
+
+bool TScrn::IsEmbedded() const {
+  return impl_->embedded;
 }
 
 void TScrn::HoldGrabs() {
@@ -168,66 +284,200 @@ void TScrn::FormCreate() {
 
 void TScrn::FormActivate() {
   if (impl_->closed) return;
+  transition::Engine& engine = impl_->engine;
+  SlideCycle& cycle = impl_->cycle;
+  engine.state.EffectRunning = false;
   // Every activation writes the show's media anew. When they cannot be written (ExtractMedia has
   // deleted what it wrote) the show and the program end at once, without a message; in a test
   // run the settings dialog ends with it.
   if (!ExtractMedia()) {
-    CloseShow();
-    QCoreApplication::exit(kExitMediaError);
+    EndOnMediaError();
     return;
   }
-  // Every activation runs up to here; what follows is the first activation's set-up.
-  if (!impl_->FirstActivation) return;
+  cycle.RestartPictureScan();
+  if (!impl_->FirstActivation) {
+    // A later activation cut the running effect short. Without a pause to wait for, the cycle
+    // would stand still for good: it goes on with the pause, then the first shown picture.
+    if (cycle.SlidePhase != 0 && !cycle.PausePending) {
+      cycle.AdvanceSlideCycle();
+      RepaintDamage();
+    }
+    return;
+  }
+  // What follows is the first activation's set-up.
   impl_->FirstActivation = false;
 
-  // Cover the whole primary screen. Without a window manager the full-screen state alone would
-  // leave Qt's default size, so the geometry comes first.
-  QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
-  const QRect screenRect = scr ? scr->geometry() : QRect(0, 0, 640, 480);
-  setGeometry(screenRect);
+  // The show's screen: the whole primary screen, or the daemon's window. Without a window
+  // manager the full-screen state alone would leave Qt's default size, so the geometry comes
+  // first.
+  QSize screenSize = kFallbackScreen;
+  if (impl_->embedded) {
+    const ForeignWindow::Info info =
+        impl_->embedTarget ? impl_->embedTarget->Query() : ForeignWindow::Info{};
+    screenSize = QSize(info.width, info.height);
+    setGeometry(0, 0, screenSize.width(), screenSize.height());
+  } else {
+    QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect screenRect = scr ? scr->geometry() : QRect(QPoint(0, 0), kFallbackScreen);
+    screenSize = screenRect.size();
+    setGeometry(screenRect);
+  }
+  const int W = screenSize.width();
+  const int H = screenSize.height();
 
+  transition::ClearDisplay(engine, W, H);
+  cycle.ResetForShow();
   impl_->LastMouseX = -1;
   impl_->LastMouseY = -1;
 
-  ShowCursor(false);
+  if (!impl_->embedded) {
+    // On top of every other window (the stays-on-top hint is set since creation), without a
+    // cursor, and with mouse and keyboard captured, so that every event reaches this window.
+    ShowCursor(false);
+    impl_->cursorHidden = true;
+    showFullScreen();
+    raise();
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
+    impl_->grabClock.start();
+    impl_->grabTimer.start(kGrabRetryFastMs);
+  }
 
-  // On top of every other window: the stays-on-top hint is set since creation.
-  showFullScreen();
-  raise();
-  activateWindow();
-  setFocus(Qt::ActiveWindowFocusReason);
-
-  // Capture mouse and keyboard, so that every event reaches this window.
-  impl_->grabClock.start();
-  impl_->grabTimer.start(kGrabRetryFastMs);
+  platform::ProgramRandom().SeedFromClock();
 
   SaverSettings& s = Settings();
+  impl_->chosenStretch = s.StretchImagesToFit;
+  impl_->chosenRandomPosition = s.RandomImagePosition;
   if (s.StretchImagesToFit) s.RandomImagePosition = false;
 
-  // Pictures are laid out for 800 x 600 at least; a smaller screen always gets them stretched.
-  if (screenRect.width() < 800 || screenRect.height() < 600) {
+  engine.state.PlacementWidth = kLayoutWidth;
+  engine.state.PlacementHeight = kLayoutHeight;
+  engine.state.EffectRunning = false;
+  engine.state.ActiveEffect = 0;
+  impl_->music.CurrentSong = 1;
+
+  if (s.ShowFlag) {
+    try {
+      platform::LoadBmpFile(GetTempDirectory() + FlagsFileName(), engine.surfaces.flags);
+    } catch (const std::exception&) {
+      EndOnMediaError();
+      return;
+    }
+    impl_->flag.ResetForShow();
+  }
+
+  if (W < kLayoutWidth || H < kLayoutHeight) {
     s.StretchImagesToFit = true;
     s.RandomImagePosition = false;
   }
+
+  // Every failure of the music leaves the show running, silent.
+  impl_->music.Start(s);
+
+  // The first transition starts now; its first step comes with the next tick.
+  cycle.AdvanceSlideCycle();
+  RepaintDamage();
 }
 
 void TScrn::FormClose() {
   if (impl_->closed) return;
   impl_->closed = true;
+  impl_->Timer1.SetEnabled(false);
+  impl_->flagTimer.SetEnabled(false);
+  impl_->embedWatch.stop();
   ReleaseGrabs();
+  // The music stops before its files go; no end-of-play notification is acted upon from now on.
+  impl_->music.Stop();
   DeleteMedia();
-  ShowCursor(true);
+  if (impl_->cursorHidden) {
+    impl_->cursorHidden = false;
+    ShowCursor(true);
+  }
   if (impl_->modalLoop) impl_->modalLoop->quit();
 }
 
 void TScrn::CloseShow() {
   if (impl_->closed) return;
   close();
+  // A window that never showed gets no close event; the clean-up runs all the same.
+  if (!impl_->closed) FormClose();
+}
+
+void TScrn::EndOnMediaError() {
+  DeleteMedia();
+  CloseShow();
+  QCoreApplication::exit(kExitMediaError);
+}
+
+void TScrn::Timer1Timer() {
+  impl_->cycle.Timer1Timer();
+  RepaintDamage();
+}
+
+void TScrn::flagTimerTimer() {
+  impl_->flag.flagTimerTimer();
+  RepaintDamage();
+}
+
+void TScrn::RepaintDamage() {
+  transition::DamageList& damage = impl_->engine.damage;
+  if (damage.Empty()) return;
+  QRegion region;
+  for (const platform::Rect& r : damage.Rects())
+    if (!r.Empty()) region += QRect(r.Left, r.Top, r.Width(), r.Height());
+  damage.Clear();
+  if (!impl_->closed) update(region);
+}
+
+void TScrn::ApplyPlacementRules(int width, int height) {
+  SaverSettings& s = Settings();
+  s.StretchImagesToFit = impl_->chosenStretch;
+  s.RandomImagePosition = impl_->chosenRandomPosition;
+  if (s.StretchImagesToFit) s.RandomImagePosition = false;
+  if (width < kLayoutWidth || height < kLayoutHeight) {
+    s.StretchImagesToFit = true;
+    s.RandomImagePosition = false;
+  }
+}
+
+void TScrn::ScreenResized(int width, int height) {
+  transition::Engine& engine = impl_->engine;
+  SlideCycle& cycle = impl_->cycle;
+  setGeometry(0, 0, width, height);
+  // The frame being revealed was composed for the old size: start over with the next picture.
+  engine.timer1.SetEnabled(false);
+  transition::ClearDisplay(engine, width, height);
+  ApplyPlacementRules(width, height);
+  engine.state.EffectRunning = false;
+  engine.state.ActiveEffect = 0;
+  cycle.PausePending = false;
+  cycle.SlidePhase = 0;
+  cycle.AdvanceSlideCycle();
+  if (impl_->closed || cycle.Failed()) return;
+  engine.timer1.SetEnabled(true);
+  RepaintDamage();
+}
+
+void TScrn::WatchEmbedWindow() {
+  if (impl_->closed) return;
+  const ForeignWindow::Info info =
+      impl_->embedTarget ? impl_->embedTarget->Query() : ForeignWindow::Info{};
+  if (info.state == ForeignWindow::State::kGone) {
+    // The daemon destroyed its window without ending us first: end the orderly way.
+    CloseShow();
+    QCoreApplication::exit(0);
+    return;
+  }
+  if (!impl_->FirstActivation && QSize(info.width, info.height) != size())
+    ScreenResized(info.width, info.height);
 }
 
 void TScrn::RequestClose() {
   if (impl_->closed || impl_->inPasswordCheck) return;
-  if (RunMode != RunModeKind::Saver || TestMode) {
+  // The daemon that handed us its window does the locking.
+  if (RunMode != RunModeKind::Saver || TestMode || impl_->embedded) {
+    impl_->music.Stop();
+    DeleteMedia();
     CloseShow();
     return;
   }
@@ -268,6 +518,7 @@ void TScrn::ShowModal() {
 }
 
 void TScrn::FormMouseMove(int x, int y) {
+  if (impl_->embedded) return;  // the daemon owns the input
   if (IgnoreMouseMoves > 0) {
     --IgnoreMouseMoves;
     return;
@@ -288,11 +539,18 @@ void TScrn::FormMouseMove(int x, int y) {
 }
 
 void TScrn::FormMouseDown() {
+  if (impl_->embedded) return;
   RequestClose();
 }
 
 void TScrn::FormKeyDown(int key) {
-  if (key == Qt::Key_Right) return;  // reserved for the next song; never closes the show
+  if (key == Qt::Key_Right) {
+    // The next song: closing this one raises its end-of-play notification, which plays the
+    // next. The key never closes the show.
+    impl_->music.SkipSong();
+    return;
+  }
+  if (impl_->embedded) return;
   RequestClose();
 }
 
@@ -333,7 +591,19 @@ void TScrn::closeEvent(QCloseEvent* e) {
 
 void TScrn::paintEvent(QPaintEvent* e) {
   QPainter painter(this);
-  painter.fillRect(e->rect(), Qt::black);
+  // The visible picture as it is, without a copy; black where it does not reach.
+  const platform::Surface& image = impl_->engine.surfaces.Image1;
+  const QRect imageRect(0, 0, image.Width(), image.Height());
+  QImage view;
+  if (!image.IsEmpty()) {
+    view = QImage(reinterpret_cast<const uchar*>(image.Data()), image.Width(), image.Height(),
+                  static_cast<qsizetype>(image.Stride()) * 4, QImage::Format_RGB32);
+  }
+  for (const QRect& r : e->region()) {
+    const QRect onImage = r.intersected(imageRect);
+    if (onImage != r) painter.fillRect(r, Qt::black);
+    if (!onImage.isEmpty()) painter.drawImage(onImage.topLeft(), view, onImage);
+  }
 }
 
 void TScrn::mouseMoveEvent(QMouseEvent* e) {

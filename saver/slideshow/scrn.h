@@ -1,15 +1,25 @@
-// TScrn: the full-screen window of the show.
+// TScrn: the window of the show.
 //
 // Borderless, black, on top of every other window and without a taskbar entry; its first
-// activation covers the primary screen, hides the cursor and grabs mouse and keyboard. A mouse
-// button, any key but Right arrow, or a move of more than 2 pixels on both axes asks to close
-// (RequestClose); in Saver mode the screen-saver password may be asked first. FormClose undoes
-// the set-up whatever closes the window.
+// activation covers the primary screen, hides the cursor, grabs mouse and keyboard, and starts
+// the slide cycle, the flag and the music. A mouse button, any key but Right arrow (which skips
+// to the next song), or a move of more than 2 pixels on both axes asks to close (RequestClose);
+// in Saver mode the screen-saver password may be asked first. FormClose undoes the set-up
+// whatever closes the window.
+//
+// When a screensaver daemon hands the show a window (EmbedWindow), the show becomes a child of
+// that window instead, sized to it and following its size; the daemon owns input and locking, so
+// the show grabs nothing, keeps the cursor alone and never closes on input. It ends on the
+// session's signals (CloseShow) and when that window is destroyed.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+
+namespace qm::platform {
+class MediaPlayer;
+}
 
 namespace qm::saver {
 
@@ -26,6 +36,8 @@ class TScrn : public QWidget {
   Q_OBJECT
  public:
   explicit TScrn(QWidget* parent = nullptr);
+  // With the media player the music goes through (tests pass a fake); the window owns it.
+  explicit TScrn(std::unique_ptr<platform::MediaPlayer> musicPlayer, QWidget* parent = nullptr);
   ~TScrn() override;
 
   // The close request (input, the private close message $0402). In Saver mode outside a test run
@@ -50,6 +62,9 @@ class TScrn : public QWidget {
   // True once the window has run FormClose.
   bool IsClosed() const;
 
+  // True when the show draws into a window that a screensaver daemon handed it.
+  bool IsEmbedded() const;
+
  protected:
   bool event(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
@@ -67,6 +82,21 @@ class TScrn : public QWidget {
   void FormClose();
   void HoldGrabs();
   void ReleaseGrabs();
+
+  // The timers' handlers: the tick, then a repaint of what it changed.
+  void Timer1Timer();
+  void flagTimerTimer();
+  // Repaints the rectangles that the engine recorded, and forgets them.
+  void RepaintDamage();
+  // A medium that cannot be loaded or decoded: the media go, the show and the program end.
+  void EndOnMediaError();
+  // The screen of the show changed size (the daemon's window was resized): a fresh start of the
+  // cycle at the new size, with the next picture.
+  void ScreenResized(int width, int height);
+  // The placement rules for a screen of this size, from the settings as the user chose them.
+  void ApplyPlacementRules(int width, int height);
+  // The daemon's window: follows its size, ends the show when it is gone.
+  void WatchEmbedWindow();
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 // Whether the show draws into the window a screensaver daemon hands it (EmbedWindow). Until it
 // does, the checks of what appears in that window are skipped.
-constexpr bool kShowDrawsIntoTheGivenWindow = false;
+constexpr bool kShowDrawsIntoTheGivenWindow = true;
 constexpr const char* kNotYet =
     "the show does not draw into the window given by XSCREENSAVER_WINDOW / --window-id yet "
     "(TScrn must render into EmbedWindow, saver/slideshow/scrn.cpp); enable with "
@@ -308,9 +308,12 @@ TEST_F(DaemonTest, ShowsOurPhotographInTheDaemonsWindow) {
   EXPECT_TRUE(shown) << "no photograph on the screen; see "
                      << SavePng(shot, home_->Logs() / "root.png") << "\n"
                      << DaemonLog();
-  // In the daemon's window, not in a window of its own above it.
+  // In the daemon's window, not in a window of its own above it. (The daemon marks its own
+  // window with the pid of the hack it runs there.)
+  const XWindow daemonWindow = std::stoul(EnvironmentOf(*hack, "XSCREENSAVER_WINDOW"), nullptr, 0);
   for (const WindowInfo& w : MappedTopLevels(*x_))
-    EXPECT_NE(w.pid, static_cast<long>(*hack)) << "a window of its own: " << w.title;
+    if (w.id != daemonWindow)
+      EXPECT_NE(w.pid, static_cast<long>(*hack)) << "a window of its own: " << w.title;
   // The show's media are in the temporary folder while it runs, so the check below means
   // something.
   EXPECT_NE(Join(FilesBesidesTheLock(home_->Temp())), "");
