@@ -1,11 +1,7 @@
 // Editing ~/.xscreensaver line by line, so that nothing but the few values we set changes.
 #include "makedefault/xscreensaver_prefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <vector>
 
 #include "platform/profile.h"
@@ -345,25 +341,12 @@ bool MakeXScreenSaverDefault(const std::filesystem::path& program) {
   if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return true;
   if (!std::filesystem::is_regular_file(file, ec)) return false;
 
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  std::optional<std::string> text = platform::ReadWholeFile(file);
+  if (!text) return false;
 
-  std::optional<std::string> updated = SelectProgram(text, program);
+  std::optional<std::string> updated = SelectProgram(*text, program);
   if (!updated) return true;  // a path the list cannot hold: leave the file alone
-  if (*updated == text) return true;
+  if (*updated == *text) return true;
   return platform::WriteFileAtomically(file, *updated);
 }
 

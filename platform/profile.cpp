@@ -67,25 +67,10 @@ bool WriteAll(int fd, std::string_view data) {
 // The whole file, "" for a missing one, nullopt when it exists but cannot be read (so that an
 // unreadable file is never replaced by one holding only the new key).
 std::optional<std::string> ReadExisting(const std::filesystem::path& p) {
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::string();
-    return std::nullopt;
-  }
-  std::string out;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return out;
+  int error = 0;
+  std::optional<std::string> text = ReadWholeFile(p, &error);
+  if (!text && error == ENOENT) return std::string();
+  return text;
 }
 
 // Holds an exclusive flock on a folder while it lives; writers of one folder take turns.
@@ -212,6 +197,29 @@ std::string SetProfileString(std::string_view text, std::string_view section,
   out.push_back('=');
   out.append(value);
   out.append(newline);
+  return out;
+}
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, int* error) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = errno;
+    return std::nullopt;
+  }
+  std::string out;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (error) *error = errno;
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   return out;
 }
 

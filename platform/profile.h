@@ -10,6 +10,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,10 @@ bool WritePrivateProfileStringA(std::string_view section, std::string_view key,
 // New lines take the ending of the file's first line; a file without one gets CRLF.
 std::string SetProfileString(std::string_view text, std::string_view section,
                              std::string_view key, std::string_view value);
+
+// The whole content of `file`; nullopt when it cannot be opened or read, with the errno value in
+// `error` when given (ENOENT: there is no such file).
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, int* error = nullptr);
 
 // Replaces `file` with `content` atomically: a fresh temporary file in the same folder, written,
 // flushed to the disk and renamed over the old one; the folder is flushed too. A symlink is

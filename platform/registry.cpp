@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/user_dirs.h"
 
@@ -362,22 +363,9 @@ class Fd {
 
 // The whole file; nullopt when it does not exist. Throws IoFailure on other errors.
 std::optional<std::string> ReadBytes(const std::filesystem::path& file) {
-  Fd fd(open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    Fail("cannot open " + file.string(), errno);
-  }
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail("cannot read " + file.string(), errno);
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
+  int error = 0;
+  std::optional<std::string> bytes = ReadWholeFile(file, &error);
+  if (!bytes && error != ENOENT) Fail("cannot read " + file.string(), error);
   return bytes;
 }
 

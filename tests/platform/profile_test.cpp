@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,20 @@ TEST_F(ProfileFileTest, RefusesWhatWouldCorruptTheFile) {
   std::filesystem::create_directories(Ini().parent_path() / "OTHER.INI");
   EXPECT_FALSE(WritePrivateProfileStringA("boot", "k", "v", "OTHER.INI"));
   EXPECT_TRUE(std::filesystem::is_directory(Ini().parent_path() / "OTHER.INI"));
+}
+
+TEST_F(ProfileFileTest, ReadWholeFileGivesEveryByteOrTheReason) {
+  std::string content(200000, 'x');  // more than one read's buffer
+  content[7] = '\0';
+  content.back() = '\n';
+  WriteFile(Ini(), content);
+  EXPECT_EQ(ReadWholeFile(Ini()), content);
+
+  int error = 0;
+  EXPECT_EQ(ReadWholeFile(home_.Root() / "missing.ini", &error), std::nullopt);
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_EQ(ReadWholeFile(home_.Root(), &error), std::nullopt);  // opens, but cannot be read
+  EXPECT_EQ(error, EISDIR);
 }
 
 TEST_F(ProfileFileTest, WritersAtOnceLoseNothing) {
