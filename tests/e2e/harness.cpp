@@ -11,11 +11,11 @@
 #include <QRect>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/support/files.h"
 
 // Xlib last: its macros clash with Qt's names.
 #include <X11/Xatom.h>
@@ -31,13 +31,6 @@ namespace {
 // Xlib's default handler would end the test process.
 int IgnoreXErrors(Display*, XErrorEvent*) {
   return 0;
-}
-
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 struct CStrings {
@@ -226,26 +219,13 @@ XWindow XServer::Root() const {
 // ---------------------------------------------------------------------------------------------
 // Sandbox
 
-Sandbox::Sandbox() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qme2e-XXXXXX").string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root_ = buf.data();
+Sandbox::Sandbox() : root_(test::MakePrivateFolder("qme2e-")) {
   for (const auto& dir : {Home(), ConfigHome(), CacheHome(), RuntimeDir(), TempDir(), Logs()})
     std::filesystem::create_directories(dir);
   std::filesystem::permissions(RuntimeDir(), std::filesystem::perms::owner_all);
 }
 
-Sandbox::~Sandbox() {
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-  }
-  std::filesystem::remove_all(root_, ec);
-}
+Sandbox::~Sandbox() { test::RemoveTree(root_); }
 
 std::vector<std::string> Sandbox::Environment(const XServer& x,
                                               std::vector<std::string> extra) const {
@@ -332,10 +312,10 @@ std::optional<int> Process::WaitExit(std::chrono::milliseconds timeout) {
 }
 
 std::string Process::Stdout() const {
-  return ReadAll(stdout_);
+  return test::ReadFile(stdout_);
 }
 std::string Process::Stderr() const {
-  return ReadAll(stderr_);
+  return test::ReadFile(stderr_);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,10 +4,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-#include <vector>
-
 namespace qm::test {
 
 namespace {
@@ -15,12 +11,7 @@ const char* const kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "
                                   "TMPDIR"};
 }
 
-TempHome::TempHome() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qmtest-XXXXXX").string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root_ = buf.data();
+TempHome::TempHome() : root_(MakePrivateFolder("qmtest-")) {
   for (const char* v : kVariables) {
     const char* old = getenv(v);
     saved_[v] = old ? std::optional<std::string>(old) : std::nullopt;
@@ -40,27 +31,7 @@ TempHome::~TempHome() {
     if (value) setenv(name.c_str(), value->c_str(), 1);
     else unsetenv(name.c_str());
   }
-  std::error_code ec;
-  // Tests may leave read-only files or folders behind on purpose; make them removable first.
-  for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-  }
-  std::filesystem::remove_all(root_, ec);
-}
-
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::filesystem::path& p, const std::string& content) {
-  std::filesystem::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << content;
+  RemoveTree(root_);
 }
 
 }  // namespace qm::test

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/files.h"
+
 namespace qm::test {
 
 class TempHome {
@@ -28,9 +30,5 @@ class TempHome {
   std::filesystem::path root_;
   std::map<std::string, std::optional<std::string>> saved_;
 };
-
-// The whole content of a file ("" when it cannot be read).
-std::string ReadFile(const std::filesystem::path& p);
-void WriteFile(const std::filesystem::path& p, const std::string& content);
 
 }  // namespace qm::test
