@@ -10,6 +10,7 @@
 // worker) and every change of the fluid_player happen under synth_mutex.
 #include "platform/media_player.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <array>
@@ -27,12 +28,23 @@ namespace qm::platform {
 
 namespace {
 
-// FluidSynth reports its errors on stderr; the show keeps quiet about music failures.
+// alsa-lib's error handler type; variadic, so the quiet one takes the same shape.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err,
+                                  const char* fmt, ...);
+void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// FluidSynth reports its errors on stderr, and alsa-lib, which it loads, prints its own lines
+// ("cannot find card '0'") on a machine without a sound card; the show keeps quiet about music
+// failures. alsa-lib is looked up rather than linked: it is FluidSynth's dependency, not ours.
 void SilenceFluidSynthLog() {
   static std::once_flag once;
   std::call_once(once, [] {
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
       fluid_set_log_function(level, nullptr, nullptr);
+    }
+    if (void* set = dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")) {
+      using SetHandler = int (*)(AlsaErrorHandler);
+      reinterpret_cast<SetHandler>(set)(&QuietAlsaError);
     }
   });
 }
