@@ -3,7 +3,7 @@
 //
 // With QUILLMOOR_TRACE_TIMERS set in the environment, a named timer writes one line per tick to
 // stderr: its interval and how late the tick came against it, counted from the moment the
-// interval began (switched on, or a new interval set) or from the tick before.
+// interval began: switched on, a new interval set, or the tick before.
 #pragma once
 
 #include <QElapsedTimer>
@@ -60,8 +60,11 @@ class QtTimer final : public platform::Timer {
     const qint64 now = clock_.nsecsElapsed();
     std::fprintf(stderr, "quillmoor: timer %s interval %d ms late %.3f ms\n", trace_name_.c_str(),
                  timer_.interval(), static_cast<double>(now - due_ns_) / 1e6);
-    // A timer left on counts its next interval from this one's due time.
-    due_ns_ += qint64{timer_.interval()} * 1000000;
+    // A timer left on is due an interval after this tick was; after a delay of more than an
+    // interval, an interval after now (as Qt reschedules it).
+    const qint64 interval = qint64{timer_.interval()} * 1000000;
+    due_ns_ += interval;
+    if (due_ns_ < now) due_ns_ = now + interval;
   }
 
   QTimer timer_;

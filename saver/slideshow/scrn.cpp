@@ -2,11 +2,13 @@
 // the wiring of the slide cycle, the flag and the music to the window's timers and media player.
 #include "saver/slideshow/scrn.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -35,6 +37,7 @@
 #include "saver/slideshow/media.h"
 #include "saver/slideshow/music.h"
 #include "saver/slideshow/qt_timer.h"
+#include "saver/slideshow/repaint_region.h"
 #include "saver/slideshow/slide_cycle.h"
 #include "saver/transition/engine.h"
 
@@ -106,10 +109,12 @@ int CursorShowCount() {
   return cursorShowCount;
 }
 
+namespace {
+
 // The media player of the show: FluidSynth on the system's audio device. Its end-of-play
 // notification reaches the window as a queued call on the GUI thread, so it is dropped with the
 // window. QUILLMOOR_AUDIO_DRIVER names another FluidSynth audio driver ("pulseaudio", "jack",
-// "file", ...) where the default one is not the right one.
+// ...) where the default one is not the right one.
 std::unique_ptr<platform::MediaPlayer> DefaultMusicPlayer(QObject* window) {
   platform::FluidSynthPlayer::Options options;
   options.output = platform::FluidSynthPlayer::Output::Device;
@@ -119,6 +124,8 @@ std::unique_ptr<platform::MediaPlayer> DefaultMusicPlayer(QObject* window) {
   options.audio_driver = qEnvironmentVariable("QUILLMOOR_AUDIO_DRIVER").toStdString();
   return std::make_unique<platform::FluidSynthPlayer>(std::move(options));
 }
+
+}  // namespace
 
 struct TScrn::Impl {
   Impl(TScrn* self, std::unique_ptr<platform::MediaPlayer> player)
@@ -422,9 +429,7 @@ void TScrn::flagTimerTimer() {
 void TScrn::RepaintDamage() {
   transition::DamageList& damage = impl_->engine.damage;
   if (damage.Empty()) return;
-  QRegion region;
-  for (const platform::Rect& r : damage.Rects())
-    if (!r.Empty()) region += QRect(r.Left, r.Top, r.Width(), r.Height());
+  const QRegion region = RegionToRepaint(damage.Rects());
   damage.Clear();
   if (!impl_->closed) update(region);
 }
@@ -589,21 +594,64 @@ void TScrn::closeEvent(QCloseEvent* e) {
   e->accept();
 }
 
-void TScrn::paintEvent(QPaintEvent* e) {
-  QPainter painter(this);
-  // The visible picture as it is, without a copy; black where it does not reach.
-  const platform::Surface& image = impl_->engine.surfaces.Image1;
+namespace {
+
+// Copies the region of the visible picture into the window's backing store, black where the
+// picture does not reach. Only when the store is a plain 32-bit image at scale 1: the painter
+// would convert the picture to the store's format span by span, and for a region of hundreds of
+// thin pieces it hands those spans to a thread pool in small batches, which costs far more than
+// the pixels themselves. False when it cannot; the painter does it then.
+bool CopyToStore(QImage* target, const platform::Surface& image, const QRegion& region) {
+  // Opaque 0xFFRRGGBB is the same pixel in all three formats.
+  if (target == nullptr || target->devicePixelRatio() != 1.0 ||
+      (target->format() != QImage::Format_RGB32 && target->format() != QImage::Format_ARGB32 &&
+       target->format() != QImage::Format_ARGB32_Premultiplied))
+    return false;
+  const QRect targetRect = target->rect();
   const QRect imageRect(0, 0, image.Width(), image.Height());
-  QImage view;
-  if (!image.IsEmpty()) {
-    view = QImage(reinterpret_cast<const uchar*>(image.Data()), image.Width(), image.Height(),
-                  static_cast<qsizetype>(image.Stride()) * 4, QImage::Format_RGB32);
+  constexpr QRgb kOpaqueBlack = 0xFF000000u;
+  for (const QRect& r : region) {
+    const QRect area = r.intersected(targetRect);
+    if (area.isEmpty()) continue;
+    const QRect onImage = area.intersected(imageRect);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      auto* to = reinterpret_cast<QRgb*>(target->scanLine(y));
+      if (!onImage.isEmpty() && y >= onImage.top() && y <= onImage.bottom()) {
+        const platform::Pixel* from = image.Row(y);
+        for (int x = area.left(); x < onImage.left(); ++x) to[x] = kOpaqueBlack;
+        for (int x = onImage.left(); x <= onImage.right(); ++x) to[x] = kOpaqueBlack | from[x];
+        for (int x = onImage.right() + 1; x <= area.right(); ++x) to[x] = kOpaqueBlack;
+      } else {
+        for (int x = area.left(); x <= area.right(); ++x) to[x] = kOpaqueBlack;
+      }
+    }
   }
-  for (const QRect& r : e->region()) {
-    const QRect onImage = r.intersected(imageRect);
-    if (onImage != r) painter.fillRect(r, Qt::black);
-    if (!onImage.isEmpty()) painter.drawImage(onImage.topLeft(), view, onImage);
-  }
+  return true;
+}
+
+}  // namespace
+
+void TScrn::paintEvent(QPaintEvent* e) {
+  // The visible picture as it is; black where it does not reach.
+  const platform::Surface& image = impl_->engine.surfaces.Image1;
+  // Straight into the window's own store, but only while the toolkit paints that store (not
+  // for grab() or render(), which paint elsewhere).
+  QBackingStore* store = backingStore();
+  QPaintDevice* device = store ? store->paintDevice() : nullptr;
+  QPoint offset;
+  if (device != nullptr && sharedPainter() == nullptr && redirected(&offset) == device &&
+      offset.isNull() && CopyToStore(dynamic_cast<QImage*>(device), image, e->region()))
+    return;
+
+  QPainter painter(this);
+  const QRect imageRect(0, 0, image.Width(), image.Height());
+  for (const QRect& r : e->region().subtracted(imageRect)) painter.fillRect(r, Qt::black);
+  if (image.IsEmpty()) return;
+  // Wrapped, not copied. One call for the whole region: the painter is clipped to it already.
+  const QImage view(reinterpret_cast<const uchar*>(image.Data()), image.Width(), image.Height(),
+                    static_cast<qsizetype>(image.Stride()) * 4, QImage::Format_RGB32);
+  const QRect onImage = e->region().boundingRect().intersected(imageRect);
+  if (!onImage.isEmpty()) painter.drawImage(onImage.topLeft(), view, onImage);
 }
 
 void TScrn::mouseMoveEvent(QMouseEvent* e) {

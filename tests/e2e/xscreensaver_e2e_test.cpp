@@ -27,7 +27,11 @@
 
 #include "platform/jpeg.h"
 #include "platform/resources.h"
+#include "platform/surface.h"
 #include "tests/e2e/harness.h"
+
+// Xlib last: its macros clash with Qt's names.
+#include <X11/Xlib.h>
 
 namespace qm::e2e {
 namespace {
@@ -150,6 +154,47 @@ double ShareLike(const QImage& shot, const platform::Surface& photo, const QRect
   return static_cast<double>(same) / (static_cast<double>(r.width()) * r.height());
 }
 
+// Pixels of `shot` (a window of the photograph's screen size) that differ from the photograph
+// stretched onto all but the last column and row of that size, the flag slot left out; -1 when
+// the sizes differ.
+long DifferencesFromStretched(const QImage& shot, const platform::Surface& photo) {
+  const int W = shot.width(), H = shot.height();
+  if (W <= 0 || H <= 0) return -1;
+  platform::Surface expected(W, H, platform::kBlack);
+  platform::CopyRect(expected, {0, 0, W - 1, H - 1}, photo, {0, 0, photo.Width(), photo.Height()});
+  const QRect slot(W - 220, H - 150, 200, 116);
+  long differing = 0;
+  for (int y = 0; y < H; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+    for (int x = 0; x < W; ++x)
+      if (!slot.contains(x, y) && (line[x] & 0xFFFFFFu) != expected.At(x, y)) ++differing;
+  }
+  return differing;
+}
+
+// Waits until the window shows one of the photographs stretched to its whole size.
+bool ShowsAStretchedPhotograph(const XServer& x, XWindow window, int width, int height,
+                               const std::vector<platform::Surface>& photos, QImage& shot) {
+  return WaitUntil(
+      [&] {
+        shot = Screenshot(x, window);
+        return shot.width() == width && shot.height() == height &&
+               std::any_of(photos.begin(), photos.end(), [&](const platform::Surface& p) {
+                 return DifferencesFromStretched(shot, p) == 0;
+               });
+      },
+      20s);
+}
+
+// The sanitizer options of this test for a saver whose end is timed. The leak check at exit
+// symbolizes every leak it finds, the suppressed ones of the system libraries too, which can take
+// seconds on a loaded machine at the daemon's nice level: that is the test build's cost, not the
+// saver's, so reports stay unsymbolized there (leaks and errors still show up and fail the test).
+std::string TimedAsanOptions() {
+  const char* options = getenv("ASAN_OPTIONS");
+  return std::string(options != nullptr ? options : "") + ":symbolize=0";
+}
+
 // A throwaway home that the daemon's user may use, with ~/.xscreensaver listing only Quillmoor
 // (the README's line) and a copy of the binary on the daemon's PATH.
 class DaemonHome {
@@ -219,7 +264,8 @@ class DaemonTest : public ::testing::Test {
     args.insert(args.end(), {"/usr/bin/env", "-i", "DISPLAY=" + x_->Name(),
                              "HOME=" + home_->Home().string(), "TMPDIR=" + home_->Temp().string(),
                              "PATH=" + home_->Bin().string() + ":/usr/bin:/bin"});
-    for (const char* pass : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+    args.push_back("ASAN_OPTIONS=" + TimedAsanOptions());
+    for (const char* pass : {"LSAN_OPTIONS", "UBSAN_OPTIONS"})
       if (const char* v = getenv(pass)) args.push_back(std::string(pass) + "=" + v);
     args.insert(args.end(), {"xscreensaver", "-no-splash", "-verbose"});
     daemon_ = Process::Start(program, args, {"PATH=/usr/bin:/bin"}, home_->Logs());
@@ -333,7 +379,8 @@ class WindowIdTest : public ::testing::Test {
     char id[32];
     std::snprintf(id, sizeof id, "0x%lX", window);
     return Process::Start(QM_QUILLMOOR, {"--root", "--window-id", id},
-                          home_.Environment(*x_, {std::string("XSCREENSAVER_WINDOW=") + id}),
+                          home_.Environment(*x_, {std::string("XSCREENSAVER_WINDOW=") + id,
+                                                  "ASAN_OPTIONS=" + TimedAsanOptions()}),
                           home_.Logs());
   }
 
@@ -356,20 +403,18 @@ TEST_F(WindowIdTest, RunsUntilTermAndLeavesNoMedia) {
 
 TEST_F(WindowIdTest, ShowsThePicturesScaledIntoTheSmallWindow) {
   if (!kShowDrawsIntoTheGivenWindow) GTEST_SKIP() << kNotYet;
+  const std::vector<platform::Surface> photos = Photographs(home_.Root());
+  ASSERT_EQ(photos.size(), 20u);
   constexpr unsigned kFill = 0x226644;
   ColourWindow window(*x_, 100, 100, 320, 240, kFill);
   const QImage before = Screenshot(*x_);
   auto p = Start(window.Id());
 
+  // Smaller than 800 x 600: the pictures are stretched to the window, whatever the settings.
   QImage shot;
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        shot = Screenshot(*x_, window.Id());
-        return ShareOfColour(shot, QRect(0, 0, 320, 240), kFill) < 0.05;
-      },
-      20s))
-      << "the window still shows its own colour; see "
-      << SavePng(shot, home_.Logs() / "preview.png") << "\n"
+  EXPECT_TRUE(ShowsAStretchedPhotograph(*x_, window.Id(), 320, 240, photos, shot))
+      << "no photograph scaled to the window; see " << SavePng(shot, home_.Logs() / "preview.png")
+      << "\n"
       << p->Stderr();
   // Nothing outside the window, no window of its own, no grab of the input.
   const QImage after = Screenshot(*x_);
@@ -381,6 +426,29 @@ TEST_F(WindowIdTest, ShowsThePicturesScaledIntoTheSmallWindow) {
 
   p->Signal(SIGTERM);
   EXPECT_EQ(p->WaitExit(1s), 0) << p->Stderr();
+}
+
+TEST_F(WindowIdTest, FollowsTheWindowsSizeAndEndsWhenTheWindowIsDestroyed) {
+  const std::vector<platform::Surface> photos = Photographs(home_.Root());
+  ASSERT_EQ(photos.size(), 20u);
+  auto window = std::make_unique<ColourWindow>(*x_, 0, 0, 320, 240, 0x226644);
+  const XWindow id = window->Id();
+  auto p = Start(id);
+  QImage shot;
+  ASSERT_TRUE(ShowsAStretchedPhotograph(*x_, id, 320, 240, photos, shot)) << p->Stderr();
+
+  // The settings dialog's preview grows with the dialog.
+  XResizeWindow(x_->Connection(), id, 480, 360);
+  XSync(x_->Connection(), False);
+  EXPECT_TRUE(ShowsAStretchedPhotograph(*x_, id, 480, 360, photos, shot))
+      << "the show did not follow the new size; see " << SavePng(shot, home_.Logs() / "resized.png")
+      << "\n"
+      << p->Stderr();
+
+  window.reset();
+  EXPECT_EQ(p->WaitExit(1s), 0) << p->Stderr();
+  EXPECT_EQ(Join(FilesBesidesTheLock(home_.RuntimeDir())), "");
+  EXPECT_EQ(Join(FilesBesidesTheLock(home_.TempDir())), "");
 }
 
 TEST_F(WindowIdTest, AWindowThatIsGoneEndsItWithAReason) {

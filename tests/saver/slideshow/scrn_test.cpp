@@ -20,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/jpeg.h"
 #include "platform/media_player.h"
 #include "platform/password.h"
 #include "platform/registry.h"
+#include "platform/surface.h"
 #include "saver/host/paths.h"
 #include "saver/host/run_mode.h"
 #include "saver/host/settings.h"
@@ -493,6 +495,33 @@ TEST_F(ShowWindowTest, RepaintsOnlyWhatTheStepsAndTheFlagChange) {
   EXPECT_GE(paints.regions.size() - pauseFrom, 4u);
   for (std::size_t i = pauseFrom; i < paints.regions.size(); ++i)
     EXPECT_EQ(paints.regions[i], QRegion(FlagSlot())) << "paint " << i;
+}
+
+TEST_F(ShowWindowTest, ShowsThePictureAsComposedAlsoWhenGrabbed) {
+  SaverSettings& s = Settings();
+  s.ShowFlag = true;
+  s.StretchImagesToFit = true;
+  scrn_ = std::make_unique<TScrn>();
+  PaintRecorder paints(*scrn_);
+  scrn_->show();
+  ASSERT_TRUE(WaitForFlagPaint(paints, 10000)) << "no pause reached";
+
+  // The first picture, stretched onto all but the last column and row of the screen.
+  platform::Surface photo;
+  platform::DecodeJpegFile(GetTempDirectory() + PictureFileName(1), photo);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  platform::Surface expected(screen.width(), screen.height(), platform::kBlack);
+  platform::CopyRect(expected, {0, 0, screen.width() - 1, screen.height() - 1}, photo,
+                     {0, 0, photo.Width(), photo.Height()});
+  // grab() paints into a pixmap of its own, not into the window's store.
+  const QImage shot = scrn_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shot.size(), screen.size());
+  long differing = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (!FlagSlot().contains(x, y) && (shot.pixel(x, y) & 0xFFFFFFu) != expected.At(x, y))
+        ++differing;
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(ShowWindowTest, ALaterActivationDuringATransitionLeavesTheShowGoing) {
