@@ -357,9 +357,10 @@ TEST_F(DaemonTest, ShowsOurPhotographInTheDaemonsWindow) {
   // In the daemon's window, not in a window of its own above it. (The daemon marks its own
   // window with the pid of the hack it runs there.)
   const XWindow daemonWindow = std::stoul(EnvironmentOf(*hack, "XSCREENSAVER_WINDOW"), nullptr, 0);
-  for (const WindowInfo& w : MappedTopLevels(*x_))
-    if (w.id != daemonWindow)
-      EXPECT_NE(w.pid, static_cast<long>(*hack)) << "a window of its own: " << w.title;
+  for (const WindowInfo& w : MappedTopLevels(*x_)) {
+    if (w.id == daemonWindow) continue;
+    EXPECT_NE(w.pid, static_cast<long>(*hack)) << "a window of its own: " << w.title;
+  }
   // The show's media are in the temporary folder while it runs, so the check below means
   // something.
   EXPECT_NE(Join(FilesBesidesTheLock(home_->Temp())), "");
