@@ -1,6 +1,7 @@
-# qm_add_gtest(<name> SOURCES ... [LIBS ...] [QT] [LABELS ...])
+# qm_add_gtest(<name> SOURCES ... [LIBS ...] [QT] [SERIAL] [LABELS ...])
 #   A GoogleTest executable whose cases CTest discovers one by one. QT gives it a main that
-#   selects Qt's offscreen platform unless QT_QPA_PLATFORM is set.
+#   selects Qt's offscreen platform unless QT_QPA_PLATFORM is set. SERIAL runs each case alone,
+#   for cases whose time bounds mean nothing when other tests compete for the processors.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
@@ -12,7 +13,7 @@ set(QM_TEST_ENV
   "QM_BUILD_DIR=${PROJECT_BINARY_DIR}")
 
 function(qm_add_gtest name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qm_test_support GTest::gtest GTest::gmock)
   if(ARG_QT)
@@ -25,11 +26,15 @@ function(qm_add_gtest name)
   # gtest_discover_tests(PROPERTIES), a list value such as the environment is cut to its first
   # element and an empty LABELS swallows the next keyword.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS)
+  set(serial "")
+  if(ARG_SERIAL)
+    set(serial " RUN_SERIAL TRUE")
+  endif()
   set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
   file(WRITE "${properties_file}"
     "if(${name}_TESTS)\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
-    "    ENVIRONMENT \"${QM_TEST_ENV}\" LABELS \"${ARG_LABELS}\" TIMEOUT 240)\n"
+    "    ENVIRONMENT \"${QM_TEST_ENV}\" LABELS \"${ARG_LABELS}\" TIMEOUT 240${serial})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()

@@ -565,4 +565,9 @@ void MouseMove(const XServer& x, int left, int top) {
   RunTool(x, {"xdotool", "mousemove", std::to_string(left), std::to_string(top)});
 }
 
+std::string TimedAsanOptions() {
+  const char* options = getenv("ASAN_OPTIONS");
+  return "ASAN_OPTIONS=" + std::string(options != nullptr ? options : "") + ":symbolize=0";
+}
+
 }  // namespace qm::e2e

@@ -90,6 +90,12 @@ class Sandbox {
   std::filesystem::path root_;
 };
 
+// The sanitizer options for a program whose end a test times ("ASAN_OPTIONS=..."). The leak check
+// at exit symbolizes every leak it finds, the suppressed ones of the system libraries too, which
+// can take seconds on a loaded machine: that is the test build's cost, not the program's, so
+// reports stay unsymbolized there (leaks and errors still show up and fail the test).
+std::string TimedAsanOptions();
+
 // A program started by the harness, in its own process group, stdout and stderr to files.
 class Process {
  public:

@@ -25,8 +25,10 @@ class ShowTest : public ::testing::Test {
     MouseMove(*x_, kPointerX, kPointerY);
   }
 
-  std::unique_ptr<Process> Start(const std::vector<std::string>& args = {"/s"}) {
-    return Process::Start(QM_QUILLMOOR, args, home_.Environment(*x_), home_.Logs());
+  std::unique_ptr<Process> Start(const std::vector<std::string>& args = {"/s"},
+                                 std::vector<std::string> extraEnvironment = {}) {
+    return Process::Start(QM_QUILLMOOR, args, home_.Environment(*x_, std::move(extraEnvironment)),
+                          home_.Logs());
   }
 
   // Waits until the show of `p` covers the screen with the cursor hidden and both grabs held.
@@ -156,7 +158,7 @@ TEST_F(ShowTest, StaysOnMovesAlongOneAxisSmallMovesAndRightArrow) {
 class ShowEndsOnSignal : public ShowTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ShowEndsOnSignal, QuicklyAndInOrder) {
-  auto p = Start();
+  auto p = Start({"/s"}, {TimedAsanOptions()});
   ASSERT_TRUE(WaitForShow(*p));
   const auto sent = Clock::now();
   p->Signal(GetParam());

@@ -186,15 +186,6 @@ bool ShowsAStretchedPhotograph(const XServer& x, XWindow window, int width, int 
       20s);
 }
 
-// The sanitizer options of this test for a saver whose end is timed. The leak check at exit
-// symbolizes every leak it finds, the suppressed ones of the system libraries too, which can take
-// seconds on a loaded machine at the daemon's nice level: that is the test build's cost, not the
-// saver's, so reports stay unsymbolized there (leaks and errors still show up and fail the test).
-std::string TimedAsanOptions() {
-  const char* options = getenv("ASAN_OPTIONS");
-  return std::string(options != nullptr ? options : "") + ":symbolize=0";
-}
-
 // A throwaway home that the daemon's user may use, with ~/.xscreensaver listing only Quillmoor
 // (the README's line) and a copy of the binary on the daemon's PATH.
 class DaemonHome {
@@ -264,7 +255,7 @@ class DaemonTest : public ::testing::Test {
     args.insert(args.end(), {"/usr/bin/env", "-i", "DISPLAY=" + x_->Name(),
                              "HOME=" + home_->Home().string(), "TMPDIR=" + home_->Temp().string(),
                              "PATH=" + home_->Bin().string() + ":/usr/bin:/bin"});
-    args.push_back("ASAN_OPTIONS=" + TimedAsanOptions());
+    args.push_back(TimedAsanOptions());
     for (const char* pass : {"LSAN_OPTIONS", "UBSAN_OPTIONS"})
       if (const char* v = getenv(pass)) args.push_back(std::string(pass) + "=" + v);
     args.insert(args.end(), {"xscreensaver", "-no-splash", "-verbose"});
@@ -381,7 +372,7 @@ class WindowIdTest : public ::testing::Test {
     std::snprintf(id, sizeof id, "0x%lX", window);
     return Process::Start(QM_QUILLMOOR, {"--root", "--window-id", id},
                           home_.Environment(*x_, {std::string("XSCREENSAVER_WINDOW=") + id,
-                                                  "ASAN_OPTIONS=" + TimedAsanOptions()}),
+                                                  TimedAsanOptions()}),
                           home_.Logs());
   }
 
