@@ -1,14 +1,15 @@
-// The dialog on screens of a given size. Qt's offscreen platform takes its screen from a
-// configuration file named in QT_QPA_PLATFORM, which must be set before the application starts:
-// this binary is built once per size (QM_SCREEN_CONFIG, QM_SCREEN_SIZE, QM_SCREEN_SUITE,
-// QM_EXPECT_LOW_RESOLUTION).
+// The dialog on screens of a given size in pixels, some on a scaled desktop. Qt's offscreen
+// platform takes its screen from a configuration file named in QT_QPA_PLATFORM, which must be set
+// before the application starts: this binary is built once per size (QM_SCREEN_CONFIG,
+// QM_SCREEN_SIZE, QM_SCREEN_SUITE, QM_EXPECT_LOW_RESOLUTION).
 #include <stdlib.h>
 
 #include <QScreen>
 #include <cstring>
 
+#include "common/qt/picture_view.h"
 #include "saver/setup/bitmaps.h"
-#include "saver/setup/screen_page.h"
+#include "saver/setup/picture_check_box.h"
 #include "tests/saver/setup/setup_test_support.h"
 
 namespace {
@@ -33,29 +34,35 @@ class QM_SCREEN_SUITE : public test::SetupFixture {};
 
 TEST_F(QM_SCREEN_SUITE, WarningAndPlacementBoxesFollowTheScreenSize) {
   ASSERT_TRUE(kScreenChosen);
-  const QSize screen = QGuiApplication::primaryScreen()->size();
-  ASSERT_EQ(QString("%1x%2").arg(screen.width()).arg(screen.height()), QM_SCREEN_SIZE);
+  // The screen's own pixels: on a scaled desktop Qt's sizes are the scaled ones.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize pixels = screen->size() * screen->devicePixelRatio();
+  ASSERT_EQ(QString("%1x%2").arg(pixels.width()).arg(pixels.height()), QM_SCREEN_SIZE);
   Store("StretchImagesToFit", {0, std::nullopt});
   Store("RandomImagePosition", {1, std::nullopt});
   Open();
-  TScreenPage& page = *dialog->TabScreen;
-  EXPECT_TRUE(page.chkRandomImagePosition->isChecked());
-  EXPECT_FALSE(page.chkStretchImagesToFit->isChecked());
-  EXPECT_FALSE(page.chkStretchImagesToFit->isEnabled());
+  using C = SetupControl;
+  QCheckBox* stretch = dialog->Control<QCheckBox>(C::chkStretchImagesToFit);
+  QCheckBox* random = dialog->Control<QCheckBox>(C::chkRandomImagePosition);
+  EXPECT_TRUE(random->isChecked());
+  EXPECT_FALSE(stretch->isChecked());
+  EXPECT_FALSE(stretch->isEnabled());
 
-  const QImage full = ToImage(page.Monitor.imgFullScreen);
-  const QImage preview = page.imgMonitor->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage full = ToImage(dialog->Model().Monitor().imgFullScreen);
+  const QImage preview =
+      dialog->Control<PictureView>(C::imgMonitor)->Image().convertToFormat(QImage::Format_RGB32);
+  const QString warning = dialog->Control<QLabel>(C::lblLowResWarning)->text();
   if (QM_EXPECT_LOW_RESOLUTION) {
-    EXPECT_EQ(page.lblLowResWarning->text(),
+    EXPECT_EQ(warning,
               "Your screen is set up with a small resolution. Thus, the images will be scaled to "
               "full-screen.");
-    EXPECT_FALSE(page.chkRandomImagePosition->isEnabled());
+    EXPECT_FALSE(random->isEnabled());
     // Whatever the boxes say, the preview shows the full-screen sample.
     EXPECT_EQ(preview.pixel(12, 10), full.pixel(0, 0));
     EXPECT_EQ(preview.pixel(89, 68), full.pixel(76, 57));
   } else {
-    EXPECT_TRUE(page.lblLowResWarning->text().isEmpty());
-    EXPECT_TRUE(page.chkRandomImagePosition->isEnabled());
+    EXPECT_TRUE(warning.isEmpty());
+    EXPECT_TRUE(random->isEnabled());
     EXPECT_NE(preview.pixel(89, 68), full.pixel(76, 57));
   }
   // OK writes the stored states back unchanged.
