@@ -4,12 +4,17 @@
 // QM_SCREEN_SIZE, QM_SCREEN_SUITE, QM_EXPECT_LOW_RESOLUTION).
 #include <stdlib.h>
 
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <cstring>
 
 #include "common/qt/picture_view.h"
 #include "saver/setup/bitmaps.h"
 #include "saver/setup/picture_check_box.h"
+#include "saver/setup/setup_layout.h"
+#include "saver/setup/setup_model.h"
 #include "tests/saver/setup/setup_test_support.h"
 
 namespace {
@@ -69,6 +74,40 @@ TEST_F(QM_SCREEN_SUITE, WarningAndPlacementBoxesFollowTheScreenSize) {
   QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
   EXPECT_EQ(Read("StretchImagesToFit"), (Stored{0, std::nullopt}));
   EXPECT_EQ(Read("RandomImagePosition"), (Stored{1, std::nullopt}));
+}
+
+// Every text of every page fits its control as laid out, at this screen's scale too: measured
+// with the control's own font, a label's text (wrapped where it wraps) within its rectangle, a
+// check box's beside its mark, a button's within its face.
+TEST_F(QM_SCREEN_SUITE, EveryTextFitsItsControl) {
+  Open();
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  for (const ControlLayout& row : SetupLayout()) {
+    QWidget* control = dialog->Control(row.id);
+    ASSERT_NE(control, nullptr) << row.name;
+    QString text;
+    int room = row.place.Width();
+    int flags = Qt::AlignLeft | Qt::AlignTop;
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+      text = row.id == SetupControl::lblLowResWarning ? QString::fromLatin1(kLowResWarning)
+                                                      : label->text();
+      if (label->wordWrap()) flags |= Qt::TextWordWrap;
+    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+      text = box->text();
+      room -= box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+              box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+      flags |= Qt::TextShowMnemonic;
+    } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+      text = button->text();
+      room -= 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+      flags |= Qt::TextShowMnemonic;
+    }
+    if (text.isEmpty()) continue;
+    SCOPED_TRACE(std::string(row.name) + ": " + text.toStdString());
+    const QRect needed = control->fontMetrics().boundingRect(QRect(0, 0, room, 10000), flags, text);
+    EXPECT_LE(needed.width(), room);
+    EXPECT_LE(needed.height(), row.place.Height());
+  }
 }
 
 }  // namespace
