@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace qm::saver {
@@ -28,36 +29,66 @@ PictureSize FitInside(PictureSize picture, PictureSize box) {
   return {static_cast<int>(std::clamp(w, 1ll, bw)), box.height};
 }
 
-// One output pixel's share of the source along one axis: `count` taps from `first`.
+// Weights are fixed point: the weights of one output pixel add up to exactly kOne. With 13 bits
+// a weighted sum of one channel stays below 2^21, so the three channels of a pixel are summed at
+// once in one 64-bit word, 21 bits apart ("spread"): one multiply-add per source pixel.
+constexpr int kWeightBits = 13;
+constexpr std::int32_t kOne = 1 << kWeightBits;
+constexpr int kLane = 21;
+constexpr std::uint64_t kLaneMask = 0xFFull | (0xFFull << kLane) | (0xFFull << (2 * kLane));
+constexpr std::uint64_t kRounding = (kOne / 2) * (1ull | (1ull << kLane) | (1ull << (2 * kLane)));
+
+inline std::uint64_t Spread(Pixel p) {
+  return (p & 0xFFull) | (static_cast<std::uint64_t>(p & 0xFF00u) << (kLane - 8)) |
+         (static_cast<std::uint64_t>(p & 0xFF0000u) << (2 * kLane - 16));
+}
+
+// A sum of weighted spread pixels back to spread 8-bit channels, rounded.
+inline std::uint64_t Reduce(std::uint64_t sum) {
+  return ((sum + kRounding) >> kWeightBits) & kLaneMask;
+}
+
+inline Pixel Pack(std::uint64_t spread) {
+  return static_cast<Pixel>((spread & 0xFF) | ((spread >> (kLane - 8)) & 0xFF00u) |
+                            ((spread >> (2 * kLane - 16)) & 0xFF0000u));
+}
+
+// Each output pixel k of one axis reads a run of `width` consecutive source pixels from
+// `first[k]`, with the weights weight[k * width ...]. Every run has the same width, the widest
+// any pixel needs (zero weights fill the others), so the inner loops run a fixed count.
 struct AxisTaps {
-  std::vector<int> first, count, index;
-  std::vector<float> weight;
-  int lowest = 0, highest = 0;  // the source range the taps read, highest included
+  int width = 0;
+  std::vector<int> first;
+  std::vector<std::int32_t> weight;
+  int lowest = 0, highest = 0;  // the source pixels the runs read, highest included
 };
 
 // Taps that resample the source interval [start, start + length) of an axis of `size` pixels
-// onto `n` pixels: box filter where it shrinks, linear interpolation where it grows.
+// onto `n` pixels: box filter where it shrinks, linear interpolation where it grows. Source
+// positions beyond the axis read its end pixels.
 AxisTaps MakeTaps(double start, double length, int size, int n) {
-  AxisTaps t;
-  t.first.reserve(static_cast<std::size_t>(n));
-  t.count.reserve(static_cast<std::size_t>(n));
-  t.lowest = size - 1;
-  t.highest = 0;
+  // The weights of each output pixel as a run from source pixel runFirst[k].
+  std::vector<int> runFirst(static_cast<std::size_t>(n));
+  std::vector<std::vector<double>> runs(static_cast<std::size_t>(n));
   const double scale = length / n;
-  const auto add = [&](int p, double w) {
-    p = std::clamp(p, 0, size - 1);
-    t.index.push_back(p);
-    t.weight.push_back(static_cast<float>(w));
-    t.lowest = std::min(t.lowest, p);
-    t.highest = std::max(t.highest, p);
-  };
   for (int k = 0; k < n; ++k) {
-    const std::size_t before = t.index.size();
-    t.first.push_back(static_cast<int>(before));
+    std::vector<double>& run = runs[static_cast<std::size_t>(k)];
+    int& lo = runFirst[static_cast<std::size_t>(k)];
+    const auto add = [&](int p, double w) {
+      p = std::clamp(p, 0, size - 1);
+      if (run.empty()) lo = p;
+      if (p < lo) {
+        run.insert(run.begin(), static_cast<std::size_t>(lo - p), 0.0);
+        lo = p;
+      }
+      if (static_cast<std::size_t>(p - lo) >= run.size())
+        run.resize(static_cast<std::size_t>(p - lo) + 1, 0.0);
+      run[static_cast<std::size_t>(p - lo)] += w;
+    };
     if (scale > 1.0) {
-      const double lo = start + k * scale, hi = lo + scale;
-      for (int p = static_cast<int>(std::floor(lo)); p < hi; ++p) {
-        const double overlap = std::min(hi, p + 1.0) - std::max(lo, static_cast<double>(p));
+      const double from = start + k * scale, to = from + scale;
+      for (int p = static_cast<int>(std::floor(from)); p < to; ++p) {
+        const double overlap = std::min(to, p + 1.0) - std::max(from, static_cast<double>(p));
         if (overlap > 1e-9) add(p, overlap / scale);
       }
     } else {
@@ -67,8 +98,38 @@ AxisTaps MakeTaps(double start, double length, int size, int n) {
       add(static_cast<int>(p0), 1.0 - f);
       if (f > 1e-9) add(static_cast<int>(p0) + 1, f);
     }
-    if (t.index.size() == before) add(static_cast<int>(start), 1.0);
-    t.count.push_back(static_cast<int>(t.index.size() - before));
+    if (run.empty()) add(static_cast<int>(start), 1.0);
+  }
+
+  AxisTaps t;
+  for (const auto& run : runs) t.width = std::max(t.width, static_cast<int>(run.size()));
+  t.width = std::min(t.width, size);
+  t.first.resize(static_cast<std::size_t>(n));
+  t.weight.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(t.width), 0);
+  t.lowest = size - 1;
+  t.highest = 0;
+  for (int k = 0; k < n; ++k) {
+    const auto& run = runs[static_cast<std::size_t>(k)];
+    // A run that would read past the axis starts earlier, zeros in front.
+    const int first = std::min(runFirst[static_cast<std::size_t>(k)], size - t.width);
+    const int skip = runFirst[static_cast<std::size_t>(k)] - first;
+    // To fixed point, the rounding error given to the heaviest weight so the sum is exact.
+    double total = 0;
+    for (double w : run) total += w;
+    std::int32_t* out =
+        t.weight.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(t.width);
+    std::int32_t sum = 0;
+    int heaviest = skip;
+    for (std::size_t r = 0; r < run.size(); ++r) {
+      const int at = skip + static_cast<int>(r);
+      out[at] = static_cast<std::int32_t>(std::lround(run[r] / total * kOne));
+      sum += out[at];
+      if (out[at] > out[heaviest]) heaviest = at;
+    }
+    out[heaviest] += kOne - sum;
+    t.first[static_cast<std::size_t>(k)] = first;
+    t.lowest = std::min(t.lowest, first);
+    t.highest = std::max(t.highest, first + t.width - 1);
   }
   return t;
 }
@@ -100,11 +161,6 @@ Walk WalkFor(Orientation o, int dw, int dh, std::ptrdiff_t stride) {
       return {bottom, -stride, 1};
   }
   return {0, 1, stride};
-}
-
-Pixel ToByte(float v) {
-  const long r = std::lround(v);
-  return static_cast<Pixel>(std::clamp(r, 0l, 255l));
 }
 
 }  // namespace
@@ -200,38 +256,33 @@ void DrawPicture(Surface& frame, const Rect& dest, const Picture& picture,
   const Walk walk = WalkFor(o, cut.Width(), cut.Height(), stride);
   Pixel* base = frame.Data() + cut.Top * stride + cut.Left + walk.origin;
 
-  // One row of the output grid: first the source rows averaged into `column` sums (three
-  // channels each, over the source columns the taps read), then the columns averaged.
+  // One row of the output grid: first the source rows averaged into a row of spread columns,
+  // then the columns averaged.
   const int x0 = xt.lowest, span = xt.highest - xt.lowest + 1;
-  std::vector<float> column(static_cast<std::size_t>(span) * 3);
+  const auto spanSize = static_cast<std::size_t>(span);
+  std::vector<std::uint64_t> column(spanSize);
   for (int j = 0; j < outH; ++j) {
-    std::fill(column.begin(), column.end(), 0.0f);
-    const auto yFirst = static_cast<std::size_t>(yt.first[static_cast<std::size_t>(j)]);
-    const auto yCount = static_cast<std::size_t>(yt.count[static_cast<std::size_t>(j)]);
-    for (std::size_t t = yFirst; t < yFirst + yCount; ++t) {
-      const float wy = yt.weight[t];
-      const Pixel* row = pixels.Row(yt.index[t]) + x0;
-      float* c = column.data();
-      for (int x = 0; x < span; ++x, c += 3) {
-        const Pixel p = row[x];
-        c[0] += wy * static_cast<float>((p >> 16) & 0xFF);
-        c[1] += wy * static_cast<float>((p >> 8) & 0xFF);
-        c[2] += wy * static_cast<float>(p & 0xFF);
-      }
+    const auto jj = static_cast<std::size_t>(j);
+    const std::int32_t* wy = yt.weight.data() + jj * static_cast<std::size_t>(yt.width);
+    std::fill(column.begin(), column.end(), 0u);
+    for (int t = 0; t < yt.width; ++t) {
+      const auto weight = static_cast<std::uint64_t>(wy[t]);
+      if (weight == 0) continue;
+      const Pixel* row = pixels.Row(yt.first[jj] + t) + x0;
+      for (std::size_t x = 0; x < spanSize; ++x) column[x] += weight * Spread(row[x]);
     }
+    for (std::uint64_t& c : column) c = Reduce(c);
+
     Pixel* out = base + j * walk.stepJ;
-    for (int i = 0; i < outW; ++i, out += walk.stepI) {
-      const auto xFirst = static_cast<std::size_t>(xt.first[static_cast<std::size_t>(i)]);
-      const auto xCount = static_cast<std::size_t>(xt.count[static_cast<std::size_t>(i)]);
-      float r = 0, g = 0, bl = 0;
-      for (std::size_t t = xFirst; t < xFirst + xCount; ++t) {
-        const float wx = xt.weight[t];
-        const float* c = column.data() + static_cast<std::size_t>(xt.index[t] - x0) * 3;
-        r += wx * c[0];
-        g += wx * c[1];
-        bl += wx * c[2];
-      }
-      *out = (ToByte(r) << 16) | (ToByte(g) << 8) | ToByte(bl);
+    const std::uint64_t* col = column.data() - x0;
+    const int* first = xt.first.data();
+    const std::int32_t* wx = xt.weight.data();
+    const int width = xt.width;
+    for (int i = 0; i < outW; ++i, out += walk.stepI, wx += width) {
+      const std::uint64_t* c = col + first[i];
+      std::uint64_t sum = 0;
+      for (int t = 0; t < width; ++t) sum += static_cast<std::uint64_t>(wx[t]) * c[t];
+      *out = Pack(Reduce(sum));
     }
   }
 }
