@@ -3,13 +3,49 @@
 // allocation, no freeing, no file), so the GUI thread's calls wait for nothing that matters.
 #include "saver/slideshow/picture_worker.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 #include <utility>
 
 #include "platform/picture.h"
 
 namespace qm::saver {
+
+struct PictureWorker::Core {
+  enum class State { Wanted, Preparing, Ready, NoPictures, Stopping };
+
+  Core(std::filesystem::path folder, FrameRequest first, std::unique_ptr<platform::Random> r,
+       Options o)
+      : options(std::move(o)),
+        random(std::move(r)),
+        pictures(std::move(folder), *random),
+        request(first) {}
+
+  void Run();
+  // Makes the next frame into `frame`: of `candidate` when given, else of the folder's next
+  // pictures until one can be shown. On a stop `candidate` names the picture under way.
+  std::optional<Taken> PrepareNext(const FrameRequest& request,
+                                   std::optional<std::string>& candidate, platform::Surface& frame,
+                                   std::stop_token stop);
+  std::string NothingToShowMessage() const;
+
+  const Options options;
+  const std::unique_ptr<platform::Random> random;
+  PictureFolder pictures;  // the thread's only
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  State state = State::Wanted;
+  FrameRequest request;
+  std::stop_source job;              // stops the preparation under way
+  std::optional<std::string> again;  // the picture to prepare again after a change of request
+  platform::Surface ready;           // the frame ready to take
+  Taken readyTaken;
+  platform::Surface spare;  // the show's old frame, reused for the next one
+  bool finished = false;    // the thread has left Run
+};
 
 void PictureWorker::LogToStderr(const std::string& line) {
   std::fprintf(stderr, "quillmoor: %s\n", line.c_str());
@@ -21,134 +57,144 @@ PictureWorker::PictureWorker(std::filesystem::path folder, FrameRequest request,
 
 PictureWorker::PictureWorker(std::filesystem::path folder, FrameRequest request,
                              std::unique_ptr<platform::Random> random, Options options)
-    : options_(std::move(options)),
-      random_(std::move(random)),
-      folder_(std::move(folder), *random_),
-      request_(request),
-      thread_([this] { Run(); }) {}
+    : core_(std::make_shared<Core>(std::move(folder), request, std::move(random),
+                                   std::move(options))),
+      thread_([core = core_] {
+        core->Run();
+        std::lock_guard lock(core->mutex);
+        core->finished = true;
+        core->changed.notify_all();
+      }) {}
 
 PictureWorker::~PictureWorker() {
-  {
-    std::lock_guard lock(mutex_);
-    state_ = State::Stopping;
-    job_.request_stop();
+  std::unique_lock lock(core_->mutex);
+  core_->state = Core::State::Stopping;
+  core_->job.request_stop();
+  core_->changed.notify_all();
+  const bool ended =
+      core_->changed.wait_for(lock, core_->options.stopBound, [this] { return core_->finished; });
+  lock.unlock();
+  if (ended) {
+    thread_.join();
+  } else {
+    thread_.detach();
   }
-  changed_.notify_all();
-  thread_.join();
 }
 
 std::optional<PictureWorker::Taken> PictureWorker::TakeFrame(platform::Surface& frame) {
   platform::Surface dropped;  // freed after the lock
-  std::unique_lock lock(mutex_);
-  if (state_ != State::Ready) return std::nullopt;
-  std::swap(frame, ready_);    // ready_: the show's old frame
-  std::swap(spare_, ready_);   // kept to make the next frame in
-  std::swap(dropped, ready_);  // whatever spare there was (none, as a rule)
-  Taken taken = std::move(readyTaken_);
-  state_ = State::Wanted;
+  Core& c = *core_;
+  std::unique_lock lock(c.mutex);
+  if (c.state != Core::State::Ready) return std::nullopt;
+  std::swap(frame, c.ready);    // ready: the show's old frame
+  std::swap(c.spare, c.ready);  // kept to make the next frame in
+  std::swap(dropped, c.ready);  // whatever spare there was (none, as a rule)
+  Taken taken = std::move(c.readyTaken);
+  c.state = Core::State::Wanted;
   lock.unlock();
-  changed_.notify_all();
+  c.changed.notify_all();
   return taken;
 }
 
 bool PictureWorker::NoPictures() const {
-  std::lock_guard lock(mutex_);
-  return state_ == State::NoPictures;
+  std::lock_guard lock(core_->mutex);
+  return core_->state == Core::State::NoPictures;
 }
 
 bool PictureWorker::WaitUntilSettled(std::chrono::milliseconds bound) {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(
-      lock, bound, [this] { return state_ == State::Ready || state_ == State::NoPictures; });
+  Core& c = *core_;
+  std::unique_lock lock(c.mutex);
+  return c.changed.wait_for(lock, bound, [&c] {
+    return c.state == Core::State::Ready || c.state == Core::State::NoPictures;
+  });
 }
 
 void PictureWorker::SetRequest(const FrameRequest& request) {
   platform::Surface dropped;  // freed after the lock
+  Core& c = *core_;
   {
-    std::lock_guard lock(mutex_);
-    if (request == request_) return;
-    request_ = request;
-    if (state_ == State::Preparing) {
-      job_.request_stop();
-    } else if (state_ == State::Ready) {
-      again_ = readyTaken_.path;
-      std::swap(dropped, spare_);
-      std::swap(spare_, ready_);
-      state_ = State::Wanted;
+    std::lock_guard lock(c.mutex);
+    if (request == c.request) return;
+    c.request = request;
+    if (c.state == Core::State::Preparing) {
+      c.job.request_stop();
+    } else if (c.state == Core::State::Ready) {
+      c.again = c.readyTaken.path;
+      std::swap(dropped, c.spare);
+      std::swap(c.spare, c.ready);
+      c.state = Core::State::Wanted;
     }
   }
-  changed_.notify_all();
+  c.changed.notify_all();
 }
 
-std::optional<PictureWorker::Taken> PictureWorker::PrepareNext(
-    const FrameRequest& request, std::optional<std::string>& candidate, platform::Surface& frame,
+std::optional<PictureWorker::Taken> PictureWorker::Core::PrepareNext(
+    const FrameRequest& wanted, std::optional<std::string>& candidate, platform::Surface& frame,
     std::stop_token stop) {
   for (;;) {
     if (stop.stop_requested()) return std::nullopt;
     if (!candidate) {
-      const auto next = folder_.Next(stop);
+      const auto next = pictures.Next(stop);
       if (!next) return std::nullopt;
       candidate = next->string();
     }
     try {
-      const Rect placed = options_.prepare(*candidate, request, *random_, frame, stop);
+      const Rect placed = options.prepare(*candidate, wanted, *random, frame, stop);
       return Taken{*candidate, placed};
     } catch (const std::exception& e) {
       if (stop.stop_requested()) return std::nullopt;
-      options_.log(e.what());
-      folder_.Refuse(*candidate);
+      options.log(e.what());
+      pictures.Refuse(*candidate);
     }
     candidate.reset();
   }
 }
 
-std::string PictureWorker::NothingToShowMessage() const {
-  const std::string where = "\"" + folder_.Root().string() + "\"";
+std::string PictureWorker::Core::NothingToShowMessage() const {
+  const std::string where = "\"" + pictures.Root().string() + "\"";
   const char* fallback = "; showing the embedded photographs";
-  if (!folder_.RootReadable()) return "the picture folder " + where + " cannot be read" + fallback;
-  if (!folder_.HadPictureFiles())
+  if (!pictures.RootReadable()) return "the picture folder " + where + " cannot be read" + fallback;
+  if (!pictures.HadPictureFiles())
     return "the picture folder " + where + " holds no picture" + fallback;
   return "no picture in the folder " + where + " can be shown" + fallback;
 }
 
-void PictureWorker::Run() {
-  std::unique_lock lock(mutex_);
+void PictureWorker::Core::Run() {
+  std::unique_lock lock(mutex);
   for (;;) {
-    changed_.wait(lock, [this] { return state_ == State::Wanted || state_ == State::Stopping; });
-    if (state_ == State::Stopping) return;
+    changed.wait(lock, [this] { return state == State::Wanted || state == State::Stopping; });
+    if (state == State::Stopping) return;
 
-    state_ = State::Preparing;
-    job_ = std::stop_source();
-    const std::stop_token stop = job_.get_token();
-    const FrameRequest request = request_;
-    std::optional<std::string> candidate = std::exchange(again_, std::nullopt);
-    platform::Surface frame = std::move(spare_);
-    spare_ = platform::Surface();
+    state = State::Preparing;
+    job = std::stop_source();
+    const std::stop_token stop = job.get_token();
+    const FrameRequest wanted = request;
+    std::optional<std::string> candidate = std::exchange(again, std::nullopt);
+    platform::Surface frame = std::move(spare);
+    spare = platform::Surface();
     lock.unlock();
 
-    std::optional<Taken> taken = PrepareNext(request, candidate, frame, stop);
+    std::optional<Taken> taken = PrepareNext(wanted, candidate, frame, stop);
     const std::string nothing = taken || stop.stop_requested() ? "" : NothingToShowMessage();
-    if (!nothing.empty()) options_.log(nothing);
+    if (!nothing.empty()) options.log(nothing);
 
     lock.lock();
-    if (state_ == State::Stopping) return;
-    if (stop.stop_requested() || !(request == request_)) {
+    if (state == State::Stopping) return;
+    if (stop.stop_requested() || !(wanted == request)) {
       // The request changed under way: the same picture again, for the new request.
-      again_ = taken ? std::optional<std::string>(taken->path) : candidate;
-      spare_ = std::move(frame);
-      state_ = State::Wanted;
+      again = taken ? std::optional<std::string>(taken->path) : candidate;
+      spare = std::move(frame);
+      state = State::Wanted;
       continue;
     }
     if (taken) {
-      ready_ = std::move(frame);
-      readyTaken_ = std::move(*taken);
-      state_ = State::Ready;
+      ready = std::move(frame);
+      readyTaken = std::move(*taken);
+      state = State::Ready;
     } else {
-      state_ = State::NoPictures;
+      state = State::NoPictures;
     }
-    lock.unlock();
-    changed_.notify_all();
-    lock.lock();
+    changed.notify_all();
   }
 }
 

@@ -8,11 +8,9 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -37,6 +35,10 @@ class PictureWorker {
   struct Options {
     Prepare prepare = PrepareFrame;
     Log log = LogToStderr;
+    // How long the end of the worker waits for its thread. A decoder sees the stop within a few
+    // rows, but a read from a folder whose server went away can hang: past this bound the thread
+    // is left to end on its own (it owns everything it uses), so the show still closes.
+    std::chrono::milliseconds stopBound{2000};
   };
 
   struct Taken {
@@ -53,7 +55,7 @@ class PictureWorker {
                 std::unique_ptr<platform::Random> random);
   PictureWorker(std::filesystem::path folder, FrameRequest request,
                 std::unique_ptr<platform::Random> random, Options options);
-  // Stops the preparation under way (the decoders look for the stop every few rows) and joins.
+  // Stops the preparation under way and joins the thread (within Options::stopBound).
   ~PictureWorker();
   PictureWorker(const PictureWorker&) = delete;
   PictureWorker& operator=(const PictureWorker&) = delete;
@@ -76,30 +78,9 @@ class PictureWorker {
   void SetRequest(const FrameRequest& request);
 
  private:
-  enum class State { Wanted, Preparing, Ready, NoPictures, Stopping };
-  void Run();
-  // Makes the next frame into `frame`: of `candidate` when given, else of the folder's next
-  // pictures until one can be shown. On a stop `candidate` names the picture under way.
-  std::optional<Taken> PrepareNext(const FrameRequest& request,
-                                   std::optional<std::string>& candidate, platform::Surface& frame,
-                                   std::stop_token stop);
-  std::string NothingToShowMessage() const;
-
-  const Options options_;
-  std::unique_ptr<platform::Random> random_;
-  PictureFolder folder_;  // worker thread only
-
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  State state_ = State::Wanted;
-  FrameRequest request_;
-  std::stop_source job_;              // stops the preparation under way
-  std::optional<std::string> again_;  // the picture to prepare again after a change of request
-  platform::Surface ready_;           // the frame ready to take
-  Taken readyTaken_;
-  platform::Surface spare_;  // the show's old frame, reused for the next one
-
-  std::thread thread_;  // last: starts once everything above exists
+  struct Core;  // all the thread uses, shared with it
+  std::shared_ptr<Core> core_;
+  std::thread thread_;
 };
 
 }  // namespace qm::saver

@@ -240,6 +240,41 @@ TEST_F(PictureWorkerTest, TheEndOfTheWorkerStopsThePreparationUnderWay) {
   EXPECT_TRUE(log.Get().empty()) << "a stop is no failure of the picture";
 }
 
+// A read that hangs (a network folder whose server went away) ignores the stop: the end of the
+// worker gives up on its thread after the bound and returns; the thread ends on its own later.
+TEST_F(PictureWorkerTest, AHungPreparationDoesNotHoldTheEndOfTheWorker) {
+  test::WriteFile(root / "a.jpg", "x");
+  struct Hang {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, released = false, left = false;
+  };
+  const auto hang = std::make_shared<Hang>();  // outlives the test if the thread does
+  PictureWorker::Prepare prepare = [hang](const std::string&, const FrameRequest&,
+                                          platform::Random&, Surface&, std::stop_token) -> Rect {
+    std::unique_lock lock(hang->mutex);
+    hang->entered = true;
+    hang->changed.notify_all();
+    hang->changed.wait_for(lock, kBound, [&] { return hang->released; });
+    hang->left = true;
+    hang->changed.notify_all();
+    throw platform::PictureError("gone");
+  };
+  auto worker = std::make_unique<PictureWorker>(
+      root, FrameRequest{{32, 18}, FitMode::Fit}, std::make_unique<platform::SeededRandom>(7),
+      PictureWorker::Options{prepare, [](const std::string&) {}, 1ms});
+  {
+    std::unique_lock lock(hang->mutex);
+    ASSERT_TRUE(hang->changed.wait_for(lock, kBound, [&] { return hang->entered; }));
+  }
+  worker.reset();
+  std::unique_lock lock(hang->mutex);
+  EXPECT_FALSE(hang->left) << "the end of the worker waited for the hung preparation";
+  hang->released = true;
+  hang->changed.notify_all();
+  EXPECT_TRUE(hang->changed.wait_for(lock, kBound, [&] { return hang->left; }));
+}
+
 TEST_F(PictureWorkerTest, ANewScreenMakesTheSamePictureAgain) {
   for (const char* f : {"a.jpg", "b.jpg", "c.jpg"}) test::WriteFile(root / f, "x");
   HeldPreparation held;
