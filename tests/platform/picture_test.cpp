@@ -79,8 +79,8 @@ class PictureFiles : public ::testing::Test {
 };
 
 // A picture of 640 x 480 that the caller wants at various sizes: libjpeg's eighths round up, and
-// the smallest one that covers both axes is chosen; an orientation that swaps the axes swaps the
-// wanted size with them.
+// the smallest one that covers both axes is chosen, baseline or progressive; an orientation that
+// swaps the axes swaps the wanted size with them.
 TEST_F(PictureFiles, JpegIsReducedToTheSmallestEighthThatCovers) {
   const Surface upright = test::QuadrantPicture(640, 480);
   const struct {
@@ -103,7 +103,9 @@ TEST_F(PictureFiles, JpegIsReducedToTheSmallestEighthThatCovers) {
     const Surface stored =
         test::StoredFor(SwapsAxes(o) ? test::QuadrantPicture(480, 640) : upright, o);
     const std::string file = Path("p.jpg");
-    test::WriteJpegSurface(file, stored, test::ExifSegment(c.orientation));
+    // Odd cases progressive: its whole coefficient buffer comes before any row.
+    test::WriteJpegSurface(file, stored, test::ExifSegment(c.orientation), 95,
+                           (&c - cases) % 2 == 1);
     std::vector<PictureSize> asked;
     const Picture p = DecodePictureFile(file, [&](PictureSize s) {
       asked.push_back(s);

@@ -63,9 +63,11 @@ inline std::string ExifSegment(int orientation, bool bigEndian = false) {
   return s;
 }
 
-// Writes `pixels` as a JPEG, with an APP1 segment when `app1` is not empty.
+// Writes `pixels` as a JPEG (baseline or progressive), with an APP1 segment when `app1` is not
+// empty.
 inline void WriteJpegSurface(const std::string& path, const Surface& pixels,
-                             const std::string& app1 = {}, int quality = 95) {
+                             const std::string& app1 = {}, int quality = 95,
+                             bool progressive = false) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) throw std::runtime_error("cannot write " + path);
   jpeg_compress_struct c{};
@@ -79,6 +81,7 @@ inline void WriteJpegSurface(const std::string& path, const Surface& pixels,
   c.in_color_space = JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
   if (!app1.empty())
     jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(app1.data()),
