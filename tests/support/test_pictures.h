@@ -218,11 +218,11 @@ inline Surface StoredFor(const Surface& upright, Orientation o) {
         case Orientation::Transpose:
           u = y;
           v = x;
-          break;  // row 0 = left, col 0 = top
+          break;
         case Orientation::Rotate90:
           u = uw - 1 - y;
           v = x;
-          break;  // row 0 = right, col 0 = top
+          break;
         case Orientation::Transverse:
           u = uw - 1 - y;
           v = uh - 1 - x;
@@ -230,7 +230,7 @@ inline Surface StoredFor(const Surface& upright, Orientation o) {
         case Orientation::Rotate270:
           u = y;
           v = uh - 1 - x;
-          break;  // row 0 = left, col 0 = bottom
+          break;
       }
       stored.Set(x, y, upright.At(u, v));
     }

@@ -132,7 +132,6 @@ TEST_F(PictureFolderTest, NothingToShowIsToldApart) {
 // (Fisher-Yates, R(i + 1) for i = 4 ... 1) gives, and the folder is read again between rounds.
 TEST_F(PictureFolderTest, EveryPictureOncePerRoundInShuffledOrder) {
   for (const char* f : {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"}) Touch(f);
-  // Round 1: swaps (4,0) (3,3) (2,1) (1,1) -> 5 3 2 4 1... worked out below by the same rule.
   test::ScriptedRandom random({0, 3, 1, 1});
   PictureFolder folder(root, random);
   const std::vector<std::string> first = Round(folder, 5);
@@ -153,8 +152,8 @@ TEST_F(PictureFolderTest, EveryPictureOncePerRoundInShuffledOrder) {
 // swapped with another one of the round, drawn with R(n - 1).
 TEST_F(PictureFolderTest, ANewRoundNeverStartsWithThePictureThatEndedTheLast) {
   for (const char* f : {"a.jpg", "b.jpg", "c.jpg"}) Touch(f);
-  // Round 1 keeps the sorted order (j = i each time): a b c. Round 2 the same would start with
-  // ... a; so make it end on c and start on c: i=2 j=0 -> c b a; i=1 j=1 -> c b a.
+  // Round 1 keeps the sorted order (j = i each time): a b c, ending on c. Round 2 shuffles to
+  // c b a (i=2 j=0, i=1 j=1), which would show c twice in a row.
   test::ScriptedRandom random({2, 1, 0, 1, /*the swap*/ 1});
   PictureFolder folder(root, random);
   EXPECT_EQ(Round(folder, 3), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
