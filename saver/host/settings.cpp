@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 #include "platform/user_dirs.h"
 #include "saver/host/paths.h"
+#include "saver/host/picture_folder_setting.h"
 
 namespace qm::saver {
 
@@ -125,6 +126,7 @@ void LoadSettings(Registry& registry, SaverSettings& s) {
   s.ShowFlag = LoadBool(registry, "ShowFlag", true);
   s.TransEffects = LoadString(registry, "TransEffects", DefaultTransEffects());
   s.ShowPictures = LoadString(registry, "ShowPictures", DefaultShowPictures());
+  s.PictureFolder = ReadPictureFolder(registry);
   registry.CloseKey();
 }
 

@@ -22,6 +22,7 @@ struct SaverSettings {
   std::string TransEffects;            // one character per transition entry 1 ... 30; "0" disables
   std::int32_t WaitBetweenFrames = 0;  // seconds, 0 ... 60 once loaded
   std::string ShowPictures;            // one character per picture 1 ... 20; "1" shows
+  std::string PictureFolder;  // the user's own pictures; "" = the embedded ones (never written)
 };
 
 // The default music folder: the absolute path of $HOME/kqmusic, without a trailing "/".
