@@ -329,6 +329,7 @@ class LoggingPlayer final : public platform::MediaPlayer {
   Mode GetMode() const override {
     return !open_ ? Mode::NotReady : playing_ ? Mode::Playing : Mode::Stopped;
   }
+  bool LastPlayFailed() const override { return false; }
   void SetOnNotify(std::function<void()> handler) override { *handler_ = std::move(handler); }
 
  private:
