@@ -18,8 +18,11 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "platform/bmp.h"
@@ -41,8 +44,9 @@
 #include "saver/slideshow/slide_cycle.h"
 #include "saver/transition/engine.h"
 
-// Xlib last: its macros clash with Qt's names.
+// Xlib and xcb last: their macros clash with Qt's names.
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace qm::saver {
 
@@ -166,7 +170,17 @@ struct TScrn::Impl {
   bool embedded = false;
   std::unique_ptr<ForeignWindow> embedTarget;
   std::unique_ptr<QWindow> embedParent;
-  QTimer embedWatch;
+  // Our own full-screen window as the server sees it: another client may destroy it.
+  std::unique_ptr<ForeignWindow> ownTarget;
+  QTimer windowWatch;
+
+  // The pointer of the last motion event as the X server sent it (device pixels), until the
+  // toolkit's own event for it arrives.
+  std::optional<QPoint> nativePointer;
+
+  // The show's screen in device pixels: what the pictures are composed for, whatever the
+  // desktop's scale makes of the window's size in the toolkit's units.
+  QSize deviceSize;
 
   QTimer grabTimer;
   QElapsedTimer grabClock;
@@ -204,10 +218,10 @@ TScrn::TScrn(std::unique_ptr<platform::MediaPlayer> musicPlayer, QWidget* parent
     impl_->embedParent.reset(QWindow::fromWinId(static_cast<WId>(*EmbedWindow)));
     if (QWindow* own = windowHandle(); own != nullptr && impl_->embedParent)
       own->setParent(impl_->embedParent.get());
-    setGeometry(0, 0, info.width, info.height);
-    impl_->embedWatch.setInterval(kEmbedWatchMs);
-    connect(&impl_->embedWatch, &QTimer::timeout, this, [this] { WatchEmbedWindow(); });
-    impl_->embedWatch.start();
+    setGeometry(QRect(QPoint(0, 0), ToLogical(QSize(info.width, info.height))));
+    impl_->windowWatch.setInterval(kEmbedWatchMs);
+    connect(&impl_->windowWatch, &QTimer::timeout, this, [this] { WatchWindow(); });
+    impl_->windowWatch.start();
   } else if (QScreen* primary = QGuiApplication::primaryScreen()) {
     // The design-time geometry is the primary screen's, so that the first map already has the
     // final size; a test run moves the window off screen before it shows it.
@@ -322,13 +336,25 @@ void TScrn::FormActivate() {
     const ForeignWindow::Info info =
         impl_->embedTarget ? impl_->embedTarget->Query() : ForeignWindow::Info{};
     screenSize = QSize(info.width, info.height);
-    setGeometry(0, 0, screenSize.width(), screenSize.height());
+    setGeometry(QRect(QPoint(0, 0), ToLogical(screenSize)));
   } else {
     QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect screenRect = scr ? scr->geometry() : QRect(QPoint(0, 0), kFallbackScreen);
-    screenSize = screenRect.size();
     setGeometry(screenRect);
+    screenSize = OwnWindowDeviceSize(screenRect);
+    // Another client may destroy the window (a window manager, the desktop): the show then ends
+    // as a closed window does.
+    if (Display* d = X11Display()) {
+      static_cast<void>(d);
+      impl_->ownTarget = ForeignWindow::Open(winId());
+      if (impl_->ownTarget) {
+        impl_->windowWatch.setInterval(kEmbedWatchMs);
+        connect(&impl_->windowWatch, &QTimer::timeout, this, [this] { WatchWindow(); });
+        impl_->windowWatch.start();
+      }
+    }
   }
+  impl_->deviceSize = screenSize;
   const int W = screenSize.width();
   const int H = screenSize.height();
 
@@ -391,7 +417,7 @@ void TScrn::FormClose() {
   impl_->closed = true;
   impl_->Timer1.SetEnabled(false);
   impl_->flagTimer.SetEnabled(false);
-  impl_->embedWatch.stop();
+  impl_->windowWatch.stop();
   ReleaseGrabs();
   // The music stops before its files go; no end-of-play notification is acted upon from now on.
   impl_->music.Stop();
@@ -431,7 +457,7 @@ void TScrn::RepaintDamage() {
   if (damage.Empty()) return;
   const QRegion region = RegionToRepaint(damage.Rects());
   damage.Clear();
-  if (!impl_->closed) update(region);
+  if (!impl_->closed) update(DeviceToLogical(region, DevicePixelRatio()));
 }
 
 void TScrn::ApplyPlacementRules(int width, int height) {
@@ -448,7 +474,8 @@ void TScrn::ApplyPlacementRules(int width, int height) {
 void TScrn::ScreenResized(int width, int height) {
   transition::Engine& engine = impl_->engine;
   SlideCycle& cycle = impl_->cycle;
-  setGeometry(0, 0, width, height);
+  impl_->deviceSize = QSize(width, height);
+  setGeometry(QRect(QPoint(0, 0), ToLogical(impl_->deviceSize)));
   // The frame being revealed was composed for the old size: start over with the next picture.
   engine.timer1.SetEnabled(false);
   transition::ClearDisplay(engine, width, height);
@@ -463,18 +490,52 @@ void TScrn::ScreenResized(int width, int height) {
   RepaintDamage();
 }
 
-void TScrn::WatchEmbedWindow() {
+void TScrn::WatchWindow() {
   if (impl_->closed) return;
-  const ForeignWindow::Info info =
-      impl_->embedTarget ? impl_->embedTarget->Query() : ForeignWindow::Info{};
+  ForeignWindow* target = impl_->embedded ? impl_->embedTarget.get() : impl_->ownTarget.get();
+  const ForeignWindow::Info info = target ? target->Query() : ForeignWindow::Info{};
   if (info.state == ForeignWindow::State::kGone) {
-    // The daemon destroyed its window without ending us first: end the orderly way.
+    // The window was destroyed without ending us first (the daemon's, or ours by another
+    // client): end the orderly way, as a closed window does.
     CloseShow();
     QCoreApplication::exit(0);
     return;
   }
-  if (!impl_->FirstActivation && QSize(info.width, info.height) != size())
+  if (impl_->embedded && !impl_->FirstActivation &&
+      QSize(info.width, info.height) != impl_->deviceSize)
     ScreenResized(info.width, info.height);
+}
+
+double TScrn::DevicePixelRatio() const {
+  const double ratio = devicePixelRatioF();
+  return ratio > 0 ? ratio : 1.0;
+}
+
+QSize TScrn::ToLogical(const QSize& device) const {
+  // Rounded up: the window may reach past the device size (its parent or the screen cuts it),
+  // never fall short of it.
+  const double f = DevicePixelRatio();
+  return {static_cast<int>(std::ceil(device.width() / f - 1e-9)),
+          static_cast<int>(std::ceil(device.height() / f - 1e-9))};
+}
+
+QSize TScrn::OwnWindowDeviceSize(const QRect& screenRect) const {
+  const double f = DevicePixelRatio();
+  QSize size(static_cast<int>(std::lround(screenRect.width() * f)),
+             static_cast<int>(std::lround(screenRect.height() * f)));
+  Display* d = X11Display();
+  if (d == nullptr) return size;
+  // The server knows the window's real size; the toolkit's rounding of a fractional scale may
+  // make it reach one pixel past the screen, which is cut off.
+  XWindowAttributes a{};
+  if (XGetWindowAttributes(d, static_cast<::Window>(winId()), &a) != 0)
+    size = QSize(a.width, a.height);
+  const int screenNumber = DefaultScreen(d);
+  const int left = static_cast<int>(std::lround(screenRect.x() * f));
+  const int top = static_cast<int>(std::lround(screenRect.y() * f));
+  size.setWidth(std::min(size.width(), DisplayWidth(d, screenNumber) - left));
+  size.setHeight(std::min(size.height(), DisplayHeight(d, screenNumber) - top));
+  return size;
 }
 
 void TScrn::RequestClose() {
@@ -596,21 +657,21 @@ void TScrn::closeEvent(QCloseEvent* e) {
 
 namespace {
 
-// Copies the region of the visible picture into the window's backing store, black where the
-// picture does not reach. Only when the store is a plain 32-bit image at scale 1: the painter
+// Copies the device rectangles of the visible picture into the window's backing store, black
+// where the picture does not reach. Only when the store is a plain 32-bit image: the painter
 // would convert the picture to the store's format span by span, and for a region of hundreds of
 // thin pieces it hands those spans to a thread pool in small batches, which costs far more than
 // the pixels themselves. False when it cannot; the painter does it then.
-bool CopyToStore(QImage* target, const platform::Surface& image, const QRegion& region) {
+bool CopyToStore(QImage* target, const platform::Surface& image, const QRegion& deviceRegion) {
   // Opaque 0xFFRRGGBB is the same pixel in all three formats.
-  if (target == nullptr || target->devicePixelRatio() != 1.0 ||
+  if (target == nullptr ||
       (target->format() != QImage::Format_RGB32 && target->format() != QImage::Format_ARGB32 &&
        target->format() != QImage::Format_ARGB32_Premultiplied))
     return false;
   const QRect targetRect = target->rect();
   const QRect imageRect(0, 0, image.Width(), image.Height());
   constexpr QRgb kOpaqueBlack = 0xFF000000u;
-  for (const QRect& r : region) {
+  for (const QRect& r : deviceRegion) {
     const QRect area = r.intersected(targetRect);
     if (area.isEmpty()) continue;
     const QRect onImage = area.intersected(imageRect);
@@ -632,31 +693,58 @@ bool CopyToStore(QImage* target, const platform::Surface& image, const QRegion& 
 }  // namespace
 
 void TScrn::paintEvent(QPaintEvent* e) {
-  // The visible picture as it is; black where it does not reach.
+  // The visible picture as it is, device pixel for device pixel; black where it does not reach.
   const platform::Surface& image = impl_->engine.surfaces.Image1;
+  const double f = DevicePixelRatio();
+  const QRegion deviceRegion = LogicalToDevice(e->region(), f);
   // Straight into the window's own store, but only while the toolkit paints that store (not
   // for grab() or render(), which paint elsewhere).
   QBackingStore* store = backingStore();
   QPaintDevice* device = store ? store->paintDevice() : nullptr;
   QPoint offset;
   if (device != nullptr && sharedPainter() == nullptr && redirected(&offset) == device &&
-      offset.isNull() && CopyToStore(dynamic_cast<QImage*>(device), image, e->region()))
+      offset.isNull() && CopyToStore(dynamic_cast<QImage*>(device), image, deviceRegion))
     return;
 
   QPainter painter(this);
   const QRect imageRect(0, 0, image.Width(), image.Height());
-  for (const QRect& r : e->region().subtracted(imageRect)) painter.fillRect(r, Qt::black);
+  for (const QRect& r : e->region()) painter.fillRect(r, Qt::black);
   if (image.IsEmpty()) return;
-  // Wrapped, not copied. One call for the whole region: the painter is clipped to it already.
-  const QImage view(reinterpret_cast<const uchar*>(image.Data()), image.Width(), image.Height(),
-                    static_cast<qsizetype>(image.Stride()) * 4, QImage::Format_RGB32);
-  const QRect onImage = e->region().boundingRect().intersected(imageRect);
-  if (!onImage.isEmpty()) painter.drawImage(onImage.topLeft(), view, onImage);
+  // Wrapped, not copied; device pixels onto device pixels, whatever the painter's scale.
+  QImage view(reinterpret_cast<const uchar*>(image.Data()), image.Width(), image.Height(),
+              static_cast<qsizetype>(image.Stride()) * 4, QImage::Format_RGB32);
+  view.setDevicePixelRatio(f);
+  const QRect onImage = deviceRegion.boundingRect().intersected(imageRect);
+  if (!onImage.isEmpty())
+    painter.drawImage(
+        QRectF(onImage.x() / f, onImage.y() / f, onImage.width() / f, onImage.height() / f), view,
+        QRectF(onImage));
 }
 
 void TScrn::mouseMoveEvent(QMouseEvent* e) {
-  const QPoint p = e->position().toPoint();
-  FormMouseMove(p.x(), p.y());
+  // The move rule counts device pixels, whatever the desktop's scale.
+  // On X the toolkit rounds the pointer to its own units before it reports it; the server's
+  // event, seen just before, has the device pixel.
+  if (impl_->nativePointer) {
+    const QPoint p = *impl_->nativePointer;
+    impl_->nativePointer.reset();
+    FormMouseMove(p.x(), p.y());
+    return;
+  }
+  const QPointF p = e->position() * DevicePixelRatio();
+  FormMouseMove(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
+}
+
+bool TScrn::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+  if (eventType == "xcb_generic_event_t" && message != nullptr) {
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) == XCB_MOTION_NOTIFY) {
+      const auto* motion = static_cast<const xcb_motion_notify_event_t*>(message);
+      if (motion->event == static_cast<xcb_window_t>(winId()))
+        impl_->nativePointer = QPoint(motion->event_x, motion->event_y);
+    }
+  }
+  return QWidget::nativeEvent(eventType, message, result);
 }
 
 void TScrn::mousePressEvent(QMouseEvent*) {

@@ -71,6 +71,7 @@ class TScrn : public QWidget {
   void closeEvent(QCloseEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
@@ -95,8 +96,14 @@ class TScrn : public QWidget {
   void ScreenResized(int width, int height);
   // The placement rules for a screen of this size, from the settings as the user chose them.
   void ApplyPlacementRules(int width, int height);
-  // The daemon's window: follows its size, ends the show when it is gone.
-  void WatchEmbedWindow();
+  // The window of the show as the server sees it: the daemon's, whose size the show follows, or
+  // our own; the show ends when it is gone.
+  void WatchWindow();
+  // The desktop's scale: toolkit units to device pixels.
+  double DevicePixelRatio() const;
+  QSize ToLogical(const QSize& device) const;
+  // The device size of our own window, which covers the screen `screenRect` (toolkit units).
+  QSize OwnWindowDeviceSize(const QRect& screenRect) const;
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
