@@ -4,11 +4,13 @@
 // no media behind and free the instance lock.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/harness.h"
@@ -135,6 +137,21 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorBoxCase{"UnreadableStoreSighupInTheSettings", 24, true, "/c", SIGHUP},
                       ErrorBoxCase{"PaletteScreenSigterm", 8, false, "/s", SIGTERM}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A start-up stuck where nothing looks at the signals (here reading a key store that is a FIFO
+// nobody writes to, should the store not refuse it) still ends on SIGTERM.
+TEST_F(OutsideEndTest, AStartupStuckAnywhereEndsOnSigterm) {
+  StartServer();
+  fs::create_directories(home_.RegistryFile().parent_path());
+  ASSERT_EQ(mkfifo(home_.RegistryFile().c_str(), 0600), 0);
+  auto p = Start();
+  std::this_thread::sleep_for(1s);  // well into the start-up
+  p->Signal(SIGTERM);
+  const std::optional<int> code = p->WaitExit(20s);
+  ASSERT_TRUE(code.has_value()) << "SIGTERM did not end it; stderr:\n" << p->Stderr();
+  EXPECT_NE(*code, 0);
+  EXPECT_EQ(LeftoverMedia(), std::vector<std::string>{});
+}
 
 }  // namespace
 }  // namespace qm::e2e
