@@ -32,7 +32,8 @@ class MediaPlayer {
   virtual const std::string& FileName() const = 0;
 
   // Opens FileName, closing an open device first. False when the file cannot be opened (missing,
-  // not MIDI) or no device can play it; the device is then closed.
+  // not MIDI, not loadable as a song, no event to play) or no device can play it; the device is
+  // then closed.
   virtual bool Open() = 0;
 
   // Starts the open song from its beginning and returns at once. When that play ends, for
@@ -50,6 +51,11 @@ class MediaPlayer {
   virtual void Close() = 0;
 
   virtual Mode GetMode() const = 0;
+
+  // True when the play that ended last turned out unplayable: it ended by itself without having
+  // played anything (the song could not be loaded after all, or holds nothing to play). A play
+  // ended by Stop or Close never failed. The owner asks this in its end-of-play handler.
+  virtual bool LastPlayFailed() const = 0;
 
   // The handler of the end-of-play notification (OnNotify); it runs on the owner's thread.
   virtual void SetOnNotify(std::function<void()> handler) = 0;
@@ -71,9 +77,9 @@ class FluidSynthPlayer final : public MediaPlayer {
 
   struct Options {
     Output output = Output::Device;
-    Poster poster;              // required: delivers the notification to the owner's thread
-    std::string soundfont;      // "" = $QUILLMOOR_SOUNDFONT, or kDefaultSoundfont
-    std::string audio_driver;   // "" = FluidSynth's default driver
+    Poster poster;             // required: delivers the notification to the owner's thread
+    std::string soundfont;     // "" = $QUILLMOOR_SOUNDFONT, or kDefaultSoundfont
+    std::string audio_driver;  // "" = FluidSynth's default driver
   };
 
   explicit FluidSynthPlayer(Options options);
@@ -91,6 +97,7 @@ class FluidSynthPlayer final : public MediaPlayer {
   bool Stop() override;
   void Close() override;
   Mode GetMode() const override;
+  bool LastPlayFailed() const override;
   void SetOnNotify(std::function<void()> handler) override;
 
   // The soundfont path these options resolve to.

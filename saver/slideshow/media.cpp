@@ -6,11 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #include "platform/resources.h"
+#include "platform/temp_dir.h"
 #include "saver/host/paths.h"
 
 namespace qm::saver {
@@ -45,6 +49,16 @@ void WriteAll(int fd, std::span<const std::byte> bytes, const std::string& file)
     if (n == 0) Fail("cannot write", file, EIO);
     done += static_cast<std::size_t>(n);
   }
+}
+
+// Whether the show's media may lie in the temporary folder: from the first write of an
+// ExtractMedia to the next DeleteMedia.
+std::atomic<bool> mediaOut{false};
+
+// A program that ends through exit() while its media lie there (the toolkit ends it so when the
+// connection to the display breaks) still deletes them.
+void DeleteMediaAtExit() {
+  if (mediaOut) DeleteMedia();
 }
 
 }  // namespace
@@ -91,6 +105,9 @@ void ExtractResourceToFile(std::string_view ResName, const std::string& FileName
 }
 
 bool ExtractMedia() {
+  static std::once_flag atExit;
+  std::call_once(atExit, [] { std::atexit(&DeleteMediaAtExit); });
+  mediaOut = true;
   try {
     for (int n = 1; n <= kPictureCount; ++n)
       ExtractResourceToFile("IMAGE" + std::to_string(n), GetTempDirectory() + PictureFileName(n),
@@ -107,6 +124,7 @@ bool ExtractMedia() {
 }
 
 void DeleteMedia() {
+  mediaOut = false;
   try {
     // A file that is missing or cannot be deleted is skipped: unlink's error is not looked at.
     for (int n = 1; n <= kPictureCount; ++n)
@@ -117,6 +135,8 @@ void DeleteMedia() {
   } catch (...) {
     DebugTrace("error deleting files.");
   }
+  // A folder of the process's own goes with its files.
+  platform::RemoveProcessTempSubfolder();
 }
 
 }  // namespace qm::saver
