@@ -33,8 +33,9 @@ std::string OtherKeys() {
     for (int v = 0; v < kValuesPerKey; ++v) {
       switch (v % 3) {
         case 0:
-          std::snprintf(line, sizeof line, "\"Setting %d\"=\"C:\\\\Program Files\\\\Vendor %d\\\\%d\"\n",
-                        v, k / 40, v * k);
+          std::snprintf(line, sizeof line,
+                        "\"Setting %d\"=\"C:\\\\Program Files\\\\Vendor %d\\\\%d\"\n", v, k / 40,
+                        v * k);
           break;
         case 1:
           std::snprintf(line, sizeof line, "\"Count %d\"=dword:%08x\n", v, v * k);

@@ -139,6 +139,12 @@ std::string JoinLines(const std::vector<Line>& lines) {
   return out;
 }
 
+// A value of another type (a long hex: list) goes on in the next line after a trailing backslash.
+bool ContinuesOnNextLine(const Line& line) {
+  std::string_view t = TrimBlanksRight(line.text);
+  return !t.empty() && t.back() == '\\';
+}
+
 struct Value {
   std::size_t first = 0;  // its line
   std::size_t last = 0;   // its last continuation line
@@ -229,10 +235,7 @@ std::optional<ParseFailure> Parse(const std::vector<Line>& lines, Parsed& out) {
       // hex:, hex(n):, a deletion mark and whatever else: kept as it is, with the continuation
       // lines of a long hex list.
       v.type = RegistryValueType::kOther;
-      while (v.last + 1 < lines.size() && !TrimBlanksRight(lines[v.last].text).empty() &&
-             TrimBlanksRight(lines[v.last].text).back() == '\\') {
-        ++v.last;
-      }
+      while (v.last + 1 < lines.size() && ContinuesOnNextLine(lines[v.last])) ++v.last;
       i = v.last;
     }
     if (section != nullptr) {
@@ -283,8 +286,25 @@ std::string SectionLine(const std::string& key) {
   return "[" + std::string(kHive) + (key.empty() ? "" : "\\" + key) + "]";
 }
 
+// Gives a line without a line end the file's own. A text that ends in a CR takes CRLF instead:
+// a plain LF after it would read back as one CRLF line end, and the line's text would change.
+void EndLine(Line& line, const Parsed& doc) {
+  if (!line.eol.empty()) return;
+  line.eol = (!line.text.empty() && line.text.back() == '\r') ? "\r\n" : doc.eol;
+}
+
+// Makes the line at `index` end properly, so that a line inserted after it stays a line of its
+// own; gives the index the new line follows. A value cut off after a continuation (the file ends
+// in "\\") would take the next line in: a blank line ends it first, as the continuation's last.
+std::size_t EndBeforeInsert(std::vector<Line>& lines, std::size_t index, const Parsed& doc) {
+  EndLine(lines[index], doc);
+  if (!ContinuesOnNextLine(lines[index])) return index;
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(index + 1), Line{"", doc.eol});
+  return index + 1;
+}
+
 void AppendLine(std::vector<Line>& lines, const Parsed& doc, std::string text) {
-  if (!lines.empty() && lines.back().eol.empty()) lines.back().eol = doc.eol;
+  if (!lines.empty()) EndLine(lines.back(), doc);
   lines.push_back(Line{std::move(text), doc.eol});
 }
 
@@ -324,9 +344,8 @@ bool SetValue(std::vector<Line>& lines, const Parsed& doc, const std::string& ke
     return true;
   }
   if (const Section* s = LastSection(doc, folded_key)) {
-    if (lines[s->last].eol.empty()) lines[s->last].eol = doc.eol;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(s->last + 1),
-                 Line{value_line, doc.eol});
+    std::size_t after = EndBeforeInsert(lines, s->last, doc);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1), Line{value_line, doc.eol});
     return true;
   }
   AppendSection(lines, doc, key);

@@ -257,6 +257,55 @@ TEST_F(RegistryTest, KeepsWindowsLineEnds) {
             "[HKEY_CURRENT_USER\\Software\\New]\r\n");
 }
 
+// A file whose last line is open in some way: lines added after it must not change what that
+// line means, nor be taken into it.
+TEST_F(RegistryTest, AddsLinesOnlyAfterAProperLineEnd) {
+  struct Case {
+    const char* what;
+    std::string last;      // the file's end, after the key's section line
+    std::string expected;  // that end after both writes
+    RegistryValueType lastType;
+  };
+  const std::string added =
+      "\"New\"=dword:00000001\n\n[HKEY_CURRENT_USER\\Software\\Other]\n"
+      "\"X\"=\"y\"\n";
+  const Case cases[] = {
+      {"binary list cut after a continuation, no line end", "\"Bin\"=hex:01,02,\\",
+       "\"Bin\"=hex:01,02,\\\n\n" + added, RegistryValueType::kOther},
+      {"binary list cut after a continuation", "\"Bin\"=hex:01,02,\\\n",
+       "\"Bin\"=hex:01,02,\\\n\n" + added, RegistryValueType::kOther},
+      {"binary list cut after blank continuation lines", "\"Bin\"=hex:01,\\\n  02,\\\n  \\",
+       "\"Bin\"=hex:01,\\\n  02,\\\n  \\\n\n" + added, RegistryValueType::kOther},
+      // The CR belongs to the line's text: a plain LF after it would make it a CRLF line end,
+      // and the value (unreadable as a DWORD with that CR) would become readable.
+      {"lone CR at the end", "\"A\"=dword:00000001\r", "\"A\"=dword:00000001\r\r\n" + added,
+       RegistryValueType::kOther},
+      // ... or a continuation that takes the appended value in.
+      {"binary list and a lone CR at the end", "\"Bin\"=hex:01,\\\r",
+       "\"Bin\"=hex:01,\\\r\r\n" + added, RegistryValueType::kOther},
+      {"ordinary last line without a line end", "\"A\"=dword:00000002",
+       "\"A\"=dword:00000002\n" + added, RegistryValueType::kDword},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(File(), std::string(kHeader) + kSection + c.last);
+    {
+      Registry reg;
+      ASSERT_TRUE(reg.OpenKey(kKey, false));
+      reg.WriteInteger("New", 1);
+      ASSERT_TRUE(reg.OpenKey("Software\\Other", true));
+      reg.WriteString("X", "y");
+    }
+    EXPECT_EQ(ReadFile(File()), std::string(kHeader) + kSection + c.expected);
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, false));
+    EXPECT_EQ(reg.GetDataType("New"), RegistryValueType::kDword);
+    EXPECT_EQ(reg.GetDataType(c.last.substr(1, c.last.find('"', 1) - 1)), c.lastType);
+    ASSERT_TRUE(reg.OpenKey("Software\\Other", false));
+    EXPECT_EQ(reg.ReadString("X"), "y");
+  }
+}
+
 TEST_F(RegistryTest, KeyPathsAndValueNamesIgnoreCase) {
   WriteFile(File(), std::string(kHeader) +
                         "[hkey_current_user\\SOFTWARE\\talvence\\QUILLMOOR - kq]\n"
