@@ -100,7 +100,9 @@ class FolderLock {
 
 }  // namespace
 
-std::filesystem::path WindowsDirectory() { return ConfigHome() / "quillmoor"; }
+std::filesystem::path WindowsDirectory() {
+  return ConfigHome() / "quillmoor";
+}
 
 std::filesystem::path ProfilePath(std::string_view fileName) {
   std::filesystem::path name(fileName);
@@ -108,8 +110,8 @@ std::filesystem::path ProfilePath(std::string_view fileName) {
   return WindowsDirectory() / name;
 }
 
-std::string SetProfileString(std::string_view text, std::string_view section,
-                             std::string_view key, std::string_view value) {
+std::string SetProfileString(std::string_view text, std::string_view section, std::string_view key,
+                             std::string_view value) {
   std::string_view bom;
   if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
     bom = kUtf8Bom;
@@ -201,15 +203,29 @@ std::string SetProfileString(std::string_view text, std::string_view section,
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, int* error) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  auto notRegular = [&](const struct stat& st) {
+    if (error) *error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return std::nullopt;
+  };
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return notRegular(st);
+  // Checked again once open, in case the file was swapped in between; without O_NONBLOCK a FIFO
+  // in its place would block the open until someone writes to it.
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (error) *error = errno;
     return std::nullopt;
   }
-  std::string out;
-  char buffer[65536];
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return notRegular(st);
+  }
+  // Read straight into the result: a settings file can be tens of megabytes.
+  std::string out(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0) + 4096, '\0');
+  std::size_t used = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (used == out.size()) out.resize(out.size() * 2);
+    ssize_t n = ::read(fd, out.data() + used, out.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (error) *error = errno;
@@ -217,10 +233,28 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, int*
       return std::nullopt;
     }
     if (n == 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
+    used += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  out.resize(used);
   return out;
+}
+
+bool MakePrivateFolders(const std::filesystem::path& dir, std::string* error) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    if (error) *error = "cannot use " + dir.string() + ": " + std::strerror(ENOTDIR);
+    return false;
+  }
+  if (dir.has_parent_path() && dir.parent_path() != dir &&
+      !MakePrivateFolders(dir.parent_path(), error))
+    return false;
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (error) *error = ErrnoText("cannot create", dir);
+    return false;
+  }
+  return true;
 }
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content,
@@ -231,7 +265,7 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
   };
   std::error_code ec;
   std::filesystem::path target = file;
-  mode_t mode = 0666;
+  mode_t mode = 0600;
   bool keepMode = false;
   struct stat st {};
   if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -252,8 +286,8 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    temp = folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) +
-                     "-" + std::to_string(counter++) + "-" +
+    temp = folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                     std::to_string(counter++) + "-" +
                      std::to_string(static_cast<unsigned long long>(stamp) % 1000000u));
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0 && errno != EEXIST) return fail(ErrnoText("cannot create", temp));
@@ -265,7 +299,8 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
     ::unlink(temp.c_str());
     return fail(std::move(why));
   };
-  if (keepMode && ::fchmod(fd, mode) != 0) return abandon(ErrnoText("cannot set the mode of", temp));
+  if (keepMode && ::fchmod(fd, mode) != 0)
+    return abandon(ErrnoText("cannot set the mode of", temp));
   if (!WriteAll(fd, content)) return abandon(ErrnoText("cannot write", temp));
   if (::fsync(fd) != 0) return abandon(ErrnoText("cannot flush", temp));
   if (::close(fd) != 0) {
@@ -296,10 +331,8 @@ bool WritePrivateProfileStringA(std::string_view section, std::string_view key,
     return false;
 
   std::filesystem::path path = ProfilePath(fileName);
-  std::error_code ec;
   std::filesystem::path folder = path.parent_path();
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return false;
+  if (!MakePrivateFolders(folder)) return false;
 
   FolderLock lock(folder);
   if (!lock.Held()) return false;

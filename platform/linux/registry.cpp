@@ -380,25 +380,32 @@ class Fd {
   int fd_;
 };
 
-// The whole file; nullopt when it does not exist. Throws IoFailure on other errors.
+// What a path that is not a regular file is, for the reason a read of it fails.
+std::string Kind(const std::filesystem::path& file) {
+  struct stat st {};
+  if (stat(file.c_str(), &st) != 0) return "it is not a regular file";
+  if (S_ISDIR(st.st_mode)) return "it is a folder, not a regular file";
+  if (S_ISFIFO(st.st_mode)) return "it is a FIFO, not a regular file";
+  if (S_ISSOCK(st.st_mode)) return "it is a socket, not a regular file";
+  return "it is a device, not a regular file";
+}
+
+// The whole file; nullopt when it does not exist. Throws IoFailure on other errors, also when
+// the path is no regular file (which is never waited on).
 std::optional<std::string> ReadBytes(const std::filesystem::path& file) {
   int error = 0;
   std::optional<std::string> bytes = ReadWholeFile(file, &error);
-  if (!bytes && error != ENOENT) Fail("cannot read " + file.string(), error);
-  return bytes;
+  if (bytes || error == ENOENT) return bytes;
+  if (error == EISDIR || error == EINVAL)
+    throw IoFailure{"cannot read " + file.string() + ": " + Kind(file)};
+  Fail("cannot read " + file.string(), error);
 }
 
 // Creates the folder and its missing parents, private to the user (config folders hold no one
 // else's business).
 void MakeFolders(const std::filesystem::path& dir) {
-  struct stat st {};
-  if (stat(dir.c_str(), &st) == 0) {
-    if (!S_ISDIR(st.st_mode)) Fail("cannot use " + dir.string(), ENOTDIR);
-    return;
-  }
-  if (dir.has_parent_path() && dir.parent_path() != dir) MakeFolders(dir.parent_path());
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-    Fail("cannot create " + dir.string(), errno);
+  std::string why;
+  if (!MakePrivateFolders(dir, &why)) throw IoFailure{why};
 }
 
 void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& file) {

@@ -61,7 +61,9 @@ class MakeDefaultTest : public ::testing::Test {
     return p;
   }
 
-  Outcome Run(const std::vector<std::string>& args) const {
+  // Runs makedefault with `args`, in this process's environment unless `env` is given.
+  Outcome Run(const std::vector<std::string>& args,
+              const std::optional<std::vector<std::string>>& env = std::nullopt) const {
     std::filesystem::path outFile = home_.Root() / "stdout", errFile = home_.Root() / "stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -75,8 +77,13 @@ class MakeDefaultTest : public ::testing::Test {
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> envCopy = env.value_or(std::vector<std::string>());
+    std::vector<char*> envp;
+    for (std::string& e : envCopy) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, QM_MAKEDEFAULT_BIN, &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&pid, QM_MAKEDEFAULT_BIN, &actions, nullptr, argv.data(),
+                         env ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     Outcome o;
     if (rc != 0) return o;
@@ -87,8 +94,9 @@ class MakeDefaultTest : public ::testing::Test {
   }
 
   // Runs makedefault and expects its silent, successful end.
-  void RunQuietly(const std::vector<std::string>& args) const {
-    Outcome o = Run(args);
+  void RunQuietly(const std::vector<std::string>& args,
+                  const std::optional<std::vector<std::string>>& env = std::nullopt) const {
+    Outcome o = Run(args, env);
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, "");
@@ -200,7 +208,9 @@ TEST_F(MakeDefaultTest, XScreenSaverReusesAnEntryAndKeepsATimeout) {
       "programs:\t\\\n"
       "\t\tmaze -root \\n\\\n"
       "\t\t\\n\\\n"
-      "-\tGL:\t\"Photos\" '" + saver.string() + "' -root \\n\\\n"
+      "-\tGL:\t\"Photos\" '" +
+      saver.string() +
+      "' -root \\n\\\n"
       "\t\tqix -root \\n\n";
   WriteFile(Prefs(), before);
   ::chmod(Prefs().c_str(), 0640);
@@ -220,14 +230,31 @@ TEST_F(MakeDefaultTest, XScreenSaverLeftAloneForAPathThatIsNoFile) {
   struct stat before {};
   ASSERT_EQ(::stat(Prefs().c_str(), &before), 0);
   std::filesystem::create_directories(home_.Root() / "a folder");
-  for (std::string path : {std::string(), (home_.Root() / "missing").string(),
-                           (home_.Root() / "a folder").string()}) {
+  for (std::string path :
+       {std::string(), (home_.Root() / "missing").string(), (home_.Root() / "a folder").string()}) {
     RunQuietly({path});
     EXPECT_EQ(ReadFile(Prefs()), kPrefs) << path;
   }
   struct stat after {};
   ASSERT_EQ(::stat(Prefs().c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);  // not even rewritten
+}
+
+// A fresh account: no ~/.config yet, and a umask that lets others read.
+TEST_F(MakeDefaultTest, FoldersAndFilesItCreatesArePrivate) {
+  const std::filesystem::path home = home_.Root() / "fresh";
+  std::filesystem::create_directory(home);
+  const mode_t old = ::umask(022);
+  RunQuietly({}, std::vector<std::string>{"HOME=" + home.string(), "PATH=/usr/bin:/bin"});
+  ::umask(old);
+  auto mode = [](const std::filesystem::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777u;
+  };
+  EXPECT_EQ(mode(home / ".config"), 0700u);
+  EXPECT_EQ(mode(home / ".config" / "quillmoor"), 0700u);
+  EXPECT_EQ(mode(home / ".config" / "quillmoor" / "SYSTEM.INI"), 0600u);
+  EXPECT_EQ(mode(home / ".config" / "quillmoor" / "user.reg"), 0600u);
 }
 
 TEST_F(MakeDefaultTest, NoXScreenSaverFileMeansNoneIsMade) {

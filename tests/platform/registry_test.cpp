@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -446,6 +447,58 @@ TEST_F(RegistryTest, UnwritableConfigFolderFailsTheWrite) {
     EXPECT_STREQ(e.what(), "Failed to set data for 'ShowFlag'");
   }
   testing::internal::GetCapturedStderr();
+}
+
+// A store that is a FIFO, a folder or a link to a FIFO is not waited on, not replaced and not
+// moved aside: reads find nothing, writes fail, and stderr says why. In a child, so that a store
+// that blocks fails the test instead of hanging it.
+TEST_F(RegistryTest, StoreThatIsNoRegularFileIsRefusedAtOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       "it is a FIFO, not a regular file"},
+      {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+       "it is a folder, not a regular file"},
+      {"link to a FIFO",
+       [this](const std::filesystem::path& p) {
+         const std::filesystem::path fifo = home_.Root() / "fifo";
+         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+         std::filesystem::create_symlink(fifo, p);
+       },
+       "it is a FIFO, not a regular file"},
+  };
+  const std::filesystem::path errFile = home_.Root() / "stderr";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::create_directories(Dir());
+    c.make(File());
+    const auto type = std::filesystem::symlink_status(File()).type();
+    qm::test::ScopedChild child([&] {
+      int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (fd < 0 || dup2(fd, 2) != 2) return 10;
+      Registry reg;
+      if (reg.OpenKey(kKey, false)) return 2;
+      if (reg.OpenKey(kKey, true)) return 3;
+      try {
+        reg.WriteBool("ShowFlag", true);
+        return 4;
+      } catch (const RegistryError& e) {
+        if (std::string(e.what()) != "Failed to set data for 'ShowFlag'") return 5;
+      }
+      return 0;
+    });
+    EXPECT_EQ(qm::test::ExitCode(child.Wait(std::chrono::seconds(20))), 0);
+    const std::string err = ReadFile(errFile);
+    EXPECT_NE(err.find("cannot read " + File().string() + ": " + c.kind), std::string::npos) << err;
+    EXPECT_EQ(std::filesystem::symlink_status(File()).type(), type);
+    EXPECT_TRUE(AsideFiles().empty());
+    std::filesystem::remove_all(Dir());
+    std::filesystem::remove(home_.Root() / "fifo");
+  }
 }
 
 // Waits for one byte on the pipe (bounded); false on timeout or end of file.
