@@ -15,10 +15,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -35,9 +38,12 @@ constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kOldHeader = "REGEDIT4";
 constexpr std::string_view kHive = "HKEY_CURRENT_USER";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-// A writer holds the lock for the few milliseconds of one write; waiting longer than this means
-// something is wrong with the other process, and the write is reported as failed.
-constexpr auto kLockTimeout = std::chrono::seconds(10);
+// A writer holds the lock for the few milliseconds of one write. A waiter keeps waiting as long as
+// the lock goes from writer to writer; only when one holder keeps it this long, with no other
+// writer getting it, is something wrong with that process, and the write is reported as failed.
+constexpr auto kStallLimit = std::chrono::seconds(10);
+// How often a waiter looks whether the lock has moved on.
+constexpr auto kProgressCheck = std::chrono::milliseconds(200);
 
 // ---------------------------------------------------------------------------------------------
 // Text helpers
@@ -441,31 +447,123 @@ void ReplaceFile(const std::filesystem::path& file, std::string_view bytes) {
   if (dir.get() >= 0) fsync(dir.get());  // best effort: the data itself is already safe
 }
 
+// The number of times the lock has been taken, kept in the lock file's first bytes by each
+// holder: the waiters' sign that the lock moves on. (A lock file without it reads 0.)
+std::uint64_t Turns(int fd) {
+  std::uint64_t turns = 0;
+  if (pread(fd, &turns, sizeof turns, 0) != static_cast<ssize_t>(sizeof turns)) return 0;
+  return turns;
+}
+
+// A blocking flock of `fd` on a thread of its own, so that the caller can give up waiting. Once
+// the caller has given up, the thread owns `fd` and closes it as soon as it has the lock.
+class PendingLock {
+ public:
+  explicit PendingLock(int fd) : state_(std::make_shared<State>()) {
+    std::thread([state = state_, fd] {
+      int rc;
+      do {
+        rc = flock(fd, LOCK_EX);
+      } while (rc != 0 && errno == EINTR);
+      const int err = rc == 0 ? 0 : errno;
+      std::lock_guard<std::mutex> hold(state->mutex);
+      if (state->abandoned) {
+        close(fd);
+        return;
+      }
+      state->done = true;
+      state->error = err;
+      state->changed.notify_one();
+    }).detach();
+  }
+
+  // Waits up to `wait` for the flock; its errno (0: locked), or nullopt while it is not done.
+  std::optional<int> WaitFor(std::chrono::milliseconds wait) {
+    std::unique_lock<std::mutex> hold(state_->mutex);
+    if (!state_->changed.wait_for(hold, wait, [this] { return state_->done; })) return std::nullopt;
+    return state_->error;
+  }
+
+  // Stops waiting; false when the flock is done after all (WaitFor then gives its result and
+  // the caller keeps `fd`), true when the thread now owns `fd`.
+  bool Abandon() {
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    if (state_->done) return false;
+    state_->abandoned = true;
+    return true;
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    bool abandoned = false;
+    int error = 0;
+  };
+  std::shared_ptr<State> state_;
+};
+
 // The exclusive write lock of the file, held while the object lives.
+//
+// Waiters block in the kernel, which hands the lock to one of them the moment it is released;
+// polling instead lets whoever happens to ask at the right moment win, and a busy writer that
+// asks again at once wins nearly every time, so that others starved. A waiter gives up only when
+// the lock has not moved on for kStallLimit.
 class WriteLock {
  public:
   explicit WriteLock(const std::filesystem::path& file) : fd_(-1) {
     std::filesystem::path lock_file = file;
     lock_file += ".lock";
-    fd_ = open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ < 0) Fail("cannot open " + lock_file.string(), errno);
-    auto deadline = std::chrono::steady_clock::now() + kLockTimeout;
-    auto pause = std::chrono::microseconds(200);
-    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      int err = errno;
-      if ((err != EWOULDBLOCK && err != EINTR) || std::chrono::steady_clock::now() > deadline) {
-        close(fd_);
-        Fail("cannot lock " + lock_file.string(), err == EWOULDBLOCK ? ETIMEDOUT : err);
+    int fd = open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) Fail("cannot open " + lock_file.string(), errno);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      if (err != EWOULDBLOCK && err != EINTR) {
+        close(fd);
+        Fail("cannot lock " + lock_file.string(), err);
       }
-      std::this_thread::sleep_for(pause);
-      pause = std::min(pause * 2, std::chrono::microseconds(20000));
+      Wait(fd, lock_file);
     }
+    fd_ = fd;
+    // Only the waiters' patience depends on the count: failing to store it fails no write.
+    const std::uint64_t turns = Turns(fd_) + 1;
+    [[maybe_unused]] const ssize_t stored = pwrite(fd_, &turns, sizeof turns, 0);
   }
   ~WriteLock() { close(fd_); }
   WriteLock(const WriteLock&) = delete;
   WriteLock& operator=(const WriteLock&) = delete;
 
  private:
+  // Returns with `fd` locked, or throws IoFailure having handed `fd` to the pending lock.
+  static void Wait(int fd, const std::filesystem::path& lock_file) {
+    std::optional<PendingLock> pending;
+    try {
+      pending.emplace(fd);
+    } catch (const std::system_error& e) {
+      close(fd);
+      throw IoFailure{"cannot wait for " + lock_file.string() + ": " + e.what()};
+    }
+    std::uint64_t seen = Turns(fd);
+    auto moved = std::chrono::steady_clock::now();
+    for (;;) {
+      if (std::optional<int> err = pending->WaitFor(kProgressCheck)) {
+        if (*err == 0) return;
+        close(fd);
+        Fail("cannot lock " + lock_file.string(), *err);
+      }
+      const auto now = std::chrono::steady_clock::now();
+      if (const std::uint64_t turns = Turns(fd); turns != seen) {
+        seen = turns;
+        moved = now;
+      } else if (now - moved >= kStallLimit) {
+        if (!pending->Abandon()) continue;  // it came just now
+        throw IoFailure{"cannot lock " + lock_file.string() + ": its holder has kept it for " +
+                        std::to_string(kStallLimit.count()) + " s"};
+      }
+    }
+  }
+
   int fd_;
 };
 

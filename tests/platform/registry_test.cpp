@@ -568,6 +568,50 @@ TEST_F(RegistryTest, KilledWriterLeavesTheOldOrTheNewFileWhole) {
   EXPECT_FALSE(std::filesystem::exists(File().string() + ".tmp"));
 }
 
+// Sixteen writers without a pause between their writes: the lock goes round, so no waiter gives
+// up while the others get on. The store is large enough that each write holds the lock for a
+// while, and long enough in all that a waiter passed over for ten seconds would give up.
+TEST_F(RegistryTest, SixteenBusyWritersAllGetTheirTurn) {
+  constexpr int kWriters = 16;
+  constexpr int kWritesEach = 64;
+  {
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Ballast", true));
+    reg.WriteString("Ballast", std::string(1 << 18, 'b'));
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+  }
+  const std::filesystem::path errFile = home_.Root() / "stderr";
+  std::vector<std::unique_ptr<qm::test::ScopedChild>> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.push_back(std::make_unique<qm::test::ScopedChild>([w, errFile] {
+      int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+      if (fd < 0 || dup2(fd, 2) != 2) return 10;
+      Registry reg;
+      if (!reg.OpenKey(kKey, false)) return 2;
+      for (int i = 0; i < kWritesEach; ++i) {
+        try {
+          reg.WriteInteger("W" + std::to_string(w) + "-" + std::to_string(i), i);
+        } catch (const RegistryError&) {
+          return 3;
+        }
+      }
+      return 0;
+    }));
+  }
+  for (int w = 0; w < kWriters; ++w)
+    EXPECT_EQ(
+        qm::test::ExitCode(writers[static_cast<std::size_t>(w)]->Wait(std::chrono::seconds(240))),
+        0)
+        << "writer " << w;
+  EXPECT_EQ(ReadFile(errFile), "");
+  Registry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, false));
+  for (int w = 0; w < kWriters; ++w)
+    for (int i = 0; i < kWritesEach; ++i)
+      EXPECT_EQ(reg.GetDataType("W" + std::to_string(w) + "-" + std::to_string(i)),
+                RegistryValueType::kDword);
+}
+
 TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing) {
   constexpr int kWrites = 60;
   {
