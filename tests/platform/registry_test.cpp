@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -610,6 +611,44 @@ TEST_F(RegistryTest, SixteenBusyWritersAllGetTheirTurn) {
     for (int i = 0; i < kWritesEach; ++i)
       EXPECT_EQ(reg.GetDataType("W" + std::to_string(w) + "-" + std::to_string(i)),
                 RegistryValueType::kDword);
+}
+
+// A process that keeps the lock and never lets go (stopped, hung) fails the write after a while
+// instead of hanging it; once that process is gone, the next write gets the lock.
+TEST_F(RegistryTest, HolderThatNeverLetsGoFailsTheWriteAndNothingElse) {
+  {
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    reg.WriteInteger("A", 1);
+  }
+  const std::filesystem::path lockFile = File().string() + ".lock";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  qm::test::ScopedChild holder([&] {
+    close(fds[0]);
+    int fd = open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(fds[1], "x", 1) != 1) return 2;
+    for (;;) pause();
+  });
+  close(fds[1]);
+  ASSERT_TRUE(WaitForByte(fds[0]));
+  close(fds[0]);
+
+  Registry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, false));
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(reg.WriteInteger("A", 2), RegistryError);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot lock " + lockFile.string() + ": its holder has kept it"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(reg.ReadInteger("A"), 1);
+
+  ASSERT_TRUE(holder.Kill().has_value());
+  reg.WriteInteger("A", 3);
+  Registry fresh;
+  ASSERT_TRUE(fresh.OpenKey(kKey, false));
+  EXPECT_EQ(fresh.ReadInteger("A"), 3);
 }
 
 TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing) {
