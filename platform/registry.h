@@ -20,6 +20,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace qm::platform {
 
@@ -31,6 +33,12 @@ class RegistryError : public std::runtime_error {
 };
 
 enum class RegistryValueType { kNone, kDword, kString, kOther };
+
+// One value for Registry::WriteValues: a DWORD (booleans as 0 or 1) or a string.
+struct RegistryValue {
+  std::string name;
+  std::variant<std::int32_t, std::string> data;
+};
 
 class Registry {
  public:
@@ -72,6 +80,15 @@ class Registry {
   void WriteInteger(std::string_view name, std::int32_t value);
   void WriteBool(std::string_view name, bool value);  // stored as DWORD 0 or 1
   void WriteString(std::string_view name, std::string_view value);
+
+  // Opens `keyPath` as OpenKey(keyPath, true) does and writes `values` into it in order, as the
+  // writes above one after the other would (a later value of the same name wins), with their
+  // checks and their error, which names the first value that cannot be written; a key that
+  // cannot be opened or created fails the first value, and no key is open then. An empty list
+  // does nothing. This store does it all in one replacement of the file, all or nothing, and
+  // checks every value before it writes; a store of single writes may be left with the values
+  // before a failing one written.
+  void WriteValues(std::string_view keyPath, const std::vector<RegistryValue>& values);
 
   const std::filesystem::path& File() const;
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/platform/child_process.h"
+#include "tests/support/file_watch.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::platform {
@@ -436,6 +437,76 @@ TEST_F(RegistryTest, FailedWritesRaiseAndChangeNothing) {
   EXPECT_EQ(ReadFile(File()), content);
 }
 
+TEST_F(RegistryTest, WriteValuesChangesTheFileOnceAllOrNothing) {
+  const std::string before = std::string(kHeader) + kSection + "\"A\"=dword:00000001\n" +
+                             "\n[HKEY_CURRENT_USER\\Software\\Other]\n\"Z\"=\"z\"\n";
+  WriteFile(File(), before);
+  Registry reg;
+  {
+    qm::test::FileWatch watch(File());
+    reg.WriteValues(kKey, {{"A", 2}, {"B", std::string("x")}, {"a", 3}, {"C", 4}});
+    EXPECT_EQ(watch.Take().replacements, 1);
+  }
+  // The later "a" replaces "A"; new values follow the key's last one; the key stays open.
+  const std::string written = std::string(kHeader) + kSection +
+                              "\"a\"=dword:00000003\n\"B\"=\"x\"\n\"C\"=dword:00000004\n" +
+                              "\n[HKEY_CURRENT_USER\\Software\\Other]\n\"Z\"=\"z\"\n";
+  EXPECT_EQ(ReadFile(File()), written);
+  EXPECT_EQ(reg.ReadInteger("A"), 3);
+
+  // A missing key is created with its values, in the same one replacement.
+  {
+    qm::test::FileWatch watch(File());
+    reg.WriteValues("Software\\New", {{"N", 1}});
+    EXPECT_EQ(watch.Take().replacements, 1);
+  }
+  EXPECT_EQ(ReadFile(File()),
+            written + "\n[HKEY_CURRENT_USER\\Software\\New]\n\"N\"=dword:00000001\n");
+  const std::string now = ReadFile(File());
+
+  struct Refusal {
+    const char* what;
+    const char* key;
+    std::vector<RegistryValue> values;
+    const char* error;
+  };
+  const Refusal refusals[] = {
+      {"a text the format cannot hold",
+       kKey,
+       {{"D", 1}, {"E", std::string("two\nlines")}},
+       "Failed to set data for 'E'"},
+      {"a name the format cannot hold",
+       kKey,
+       {{"D", 1}, {"F\r", 1}},
+       "Failed to set data for 'F\r'"},
+      {"a key path the format cannot hold", "Bad\nKey", {{"D", 1}}, "Failed to set data for 'D'"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.what);
+    try {
+      reg.WriteValues(r.key, r.values);
+      ADD_FAILURE() << "not refused";
+    } catch (const RegistryError& e) {
+      EXPECT_STREQ(e.what(), r.error);
+    }
+    EXPECT_EQ(ReadFile(File()), now);
+  }
+
+  // A store that cannot be written fails the first value and leaves no key open.
+  std::filesystem::remove(File().string() + ".lock");
+  std::filesystem::create_directory(File().string() + ".lock");
+  testing::internal::CaptureStderr();
+  try {
+    reg.WriteValues(kKey, {{"G", 1}, {"H", 2}});
+    ADD_FAILURE() << "the write did not fail";
+  } catch (const RegistryError& e) {
+    EXPECT_STREQ(e.what(), "Failed to set data for 'G'");
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(reg.HasCurrentKey());
+  EXPECT_EQ(ReadFile(File()), now);
+}
+
 TEST_F(RegistryTest, UnwritableConfigFolderFailsTheWrite) {
   WriteFile(home_.ConfigHome() / "quillmoor", "a file where the folder should be");
   testing::internal::CaptureStderr();
@@ -574,11 +645,11 @@ TEST_F(RegistryTest, KilledWriterLeavesTheOldOrTheNewFileWhole) {
 // while, and long enough in all that a waiter passed over for ten seconds would give up.
 TEST_F(RegistryTest, SixteenBusyWritersAllGetTheirTurn) {
   constexpr int kWriters = 16;
-  constexpr int kWritesEach = 64;
+  constexpr int kWritesEach = 24;
   {
     Registry reg;
     ASSERT_TRUE(reg.OpenKey("Software\\Ballast", true));
-    reg.WriteString("Ballast", std::string(1 << 18, 'b'));
+    reg.WriteString("Ballast", std::string(1 << 22, 'b'));
     ASSERT_TRUE(reg.OpenKey(kKey, true));
   }
   const std::filesystem::path errFile = home_.Root() / "stderr";
