@@ -25,14 +25,17 @@ std::filesystem::path WindowsDirectory();
 std::filesystem::path ProfilePath(std::string_view fileName);
 
 // Sets `key` in `section` of the file to `value`, creating the file, the section or the key when
-// missing (missing folders as MakePrivateFolders makes them). Returns false, changing nothing, when
-// the file cannot be read or written, or when a name or the value holds a line break or NUL (the
-// format cannot hold them), or a name is empty, a section name holds "]" or a key holds "=".
+// missing (missing folders as MakePrivateFolders makes them). The value is kept as given, blanks
+// included. Returns false, changing nothing, when the file cannot be read or written, or when a
+// name or the value holds a line break or NUL (the format cannot hold them), or a name is blank,
+// a section name holds "]", or a key holds "=" or begins (after blanks) with ";", "#" or "["
+// (it would read back as a comment or a section header, and never be found again).
 bool WritePrivateProfileStringA(std::string_view section, std::string_view key,
                                 std::string_view value, std::string_view fileName);
 
-// The text of an initialisation file after that change (the edit itself, without the file).
-// New lines take the ending of the file's first line; a file without one gets CRLF.
+// The text of an initialisation file after that change (the edit itself, without the file): the
+// text unchanged for what WritePrivateProfileStringA refuses. New lines take the ending of the
+// file's first line; a file without one gets CRLF.
 std::string SetProfileString(std::string_view text, std::string_view section, std::string_view key,
                              std::string_view value);
 

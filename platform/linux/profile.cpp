@@ -98,6 +98,19 @@ class FolderLock {
   int fd_;
 };
 
+// Whether the key can be written so that it is found again and the file keeps its shape: no line
+// break or NUL anywhere, names not blank, no "]" in the section name, no "=" in the key, and a key
+// that does not begin like a comment or a section header.
+bool CanWrite(std::string_view section, std::string_view key, std::string_view value) {
+  if (TrimBlanks(section).empty() || TrimBlanks(key).empty()) return false;
+  if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value))
+    return false;
+  if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos)
+    return false;
+  const char first = TrimBlanks(key).front();
+  return first != ';' && first != '#' && first != '[';
+}
+
 }  // namespace
 
 std::filesystem::path WindowsDirectory() {
@@ -112,6 +125,7 @@ std::filesystem::path ProfilePath(std::string_view fileName) {
 
 std::string SetProfileString(std::string_view text, std::string_view section, std::string_view key,
                              std::string_view value) {
+  if (!CanWrite(section, key, value)) return std::string(text);
   std::string_view bom;
   if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
     bom = kUtf8Bom;
@@ -159,9 +173,12 @@ std::string SetProfileString(std::string_view text, std::string_view section, st
         emit(lines[i]);
         continue;
       }
+      // The line's own blanks after "=" stay, unless the value brings blanks of its own: then
+      // it stands right after "=" as given, so that writing it again changes nothing.
       std::string_view t = lines[i].text;
       std::size_t valueStart = t.find('=') + 1;
-      while (valueStart < t.size() && IsBlank(t[valueStart])) ++valueStart;
+      if (value.empty() || !IsBlank(value.front()))
+        while (valueStart < t.size() && IsBlank(t[valueStart])) ++valueStart;
       out.append(t.substr(0, valueStart));
       out.append(value);
       out.append(lines[i].eol);
@@ -286,9 +303,11 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    temp = folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                     std::to_string(counter++) + "-" +
-                     std::to_string(static_cast<unsigned long long>(stamp) % 1000000u));
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+            std::to_string(static_cast<unsigned long long>(stamp) % 1000000u);
+    temp = folder / name;
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0 && errno != EEXIST) return fail(ErrnoText("cannot create", temp));
   }
@@ -323,11 +342,7 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
 
 bool WritePrivateProfileStringA(std::string_view section, std::string_view key,
                                 std::string_view value, std::string_view fileName) {
-  if (TrimBlanks(section).empty() || TrimBlanks(key).empty() || fileName.empty()) return false;
-  if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value) ||
-      HasLineBreakOrNul(fileName))
-    return false;
-  if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos)
+  if (!CanWrite(section, key, value) || fileName.empty() || HasLineBreakOrNul(fileName))
     return false;
 
   std::filesystem::path path = ProfilePath(fileName);

@@ -35,6 +35,8 @@ class SetProfileStringTest : public ::testing::TestWithParam<EditCase> {};
 TEST_P(SetProfileStringTest, ChangesOnlyTheKey) {
   const EditCase& c = GetParam();
   EXPECT_EQ(SetProfileString(c.before, c.section, c.key, c.value), c.after);
+  // The key is found again: the same write a second time changes nothing.
+  EXPECT_EQ(SetProfileString(c.after, c.section, c.key, c.value), c.after);
 }
 
 const std::string kSystemIni =
@@ -71,7 +73,19 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"MissingSectionIsAppended", "[x]\na=1", "boot", "SCRNSAVE.EXE", "/q",
                  "[x]\na=1\n\n[boot]\nSCRNSAVE.EXE=/q\n"},
         EditCase{"ByteOrderMarkStays", "\xEF\xBB\xBF[boot]\r\nk=1\r\n", "boot", "k", "2",
-                 "\xEF\xBB\xBF[boot]\r\nk=2\r\n"}),
+                 "\xEF\xBB\xBF[boot]\r\nk=2\r\n"},
+        // A value is kept as given, its leading blanks too; the blanks after "=" of the line it
+        // replaces are kept only before a value that has none of its own.
+        EditCase{"ValueWithLeadingBlanks", "[boot]\nk=old\nj = old\n", "boot", "k", "  x",
+                 "[boot]\nk=  x\nj = old\n"},
+        EditCase{"ValueWithLeadingBlanksAfterSpacedEquals", "[boot]\nk = old\n", "boot", "k", " x ",
+                 "[boot]\nk = x \n"},
+        EditCase{"NewKeyWithLeadingBlanksInItsValue", "[boot]\n", "boot", "k", "\t x",
+                 "[boot]\nk=\t x\n"},
+        // Keys that would read as a comment or a section header are refused: nothing changes.
+        EditCase{"SemicolonKeyRefused", kSystemIni, "boot", ";k", "v", kSystemIni},
+        EditCase{"HashKeyRefused", kSystemIni, "boot", " #k", "v", kSystemIni},
+        EditCase{"BracketKeyRefused", kSystemIni, "boot", "[k]", "v", kSystemIni}),
     [](const ::testing::TestParamInfo<EditCase>& param) { return std::string(param.param.name); });
 
 class ProfileFileTest : public ::testing::Test {
@@ -117,6 +131,8 @@ TEST_F(ProfileFileTest, RefusesWhatWouldCorruptTheFile) {
   EXPECT_FALSE(WritePrivateProfileStringA("bo]ot", "k", "v", "SYSTEM.INI"));
   EXPECT_FALSE(WritePrivateProfileStringA("boot", "k=x", "v", "SYSTEM.INI"));
   EXPECT_FALSE(WritePrivateProfileStringA("", "k", "v", "SYSTEM.INI"));
+  for (const char* key : {";k", "#k", "[k", "  ;k"})
+    EXPECT_FALSE(WritePrivateProfileStringA("boot", key, "v", "SYSTEM.INI")) << key;
   EXPECT_EQ(ReadFile(Ini()), before);
 
   // A file that cannot be read is never replaced by one holding only the new key.
