@@ -102,6 +102,12 @@ class MakeDefaultTest : public ::testing::Test {
     EXPECT_EQ(o.err, "");
   }
 
+  // The environment of this home with `bin` as the only folder of PATH.
+  std::vector<std::string> Environment(const std::filesystem::path& bin) const {
+    return {"HOME=" + home_.Home().string(), "XDG_CONFIG_HOME=" + home_.ConfigHome().string(),
+            "PATH=" + bin.string()};
+  }
+
   std::optional<std::string> Desktop(const char* name) const {
     qm::platform::Registry reg;
     if (!reg.OpenKey("Control Panel\\Desktop", false)) return std::nullopt;
@@ -257,8 +263,54 @@ TEST_F(MakeDefaultTest, FoldersAndFilesItCreatesArePrivate) {
   EXPECT_EQ(mode(home / ".config" / "quillmoor" / "user.reg"), 0600u);
 }
 
-TEST_F(MakeDefaultTest, NoXScreenSaverFileMeansNoneIsMade) {
-  RunQuietly({MakeSaver("q.scr").string()});
+TEST_F(MakeDefaultTest, WithoutXScreenSaverNoSettingsFileIsMade) {
+  std::filesystem::create_directories(home_.Root() / "bin");
+  RunQuietly({MakeSaver("q.scr").string()}, Environment(home_.Root() / "bin"));
+  EXPECT_FALSE(std::filesystem::exists(Prefs()));
+  EXPECT_EQ(Desktop("ScreenSaveActive"), "1");  // the rest as ever
+}
+
+// XScreenSaver installed but never set up: a settings file with just what makes it run the file,
+// with the system's timeout in whole minutes; the daemon has defaults for the rest.
+TEST_F(MakeDefaultTest, InstalledXScreenSaverWithoutSettingsGetsAFile) {
+  const std::filesystem::path bin = home_.Root() / "bin";
+  WriteFile(bin / "xscreensaver", "#!/bin/sh\n");
+  ::chmod((bin / "xscreensaver").c_str(), 0755);
+  const std::filesystem::path saver = MakeSaver("Quillmoor");
+  struct Case {
+    const char* stored;  // the system's timeout in seconds; nullptr: none
+    const char* timeout;
+  };
+  for (Case c : {Case{nullptr, "0:01:00"}, Case{"600", "0:10:00"}, Case{"3601", "1:01:00"}}) {
+    SCOPED_TRACE(c.stored ? c.stored : "(none)");
+    std::filesystem::remove(Prefs());
+    if (c.stored) SetDesktop("ScreenSaveTimeOut", c.stored);
+    RunQuietly({saver.string()}, Environment(bin));
+    const std::string expected = std::string(
+                                     "# XScreenSaver Preferences File\n"
+                                     "# Started by makedefault with the screensaver it makes the "
+                                     "default and a timeout; XScreenSaver\n"
+                                     "# takes every other setting from its defaults, and its "
+                                     "settings program keeps them here.\n"
+                                     "\n"
+                                     "timeout:\t") +
+                                 c.timeout +
+                                 "\n\n"
+                                 "mode:\t\tone\n"
+                                 "selected:\t0\n"
+                                 "programs:\t\\\n"
+                                 "\t\t\t\t\"Quillmoor\" " +
+                                 saver.string() + " -root\t\\n\\\n\n";
+    EXPECT_EQ(ReadFile(Prefs()), expected);
+    struct stat st {};
+    ASSERT_EQ(::stat(Prefs().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    RunQuietly({saver.string()}, Environment(bin));  // found again: nothing changes
+    EXPECT_EQ(ReadFile(Prefs()), expected);
+  }
+  // A path that names no file makes no settings file either.
+  std::filesystem::remove(Prefs());
+  RunQuietly({(home_.Root() / "missing").string()}, Environment(bin));
   EXPECT_FALSE(std::filesystem::exists(Prefs()));
 }
 

@@ -672,7 +672,7 @@ TEST_F(RegistryTest, SixteenBusyWritersAllGetTheirTurn) {
   }
   for (int w = 0; w < kWriters; ++w)
     EXPECT_EQ(
-        qm::test::ExitCode(writers[static_cast<std::size_t>(w)]->Wait(std::chrono::seconds(240))),
+        qm::test::ExitCode(writers[static_cast<std::size_t>(w)]->Wait(std::chrono::seconds(180))),
         0)
         << "writer " << w;
   EXPECT_EQ(ReadFile(errFile), "");
