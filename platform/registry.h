@@ -7,11 +7,15 @@
 //
 // The calls mirror what the saver needs of a registry object: open a key (optionally creating
 // it), read and write typed values, close. Reads see the file as it was when the key was opened;
-// every write re-reads the file under an exclusive lock, changes one value and replaces the file
-// atomically, so two processes writing at once lose nothing and a crash leaves the old or the new
-// file whole. Every other key, value and line (comments, other hives, lines not understood) is
-// kept byte for byte. A file that cannot be parsed is renamed to "user.reg.corrupt-<date-time>",
-// reported on stderr, and the store starts empty; it is never written over.
+// every write re-reads the file under an exclusive lock, changes its value (or values, for
+// WriteValues) and replaces the file atomically, so two processes writing at once lose nothing
+// and a crash leaves the old or the new file whole. Writers wait for the lock in turn; a write
+// fails only when the lock's holder keeps it for seconds while no other writer gets it. A store
+// that is not a regular file (a folder, a FIFO) is neither waited on nor replaced: it reads as
+// empty and every write fails. Every other key, value and line (comments, other hives, lines not
+// understood) is kept byte for byte. A file that cannot be parsed is renamed to
+// "user.reg.corrupt-<date-time>", reported on stderr, and the store starts empty; it is never
+// written over.
 #pragma once
 
 #include <cstdint>

@@ -2,33 +2,28 @@
 //
 // The file is kept as a list of lines exactly as read. A write changes only the lines of the values
 // it sets (or inserts lines, or appends one section), so every other key, value, comment and
-// line this code does not understand comes back byte for byte. Writers serialise on an flock of a
-// companion ".lock" file, re-read the file under it and replace the file by rename; readers take
-// no lock, because a rename never shows them a half-written file.
+// line this code does not understand comes back byte for byte. Writers take turns on a companion
+// ".lock" file (file_lock.h), re-read the file under it and replace the file by rename; readers
+// take no lock, because a rename never shows them a half-written file.
 #include "platform/registry.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <deque>
 #include <map>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "platform/linux/file_lock.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/user_dirs.h"
@@ -41,12 +36,6 @@ constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kOldHeader = "REGEDIT4";
 constexpr std::string_view kHive = "HKEY_CURRENT_USER";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-// A writer holds the lock for the few milliseconds of one write. A waiter keeps waiting as long as
-// the lock goes from writer to writer; only when one holder keeps it this long, with no other
-// writer getting it, is something wrong with that process, and the write is reported as failed.
-constexpr auto kStallLimit = std::chrono::seconds(10);
-// How often a waiter looks whether the lock has moved on.
-constexpr auto kProgressCheck = std::chrono::milliseconds(200);
 
 // ---------------------------------------------------------------------------------------------
 // Text helpers
@@ -513,124 +502,23 @@ void ReplaceFile(const std::filesystem::path& file, std::string_view bytes) {
   if (dir.get() >= 0) fsync(dir.get());  // best effort: the data itself is already safe
 }
 
-// The number of times the lock has been taken, kept in the lock file's first bytes by each
-// holder: the waiters' sign that the lock moves on. (A lock file without it reads 0.)
-std::uint64_t Turns(int fd) {
-  std::uint64_t turns = 0;
-  if (pread(fd, &turns, sizeof turns, 0) != static_cast<ssize_t>(sizeof turns)) return 0;
-  return turns;
-}
-
-// A blocking flock of `fd` on a thread of its own, so that the caller can give up waiting. Once
-// the caller has given up, the thread owns `fd` and closes it as soon as it has the lock.
-class PendingLock {
- public:
-  explicit PendingLock(int fd) : state_(std::make_shared<State>()) {
-    std::thread([state = state_, fd] {
-      int rc;
-      do {
-        rc = flock(fd, LOCK_EX);
-      } while (rc != 0 && errno == EINTR);
-      const int err = rc == 0 ? 0 : errno;
-      std::lock_guard<std::mutex> hold(state->mutex);
-      if (state->abandoned) {
-        close(fd);
-        return;
-      }
-      state->done = true;
-      state->error = err;
-      state->changed.notify_one();
-    }).detach();
-  }
-
-  // Waits up to `wait` for the flock; its errno (0: locked), or nullopt while it is not done.
-  std::optional<int> WaitFor(std::chrono::milliseconds wait) {
-    std::unique_lock<std::mutex> hold(state_->mutex);
-    if (!state_->changed.wait_for(hold, wait, [this] { return state_->done; })) return std::nullopt;
-    return state_->error;
-  }
-
-  // Stops waiting; false when the flock is done after all (WaitFor then gives its result and
-  // the caller keeps `fd`), true when the thread now owns `fd`.
-  bool Abandon() {
-    std::lock_guard<std::mutex> hold(state_->mutex);
-    if (state_->done) return false;
-    state_->abandoned = true;
-    return true;
-  }
-
- private:
-  struct State {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool done = false;
-    bool abandoned = false;
-    int error = 0;
-  };
-  std::shared_ptr<State> state_;
-};
-
-// The exclusive write lock of the file, held while the object lives.
-//
-// Waiters block in the kernel, which hands the lock to one of them the moment it is released;
-// polling instead lets whoever happens to ask at the right moment win, and a busy writer that
-// asks again at once wins nearly every time, so that others starved. A waiter gives up only when
-// the lock has not moved on for kStallLimit.
+// The write lock of the file, held while the object lives.
 class WriteLock {
  public:
-  explicit WriteLock(const std::filesystem::path& file) : fd_(-1) {
-    std::filesystem::path lock_file = file;
-    lock_file += ".lock";
-    int fd = open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) Fail("cannot open " + lock_file.string(), errno);
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int err = errno;
-      if (err != EWOULDBLOCK && err != EINTR) {
-        close(fd);
-        Fail("cannot lock " + lock_file.string(), err);
-      }
-      Wait(fd, lock_file);
-    }
-    fd_ = fd;
-    // Only the waiters' patience depends on the count: failing to store it fails no write.
-    const std::uint64_t turns = Turns(fd_) + 1;
-    [[maybe_unused]] const ssize_t stored = pwrite(fd_, &turns, sizeof turns, 0);
-  }
-  ~WriteLock() { close(fd_); }
-  WriteLock(const WriteLock&) = delete;
-  WriteLock& operator=(const WriteLock&) = delete;
+  explicit WriteLock(const std::filesystem::path& file) : lock_(Take(file)) {}
 
  private:
-  // Returns with `fd` locked, or throws IoFailure having handed `fd` to the pending lock.
-  static void Wait(int fd, const std::filesystem::path& lock_file) {
-    std::optional<PendingLock> pending;
+  static std::unique_ptr<ExclusiveFileLock> Take(const std::filesystem::path& file) {
+    std::filesystem::path lock_file = file;
+    lock_file += ".lock";
     try {
-      pending.emplace(fd);
-    } catch (const std::system_error& e) {
-      close(fd);
-      throw IoFailure{"cannot wait for " + lock_file.string() + ": " + e.what()};
-    }
-    std::uint64_t seen = Turns(fd);
-    auto moved = std::chrono::steady_clock::now();
-    for (;;) {
-      if (std::optional<int> err = pending->WaitFor(kProgressCheck)) {
-        if (*err == 0) return;
-        close(fd);
-        Fail("cannot lock " + lock_file.string(), *err);
-      }
-      const auto now = std::chrono::steady_clock::now();
-      if (const std::uint64_t turns = Turns(fd); turns != seen) {
-        seen = turns;
-        moved = now;
-      } else if (now - moved >= kStallLimit) {
-        if (!pending->Abandon()) continue;  // it came just now
-        throw IoFailure{"cannot lock " + lock_file.string() + ": its holder has kept it for " +
-                        std::to_string(kStallLimit.count()) + " s"};
-      }
+      return std::make_unique<ExclusiveFileLock>(lock_file);
+    } catch (const FileLockError& e) {
+      throw IoFailure{e.what()};
     }
   }
 
-  int fd_;
+  std::unique_ptr<ExclusiveFileLock> lock_;
 };
 
 std::string Timestamp() {
