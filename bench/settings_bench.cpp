@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "platform/profile.h"
 #include "platform/registry.h"
 #include "saver/host/settings.h"
 
@@ -65,13 +65,15 @@ const std::string kSaverKey =
 
 class Store {
  public:
+  // The store of the current user, in a folder of its own: XDG_CONFIG_HOME points there.
   Store() : dir_(fs::temp_directory_path() / ("qm-bench-store-" + std::to_string(getpid()))) {
-    fs::create_directories(dir_);
+    fs::create_directories(dir_ / "quillmoor");
+    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     others_ = "Windows Registry Editor Version 5.00\n" + OtherKeys();
   }
   ~Store() { fs::remove_all(dir_); }
 
-  fs::path File() const { return dir_ / "user.reg"; }
+  fs::path File() const { return dir_ / "quillmoor" / "user.reg"; }
   std::size_t Size() const { return others_.size() + kSaverKey.size(); }
 
   void Write(bool withSaverKey) const {
@@ -92,7 +94,12 @@ const Store& TheStore() {
 void BM_ReadTheFile(benchmark::State& state) {
   const Store& store = TheStore();
   store.Write(true);
-  for (auto _ : state) benchmark::DoNotOptimize(qm::platform::ReadWholeFile(store.File()));
+  for (auto _ : state) {
+    std::ifstream in(store.File(), std::ios::binary);
+    std::string bytes(store.Size(), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    benchmark::DoNotOptimize(bytes);
+  }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(store.Size()));
   state.counters["MB"] = static_cast<double>(store.Size()) / 1e6;
 }
@@ -101,7 +108,7 @@ void BM_LoadSettingsAllPresent(benchmark::State& state) {
   const Store& store = TheStore();
   store.Write(true);
   for (auto _ : state) {
-    qm::platform::Registry registry(store.File());
+    qm::platform::Registry registry;
     qm::saver::SaverSettings s;
     qm::saver::LoadSettings(registry, s);
     benchmark::DoNotOptimize(s);
@@ -114,7 +121,7 @@ void BM_LoadSettingsWritingTheDefaults(benchmark::State& state) {
     state.PauseTiming();
     store.Write(false);
     state.ResumeTiming();
-    qm::platform::Registry registry(store.File());
+    qm::platform::Registry registry;
     qm::saver::SaverSettings s;
     qm::saver::LoadSettings(registry, s);
     benchmark::DoNotOptimize(s);
