@@ -44,9 +44,8 @@ void PlaceAtRandom(Engine& e, int W, int H) {
   const int x = e.R(W - pw);
   const int y = e.R(H - ph);
   if (s.copypic.Width() != W || s.copypic.Height() != H) s.copypic.Resize(W, H);
-  const Rect block =
-      platform::CopyRect(s.copypic, {x, y, x + pw - 1, y + ph - 1}, s.copiedPictureFromJPEG,
-                         {0, 0, pw - 1, ph - 1});
+  const Rect block = platform::CopyRect(s.copypic, {x, y, x + pw - 1, y + ph - 1},
+                                        s.copiedPictureFromJPEG, {0, 0, pw - 1, ph - 1});
   // Black around the block only: the frame is written once.
   if (block.Empty()) {
     s.copypic.Fill({0, 0, W, H}, kBlack);
@@ -98,7 +97,13 @@ void DamageList::Add(const Rect& r) {
 }
 
 void CopyFrameRect(Engine& e, Rect Dest, Rect Source) {
-  e.damage.Add(platform::CopyRect(e.surfaces.Image1, Dest, e.surfaces.copypic, Source));
+  const Rect written = platform::CopyRect(e.surfaces.Image1, Dest, e.surfaces.copypic, Source);
+  e.damage.Add(written);
+  if (e.copyObserver && !written.Empty()) {
+    Dest = Normalised(Dest);
+    Source = Normalised(Source);
+    e.copyObserver->Copied(written, Source.Left - Dest.Left, Source.Top - Dest.Top);
+  }
 }
 
 void CopyFrameRectDelta(Engine& e, Rect current, Rect previous) {
@@ -132,7 +137,8 @@ void CopyFrameColumns(Engine& e, int first, int spacing, int count) {
   // First and last column of the set that lie on both surfaces.
   int k0 = 0;
   if (first < 0) k0 = (-first + spacing - 1) / spacing;
-  const long long lastWanted = static_cast<long long>(first) + static_cast<long long>(count - 1) * spacing;
+  const long long lastWanted =
+      static_cast<long long>(first) + static_cast<long long>(count - 1) * spacing;
   const long long lastOnScreen = std::min<long long>(lastWanted, width - 1);
   if (lastOnScreen < static_cast<long long>(first) + static_cast<long long>(k0) * spacing) return;
   const int c0 = first + k0 * spacing;
@@ -142,7 +148,10 @@ void CopyFrameColumns(Engine& e, int first, int spacing, int count) {
     const platform::Pixel* s = frame.Row(y);
     for (int c = c0; c <= c1; c += spacing) d[c] = s[c];
   }
-  for (int c = c0; c <= c1; c += spacing) e.damage.Add({c, 0, c + 1, height});
+  for (int c = c0; c <= c1; c += spacing) {
+    e.damage.Add({c, 0, c + 1, height});
+    if (e.copyObserver) e.copyObserver->Copied({c, 0, c + 1, height}, 0, 0);
+  }
 }
 
 void CopyTile(Engine& e, int Col, int Row, int SrcCol, int SrcRow) {

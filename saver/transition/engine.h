@@ -71,11 +71,11 @@ struct TransitionState {
   int TickInterval = 0;  // Timer1 interval in ms drawn by the start routine (all)
   int EffectMode = 0;    // variant: direction, shape, pass (outward wipes, move-in, wipes,
                          // random blocks, interlaces)
-  std::array<int, 5> StripKinds{};  // entries 1 ... 4 (curtains)
+  std::array<int, 5> StripKinds{};                      // entries 1 ... 4 (curtains)
   std::vector<int> LineOrder = std::vector<int>(4096);  // shuffled lines (line dissolves)
-  int CellWidth = 0;   // grid cell size of CopyTile (random blocks, block dissolves)
+  int CellWidth = 0;  // grid cell size of CopyTile (random blocks, block dissolves)
   int CellHeight = 0;
-  CellGrid CellDone;   // revealed cells (random blocks, block dissolves)
+  CellGrid CellDone;  // revealed cells (random blocks, block dissolves)
 };
 
 // Screen rectangles changed since the window last repainted. Fixed capacity, so a step never
@@ -91,6 +91,15 @@ class DamageList {
  private:
   std::array<Rect, kCapacity> rects_{};
   std::size_t count_ = 0;
+};
+
+// Sees every copy of the frame onto the screen, after clipping: the screen rectangle written and
+// the offset (dx, dy) of its source in the frame (the source is dest moved by dx, dy). The
+// benchmarks record the effects' copies through it; nothing else needs it.
+class CopyObserver {
+ public:
+  virtual ~CopyObserver() = default;
+  virtual void Copied(const Rect& dest, int dx, int dy) = 0;
 };
 
 class Engine {
@@ -109,6 +118,7 @@ class Engine {
   const saver::SaverSettings& settings;
   platform::Random& random;
   platform::Timer& timer1;
+  CopyObserver* copyObserver = nullptr;
 };
 
 // Copies Source of copypic onto Dest of Image1 by the rules of platform::CopyRect and records the
