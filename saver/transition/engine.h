@@ -106,9 +106,14 @@ class Engine {
  public:
   Engine(const saver::SaverSettings& showSettings, platform::Random& generator,
          platform::Timer& timer)
-      : settings(showSettings), random(generator), timer1(timer) {}
+      : settings(showSettings),
+        random(generator),
+        timer1(timer),
+        seeded_(dynamic_cast<platform::SeededRandom*>(&generator)) {}
 
-  int R(int n) { return random.R(n); }
+  // The program's generator is drawn from inline (the block dissolves draw hundreds of values a
+  // tick); any other generator, such as a test's script, through the interface.
+  int R(int n) { return seeded_ ? seeded_->R(n) : random.R(n); }
   int W() const { return surfaces.Image1.Width(); }
   int H() const { return surfaces.Image1.Height(); }
 
@@ -119,6 +124,9 @@ class Engine {
   platform::Random& random;
   platform::Timer& timer1;
   CopyObserver* copyObserver = nullptr;
+
+ private:
+  platform::SeededRandom* seeded_;
 };
 
 // Copies Source of copypic onto Dest of Image1 by the rules of platform::CopyRect and records the
