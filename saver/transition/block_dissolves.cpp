@@ -10,9 +10,12 @@ namespace qm::transition {
 
 namespace {
 
-bool IsForwardEntry(int entry) { return entry == 27 || entry == 29; }
+bool IsForwardEntry(int entry) {
+  return entry == 27 || entry == 29;
+}
 
-// Reveals n / 3 hidden cells of `line`, a grid column when `columns`, else a grid row.
+// Reveals n / 3 hidden cells of `line`, a grid column when `columns`, else a grid row. The cells
+// are queued; the step copies the cells of its three lines together once all are drawn.
 void RevealThird(Engine& e, bool columns, int line) {
   TransitionState& s = e.state;
   const int n = s.EffectStep;
@@ -21,11 +24,11 @@ void RevealThird(Engine& e, bool columns, int line) {
     if (columns) {
       while (s.CellDone.Get(line, p)) p = e.R(n) + 1;
       s.CellDone.Set(line, p, true);
-      CopyTile(e, line, p);
+      QueueTile(e, line, p);
     } else {
       while (s.CellDone.Get(p, line)) p = e.R(n) + 1;
       s.CellDone.Set(p, line, true);
-      CopyTile(e, p, line);
+      QueueTile(e, p, line);
     }
   }
 }
@@ -42,6 +45,7 @@ void StepForward(Engine& e, bool columns) {
   RevealThird(e, columns, at);
   RevealThird(e, columns, at - 1);
   RevealThird(e, columns, at - 2);
+  FlushFrameCopies(e);
   s.EffectCounter = at + 1;
   s.EffectRunning = true;
 }
@@ -57,6 +61,7 @@ void StepBackward(Engine& e, bool columns) {
   RevealThird(e, columns, at - 2);
   RevealThird(e, columns, at - 1);
   RevealThird(e, columns, at);
+  FlushFrameCopies(e);
   s.EffectCounter = at - 1;
   s.EffectRunning = true;
 }
@@ -90,9 +95,17 @@ void SetUpBlockDissolve(Engine& e, const std::string& FileName, int n, int inter
   s.EffectRunning = true;
 }
 
-void StepBlockDissolveRight(Engine& e) { StepForward(e, true); }
-void StepBlockDissolveLeft(Engine& e) { StepBackward(e, true); }
-void StepBlockDissolveDown(Engine& e) { StepForward(e, false); }
-void StepBlockDissolveUp(Engine& e) { StepBackward(e, false); }
+void StepBlockDissolveRight(Engine& e) {
+  StepForward(e, true);
+}
+void StepBlockDissolveLeft(Engine& e) {
+  StepBackward(e, true);
+}
+void StepBlockDissolveDown(Engine& e) {
+  StepForward(e, false);
+}
+void StepBlockDissolveUp(Engine& e) {
+  StepBackward(e, false);
+}
 
 }  // namespace qm::transition

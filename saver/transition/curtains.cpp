@@ -4,6 +4,7 @@
 #include "saver/transition/curtains.h"
 
 #include <algorithm>
+#include <array>
 
 namespace qm::transition {
 
@@ -134,27 +135,33 @@ void StepCurtains(Engine& e) {
   const int lastColumnBand = gap && (right || left) ? LastBand(L, n, W, right, coveredColumns) : L;
   const int lastRowBand = gap && (down || up) ? LastBand(L, n, H, down, coveredRows) : L;
   const int gapTop = coveredRows + 1, gapLeft = coveredColumns + 1;
+  // A kind that an earlier entry already drew this tick would copy the same lines again.
+  std::array<bool, 5> drawn{};
   for (int k = 1; k <= 4; ++k) {
     s.EffectCounter3 = k;
     const int kind = s.StripKinds[static_cast<std::size_t>(k)];
     int offset = 0;
-    if (kind < 1 || kind > 4 || !GainedLine(kind, j, offset)) continue;
+    if (kind < 1 || kind > 4 || drawn[static_cast<std::size_t>(kind)] ||
+        !GainedLine(kind, j, offset)) {
+      continue;
+    }
+    drawn[static_cast<std::size_t>(kind)] = true;
     if (kind <= 2) {
-      // One column in every band, copied in one pass over the rows.
-      CopyFrameColumns(e, offset, n, L + 1);
-      for (int i = L + 1; i <= lastColumnBand; ++i) {
+      for (int i = 0; i <= lastColumnBand; ++i) {
         const int column = i * n + offset;
-        CopyFrameRect(e, {column, gapTop, column + 1, H}, {column, gapTop, column + 1, H});
+        if (column >= W) break;
+        if (column >= 0) QueueFrameRect(e, {column, i <= L ? 0 : gapTop, column + 1, H});
       }
     } else {
       for (int i = 0; i <= lastRowBand; ++i) {
         const int row = i * n + offset;
         if (row >= H) break;
-        const int from = i <= L ? 0 : gapLeft;
-        CopyFrameRect(e, {from, row, s.FrameWidth, row + 1}, {from, row, s.FrameWidth, row + 1});
+        if (row >= 0) QueueFrameRect(e, {i <= L ? 0 : gapLeft, row, W, row + 1});
       }
     }
   }
+  // The tick's columns in one pass over the rows.
+  FlushFrameCopies(e);
   s.EffectCounter = L + 1;
   s.EffectRunning = true;
 }

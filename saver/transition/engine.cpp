@@ -3,6 +3,7 @@
 #include "saver/transition/engine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/jpeg.h"
@@ -82,6 +83,27 @@ void Stage(Engine& e, const std::string& FileName) {
                      {0, 0, kStagingWidth, kStagingHeight});
 }
 
+// Copies `count` pixels of one row between the two surfaces. Queued pieces are mostly a few
+// pixels wide (grid cells, two-column bands), where a call into memcpy costs more than the copy:
+// up to 16 pixels take two fixed-size, possibly overlapping moves.
+inline void CopyRowPiece(platform::Pixel* to, const platform::Pixel* from, int count) {
+  constexpr std::size_t kPixel = sizeof(platform::Pixel);
+  if (count == 1) {
+    *to = *from;
+  } else if (count <= 4) {
+    std::memcpy(to, from, 2 * kPixel);
+    std::memcpy(to + count - 2, from + count - 2, 2 * kPixel);
+  } else if (count <= 8) {
+    std::memcpy(to, from, 4 * kPixel);
+    std::memcpy(to + count - 4, from + count - 4, 4 * kPixel);
+  } else if (count <= 16) {
+    std::memcpy(to, from, 8 * kPixel);
+    std::memcpy(to + count - 8, from + count - 8, 8 * kPixel);
+  } else {
+    std::memcpy(to, from, static_cast<std::size_t>(count) * kPixel);
+  }
+}
+
 }  // namespace
 
 void DamageList::Add(const Rect& r) {
@@ -127,31 +149,58 @@ void CopyFrameRectDelta(Engine& e, Rect current, Rect previous) {
   copy({right, top, current.Right, bottom});
 }
 
-void CopyFrameColumns(Engine& e, int first, int spacing, int count) {
+void QueueFrameRect(Engine& e, Rect r) {
+  e.queued.push_back(Normalised(r));
+}
+
+void QueueTile(Engine& e, int Col, int Row) {
+  const int cw = e.state.CellWidth, ch = e.state.CellHeight;
+  e.queued.push_back({(Col - 1) * cw, (Row - 1) * ch, Col * cw, Row * ch});
+}
+
+void FlushFrameCopies(Engine& e) {
+  std::vector<Rect>& q = e.queued;
   Surface& screen = e.surfaces.Image1;
   const Surface& frame = e.surfaces.copypic;
-  if (count <= 0 || spacing <= 0) return;
   const int width = std::min(screen.Width(), frame.Width());
   const int height = std::min(screen.Height(), frame.Height());
-  if (width <= 0 || height <= 0) return;
-  // First and last column of the set that lie on both surfaces.
-  int k0 = 0;
-  if (first < 0) k0 = (-first + spacing - 1) / spacing;
-  const long long lastWanted =
-      static_cast<long long>(first) + static_cast<long long>(count - 1) * spacing;
-  const long long lastOnScreen = std::min<long long>(lastWanted, width - 1);
-  if (lastOnScreen < static_cast<long long>(first) + static_cast<long long>(k0) * spacing) return;
-  const int c0 = first + k0 * spacing;
-  const int c1 = static_cast<int>(lastOnScreen);  // inclusive, may be between two columns
-  for (int y = 0; y < height; ++y) {
-    platform::Pixel* d = screen.Row(y);
-    const platform::Pixel* s = frame.Row(y);
-    for (int c = c0; c <= c1; c += spacing) d[c] = s[c];
+  std::size_t kept = 0;
+  for (Rect r : q) {
+    r = {std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, width),
+         std::min(r.Bottom, height)};
+    if (!r.Empty()) q[kept++] = r;
   }
-  for (int c = c0; c <= c1; c += spacing) {
-    e.damage.Add({c, 0, c + 1, height});
-    if (e.copyObserver) e.copyObserver->Copied({c, 0, c + 1, height}, 0, 0);
+  q.resize(kept);
+  std::sort(q.begin(), q.end(), [](const Rect& a, const Rect& b) {
+    if (a.Top != b.Top) return a.Top < b.Top;
+    if (a.Bottom != b.Bottom) return a.Bottom < b.Bottom;
+    return a.Left < b.Left;
+  });
+  for (std::size_t first = 0; first < q.size();) {
+    std::size_t end = first + 1;
+    while (end < q.size() && q[end].Top == q[first].Top && q[end].Bottom == q[first].Bottom) ++end;
+    // One pass over the band's rows.
+    bool allColumns = true;
+    for (std::size_t k = first; k < end; ++k) allColumns &= q[k].Width() == 1;
+    for (int y = q[first].Top; y < q[first].Bottom; ++y) {
+      platform::Pixel* d = screen.Row(y);
+      const platform::Pixel* s = frame.Row(y);
+      if (allColumns) {
+        for (std::size_t k = first; k < end; ++k) d[q[k].Left] = s[q[k].Left];
+      } else {
+        for (std::size_t k = first; k < end; ++k) {
+          const Rect& r = q[k];
+          CopyRowPiece(d + r.Left, s + r.Left, r.Width());
+        }
+      }
+    }
+    first = end;
   }
+  for (const Rect& r : q) {
+    e.damage.Add(r);
+    if (e.copyObserver) e.copyObserver->Copied(r, 0, 0);
+  }
+  q.clear();
 }
 
 void CopyTile(Engine& e, int Col, int Row, int SrcCol, int SrcRow) {

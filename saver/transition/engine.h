@@ -104,12 +104,18 @@ class CopyObserver {
 
 class Engine {
  public:
+  // Queued rectangles a tick may hold without allocating: more than any effect queues on a
+  // screen up to 3840 pixels wide (the curtains' columns of the narrowest bands).
+  static constexpr std::size_t kQueueReserve = 4096;
+
   Engine(const saver::SaverSettings& showSettings, platform::Random& generator,
          platform::Timer& timer)
       : settings(showSettings),
         random(generator),
         timer1(timer),
-        seeded_(dynamic_cast<platform::SeededRandom*>(&generator)) {}
+        seeded_(dynamic_cast<platform::SeededRandom*>(&generator)) {
+    queued.reserve(kQueueReserve);
+  }
 
   // The program's generator is drawn from inline (the block dissolves draw hundreds of values a
   // tick); any other generator, such as a test's script, through the interface.
@@ -124,6 +130,7 @@ class Engine {
   platform::Random& random;
   platform::Timer& timer1;
   CopyObserver* copyObserver = nullptr;
+  std::vector<Rect> queued;  // QueueFrameRect ... FlushFrameCopies
 
  private:
   platform::SeededRandom* seeded_;
@@ -139,10 +146,19 @@ void CopyFrameRect(Engine& e, Rect Dest, Rect Source);
 // copied whole, at the cost of the new pixels only. An empty `previous` copies all of `current`.
 void CopyFrameRectDelta(Engine& e, Rect current, Rect previous);
 
-// Copies the full-height columns first, first + spacing, ... (count of them) from the frame onto
-// the same columns of the screen, row by row: the pixels of one CopyFrameRect per column, without
-// walking the screen once per column. Records one damage rectangle per column.
-void CopyFrameColumns(Engine& e, int first, int spacing, int count);
+// Queues a rectangle, the same one of frame and screen, for FlushFrameCopies. Effects that copy
+// many thin or small pieces in a tick (columns, cells) queue them, so that their random draws
+// come first and the pixels are then copied in one pass over each band of rows.
+void QueueFrameRect(Engine& e, Rect r);
+
+// Queues grid cell (Col, Row) as CopyTile would copy it onto itself.
+void QueueTile(Engine& e, int Col, int Row);
+
+// Copies the queued rectangles and empties the queue. Rectangles spanning the same rows are
+// copied together, row by row, so a thin column costs no walk of its own down both surfaces.
+// The pixels, the clipping and the damage are those of one CopyFrameRect per rectangle; their
+// order does not matter, since each copies the frame onto the same place.
+void FlushFrameCopies(Engine& e);
 
 // Copies grid cell (SrcCol, SrcRow) of the frame onto cell (Col, Row) of the screen; cells count
 // from 1, and a source index of 0 means "the same as the destination".
