@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <span>
+#include <utility>
 
 namespace qm::transition {
 
@@ -47,6 +50,31 @@ bool GainedLine(int kind, int j, int& offset) {
     offset = forward ? j - 1 : -j;
   }
   return true;
+}
+
+// Queues the columns i * n + offset of the bands first ... last (rows top ... H - 1), in
+// ascending order: the columns of two kinds are merged, so the queue needs no sorting.
+void QueueColumns(Engine& e, int first, int last, int n, std::span<const int> offsets, int top,
+                  int W, int H) {
+  const auto queue = [&](int column) {
+    if (column >= 0 && column < W) QueueFrameRect(e, {column, top, column + 1, H});
+  };
+  if (offsets.size() == 1) {
+    for (int i = first; i <= last; ++i) queue(i * n + offsets[0]);
+  } else if (offsets.size() == 2) {
+    int a = first, b = first;
+    while (a <= last || b <= last) {
+      const int ca = a <= last ? a * n + offsets[0] : INT_MAX;
+      const int cb = b <= last ? b * n + offsets[1] : INT_MAX;
+      if (ca <= cb) {
+        queue(ca);
+        ++a;
+      } else {
+        queue(cb);
+        ++b;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -137,6 +165,8 @@ void StepCurtains(Engine& e) {
   const int gapTop = coveredRows + 1, gapLeft = coveredColumns + 1;
   // A kind that an earlier entry already drew this tick would copy the same lines again.
   std::array<bool, 5> drawn{};
+  std::array<int, 2> columnOffsets{};
+  int columnKinds = 0;
   for (int k = 1; k <= 4; ++k) {
     s.EffectCounter3 = k;
     const int kind = s.StripKinds[static_cast<std::size_t>(k)];
@@ -147,20 +177,23 @@ void StepCurtains(Engine& e) {
     }
     drawn[static_cast<std::size_t>(kind)] = true;
     if (kind <= 2) {
-      for (int i = 0; i <= lastColumnBand; ++i) {
-        const int column = i * n + offset;
-        if (column >= W) break;
-        if (column >= 0) QueueFrameRect(e, {column, i <= L ? 0 : gapTop, column + 1, H});
-      }
-    } else {
-      for (int i = 0; i <= lastRowBand; ++i) {
-        const int row = i * n + offset;
-        if (row >= H) break;
-        if (row >= 0) QueueFrameRect(e, {i <= L ? 0 : gapLeft, row, W, row + 1});
-      }
+      columnOffsets[static_cast<std::size_t>(columnKinds++)] = offset;
+      continue;
+    }
+    // Rows span the width: one copy each.
+    for (int i = 0; i <= lastRowBand; ++i) {
+      const int row = i * n + offset;
+      if (row >= H) break;
+      const int from = i <= L ? 0 : gapLeft;
+      CopyFrameRect(e, {from, row, W, row + 1}, {from, row, W, row + 1});
     }
   }
   // The tick's columns in one pass over the rows.
+  if (columnKinds == 2 && columnOffsets[1] < columnOffsets[0])
+    std::swap(columnOffsets[0], columnOffsets[1]);
+  const std::span<const int> offsets(columnOffsets.data(), static_cast<std::size_t>(columnKinds));
+  QueueColumns(e, 0, L, n, offsets, 0, W, H);
+  QueueColumns(e, L + 1, lastColumnBand, n, offsets, gapTop, W, H);
   FlushFrameCopies(e);
   s.EffectCounter = L + 1;
   s.EffectRunning = true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #include "platform/jpeg.h"
@@ -83,35 +84,38 @@ void Stage(Engine& e, const std::string& FileName) {
                      {0, 0, kStagingWidth, kStagingHeight});
 }
 
+// Moves the pixels [0, k) and [count - k, count) of a row piece (k <= count <= 2 k) with both
+// loads before both stores. The frame and the screen lie at the same offset within their memory
+// pages, so a load that followed the first store would wait for it as if the two overlapped.
+template <std::size_t k>
+inline void CopyHeadAndTail(platform::Pixel* to, const platform::Pixel* from, int count) {
+  const std::size_t last = static_cast<std::size_t>(count) - k;
+  platform::Pixel head[k], tail[k];
+  std::memcpy(head, from, sizeof head);
+  std::memcpy(tail, from + last, sizeof tail);
+  std::memcpy(to, head, sizeof head);
+  std::memcpy(to + last, tail, sizeof tail);
+}
+
 // Copies `count` pixels of one row between the two surfaces. Queued pieces are mostly a few
-// pixels wide (grid cells, two-column bands), where a call into memcpy costs more than the copy:
-// up to 16 pixels take two fixed-size, possibly overlapping moves.
+// pixels wide (grid cells, two-column bands), where a call into memcpy costs more than the copy.
 inline void CopyRowPiece(platform::Pixel* to, const platform::Pixel* from, int count) {
-  constexpr std::size_t kPixel = sizeof(platform::Pixel);
   if (count == 1) {
     *to = *from;
   } else if (count <= 4) {
-    std::memcpy(to, from, 2 * kPixel);
-    std::memcpy(to + count - 2, from + count - 2, 2 * kPixel);
+    CopyHeadAndTail<2>(to, from, count);
   } else if (count <= 8) {
-    std::memcpy(to, from, 4 * kPixel);
-    std::memcpy(to + count - 4, from + count - 4, 4 * kPixel);
+    CopyHeadAndTail<4>(to, from, count);
   } else if (count <= 16) {
-    std::memcpy(to, from, 8 * kPixel);
-    std::memcpy(to + count - 8, from + count - 8, 8 * kPixel);
+    CopyHeadAndTail<8>(to, from, count);
   } else {
-    std::memcpy(to, from, static_cast<std::size_t>(count) * kPixel);
+    std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(platform::Pixel));
   }
 }
 
 }  // namespace
 
-void DamageList::Add(const Rect& r) {
-  if (r.Empty()) return;
-  if (count_ < kCapacity) {
-    rects_[count_++] = r;
-    return;
-  }
+void DamageList::MergeInto(const Rect& r) {
   Rect box = r;
   for (const Rect& old : Rects()) box = Union(box, old);
   rects_[0] = box;
@@ -150,48 +154,62 @@ void CopyFrameRectDelta(Engine& e, Rect current, Rect previous) {
 }
 
 void QueueFrameRect(Engine& e, Rect r) {
-  e.queued.push_back(Normalised(r));
+  if (e.queued.Room() == 0) FlushFrameCopies(e);
+  e.queued.Push(Normalised(r));
 }
 
 void QueueTile(Engine& e, int Col, int Row) {
-  const int cw = e.state.CellWidth, ch = e.state.CellHeight;
-  e.queued.push_back({(Col - 1) * cw, (Row - 1) * ch, Col * cw, Row * ch});
+  QueueFrameRect(e, TileRect(e.state, Col, Row));
 }
 
 void FlushFrameCopies(Engine& e) {
-  std::vector<Rect>& q = e.queued;
   Surface& screen = e.surfaces.Image1;
   const Surface& frame = e.surfaces.copypic;
   const int width = std::min(screen.Width(), frame.Width());
   const int height = std::min(screen.Height(), frame.Height());
+  const std::span<Rect> all(e.queued.Data(), e.queued.Size());
   std::size_t kept = 0;
-  for (Rect r : q) {
+  for (Rect r : all) {
     r = {std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, width),
          std::min(r.Bottom, height)};
-    if (!r.Empty()) q[kept++] = r;
+    if (!r.Empty()) all[kept++] = r;
   }
-  q.resize(kept);
-  std::sort(q.begin(), q.end(), [](const Rect& a, const Rect& b) {
+  e.queued.Shrink(0);
+  const std::span<Rect> q = all.first(kept);
+  // Rectangles of one span of rows next to each other, in column order. Most effects queue them
+  // in that order already, or in the reverse one.
+  const auto before = [](const Rect& a, const Rect& b) {
     if (a.Top != b.Top) return a.Top < b.Top;
     if (a.Bottom != b.Bottom) return a.Bottom < b.Bottom;
     return a.Left < b.Left;
-  });
+  };
+  if (!std::is_sorted(q.begin(), q.end(), before)) {
+    if (std::is_sorted(q.rbegin(), q.rend(), before)) {
+      std::reverse(q.begin(), q.end());
+    } else {
+      std::sort(q.begin(), q.end(), before);
+    }
+  }
   for (std::size_t first = 0; first < q.size();) {
     std::size_t end = first + 1;
-    while (end < q.size() && q[end].Top == q[first].Top && q[end].Bottom == q[first].Bottom) ++end;
-    // One pass over the band's rows.
-    bool allColumns = true;
-    for (std::size_t k = first; k < end; ++k) allColumns &= q[k].Width() == 1;
+    bool sameWidth = true;
+    const int width0 = q[first].Width();
+    for (; end < q.size() && q[end].Top == q[first].Top && q[end].Bottom == q[first].Bottom; ++end)
+      sameWidth &= q[end].Width() == width0;
+    // One pass over the span's rows.
+    const Rect* run = q.data() + first;
+    const std::size_t count = end - first;
     for (int y = q[first].Top; y < q[first].Bottom; ++y) {
       platform::Pixel* d = screen.Row(y);
       const platform::Pixel* s = frame.Row(y);
-      if (allColumns) {
-        for (std::size_t k = first; k < end; ++k) d[q[k].Left] = s[q[k].Left];
+      if (sameWidth && width0 == 1) {
+        for (std::size_t k = 0; k < count; ++k) d[run[k].Left] = s[run[k].Left];
+      } else if (sameWidth && width0 == 2) {
+        for (std::size_t k = 0; k < count; ++k)
+          std::memcpy(d + run[k].Left, s + run[k].Left, 2 * sizeof(platform::Pixel));
       } else {
-        for (std::size_t k = first; k < end; ++k) {
-          const Rect& r = q[k];
-          CopyRowPiece(d + r.Left, s + r.Left, r.Width());
-        }
+        for (std::size_t k = 0; k < count; ++k)
+          CopyRowPiece(d + run[k].Left, s + run[k].Left, run[k].Width());
       }
     }
     first = end;
@@ -200,16 +218,12 @@ void FlushFrameCopies(Engine& e) {
     e.damage.Add(r);
     if (e.copyObserver) e.copyObserver->Copied(r, 0, 0);
   }
-  q.clear();
 }
 
 void CopyTile(Engine& e, int Col, int Row, int SrcCol, int SrcRow) {
   if (SrcCol == 0) SrcCol = Col;
   if (SrcRow == 0) SrcRow = Row;
-  const int cw = e.state.CellWidth, ch = e.state.CellHeight;
-  const Rect Source{(SrcCol - 1) * cw, (SrcRow - 1) * ch, SrcCol * cw, SrcRow * ch};
-  const Rect Dest{(Col - 1) * cw, (Row - 1) * ch, Col * cw, Row * ch};
-  CopyFrameRect(e, Dest, Source);
+  CopyFrameRect(e, TileRect(e.state, Col, Row), TileRect(e.state, SrcCol, SrcRow));
 }
 
 void ComposeNextFrame(Engine& e, const std::string& FileName) {

@@ -83,14 +83,42 @@ struct TransitionState {
 class DamageList {
  public:
   static constexpr std::size_t kCapacity = 512;
-  void Add(const Rect& r);
+  void Add(const Rect& r) {
+    if (r.Empty()) return;
+    if (count_ < kCapacity) {
+      rects_[count_++] = r;
+    } else {
+      MergeInto(r);
+    }
+  }
   std::span<const Rect> Rects() const { return {rects_.data(), count_}; }
   bool Empty() const { return count_ == 0; }
   void Clear() { count_ = 0; }
 
  private:
+  void MergeInto(const Rect& r);  // full: everything becomes one bounding box
   std::array<Rect, kCapacity> rects_{};
   std::size_t count_ = 0;
+};
+
+// Rectangles queued within a tick for one batched copy (QueueFrameRect, FlushFrameCopies). The
+// capacity is fixed, so a step never allocates; it holds more than any effect queues in a tick
+// on a screen up to 3840 pixels wide (the curtains' columns of the narrowest bands), and a queue
+// that fills up on a wider one is simply copied and started again.
+class CopyQueue {
+ public:
+  static constexpr std::size_t kCapacity = 4096;
+  std::size_t Size() const { return size_; }
+  std::size_t Room() const { return kCapacity - size_; }
+  Rect* Data() { return rects_.data(); }
+  // Makes `count` more rectangles (at most Room()) part of the queue, written at Data() + Size().
+  void Grow(std::size_t count) { size_ += count; }
+  void Shrink(std::size_t size) { size_ = size; }
+  void Push(const Rect& r) { rects_[size_++] = r; }
+
+ private:
+  std::array<Rect, kCapacity> rects_{};
+  std::size_t size_ = 0;
 };
 
 // Sees every copy of the frame onto the screen, after clipping: the screen rectangle written and
@@ -104,22 +132,26 @@ class CopyObserver {
 
 class Engine {
  public:
-  // Queued rectangles a tick may hold without allocating: more than any effect queues on a
-  // screen up to 3840 pixels wide (the curtains' columns of the narrowest bands).
-  static constexpr std::size_t kQueueReserve = 4096;
-
   Engine(const saver::SaverSettings& showSettings, platform::Random& generator,
          platform::Timer& timer)
       : settings(showSettings),
         random(generator),
         timer1(timer),
-        seeded_(dynamic_cast<platform::SeededRandom*>(&generator)) {
-    queued.reserve(kQueueReserve);
-  }
+        seeded_(dynamic_cast<platform::SeededRandom*>(&generator)) {}
 
   // The program's generator is drawn from inline (the block dissolves draw hundreds of values a
   // tick); any other generator, such as a test's script, through the interface.
   int R(int n) { return seeded_ ? seeded_->R(n) : random.R(n); }
+  // Calls f with the generator as its most specific type, for loops of many draws: with the
+  // program's generator each R in f is inline and its state can stay in registers.
+  template <typename F>
+  void WithGenerator(F&& f) {
+    if (seeded_) {
+      f(*seeded_);
+    } else {
+      f(random);
+    }
+  }
   int W() const { return surfaces.Image1.Width(); }
   int H() const { return surfaces.Image1.Height(); }
 
@@ -130,7 +162,7 @@ class Engine {
   platform::Random& random;
   platform::Timer& timer1;
   CopyObserver* copyObserver = nullptr;
-  std::vector<Rect> queued;  // QueueFrameRect ... FlushFrameCopies
+  CopyQueue queued;  // QueueFrameRect ... FlushFrameCopies
 
  private:
   platform::SeededRandom* seeded_;
@@ -150,6 +182,12 @@ void CopyFrameRectDelta(Engine& e, Rect current, Rect previous);
 // many thin or small pieces in a tick (columns, cells) queue them, so that their random draws
 // come first and the pixels are then copied in one pass over each band of rows.
 void QueueFrameRect(Engine& e, Rect r);
+
+// Grid cell (Col, Row) of the screen (or the frame): cells count from 1 and are CellWidth x
+// CellHeight pixels.
+inline Rect TileRect(const TransitionState& s, int Col, int Row) {
+  return {(Col - 1) * s.CellWidth, (Row - 1) * s.CellHeight, Col * s.CellWidth, Row * s.CellHeight};
+}
 
 // Queues grid cell (Col, Row) as CopyTile would copy it onto itself.
 void QueueTile(Engine& e, int Col, int Row);
