@@ -84,17 +84,44 @@ void Stage(Engine& e, const std::string& FileName) {
                      {0, 0, kStagingWidth, kStagingHeight});
 }
 
-// Moves the pixels [0, k) and [count - k, count) of a row piece (k <= count <= 2 k) with both
-// loads before both stores. The frame and the screen lie at the same offset within their memory
-// pages, so a load that followed the first store would wait for it as if the two overlapped.
-template <std::size_t k>
+// Sixteen bytes, four pixels, held in one vector register.
+using Chunk = std::uint32_t __attribute__((vector_size(16)));
+
+template <typename T>
+inline T Load(const platform::Pixel* from) {
+  T v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+template <typename T>
+inline void Store(platform::Pixel* to, const T& v) {
+  std::memcpy(to, &v, sizeof v);
+}
+
+// Moves the first and the last `Half` pixels of a row piece of `count` pixels (Half <= count <=
+// 2 Half), every load before the first store. The frame and the screen lie at the same offset
+// within their memory pages, so a load after the first store would wait for it as if the two
+// overlapped.
+template <int Half>
 inline void CopyHeadAndTail(platform::Pixel* to, const platform::Pixel* from, int count) {
-  const std::size_t last = static_cast<std::size_t>(count) - k;
-  platform::Pixel head[k], tail[k];
-  std::memcpy(head, from, sizeof head);
-  std::memcpy(tail, from + last, sizeof tail);
-  std::memcpy(to, head, sizeof head);
-  std::memcpy(to + last, tail, sizeof tail);
+  const auto last = static_cast<std::size_t>(count - Half);
+  if constexpr (Half == 2) {
+    const auto head = Load<std::uint64_t>(from), tail = Load<std::uint64_t>(from + last);
+    Store(to, head);
+    Store(to + last, tail);
+  } else if constexpr (Half == 4) {
+    const auto head = Load<Chunk>(from), tail = Load<Chunk>(from + last);
+    Store(to, head);
+    Store(to + last, tail);
+  } else {
+    static_assert(Half == 8);
+    const auto h0 = Load<Chunk>(from), h1 = Load<Chunk>(from + 4);
+    const auto t0 = Load<Chunk>(from + last), t1 = Load<Chunk>(from + last + 4);
+    Store(to, h0);
+    Store(to + 4, h1);
+    Store(to + last, t0);
+    Store(to + last + 4, t1);
+  }
 }
 
 // Copies `count` pixels of one row between the two surfaces. Queued pieces are mostly a few
