@@ -140,6 +140,25 @@ inline void CopyRowPiece(platform::Pixel* to, const platform::Pixel* from, int c
   }
 }
 
+// Copies rectangles that span the same rows, in one pass over those rows. Kept out of line: the
+// loop around a call into memcpy has few values to keep across it.
+[[gnu::noinline]] void CopyRun(Surface& screen, const Surface& frame, std::span<const Rect> run) {
+  const int top = run.front().Top, bottom = run.front().Bottom, width = run.front().Width();
+  bool sameWidth = true;
+  for (const Rect& r : run) sameWidth &= r.Width() == width;
+  for (int y = top; y < bottom; ++y) {
+    platform::Pixel* d = screen.Row(y);
+    const platform::Pixel* s = frame.Row(y);
+    if (sameWidth && width == 1) {
+      for (const Rect& r : run) d[r.Left] = s[r.Left];
+    } else if (sameWidth && width == 2) {
+      for (const Rect& r : run) std::memcpy(d + r.Left, s + r.Left, 2 * sizeof(platform::Pixel));
+    } else {
+      for (const Rect& r : run) CopyRowPiece(d + r.Left, s + r.Left, r.Width());
+    }
+  }
+}
+
 }  // namespace
 
 void DamageList::MergeInto(const Rect& r) {
@@ -219,26 +238,8 @@ void FlushFrameCopies(Engine& e) {
   }
   for (std::size_t first = 0; first < q.size();) {
     std::size_t end = first + 1;
-    bool sameWidth = true;
-    const int width0 = q[first].Width();
-    for (; end < q.size() && q[end].Top == q[first].Top && q[end].Bottom == q[first].Bottom; ++end)
-      sameWidth &= q[end].Width() == width0;
-    // One pass over the span's rows.
-    const Rect* run = q.data() + first;
-    const std::size_t count = end - first;
-    for (int y = q[first].Top; y < q[first].Bottom; ++y) {
-      platform::Pixel* d = screen.Row(y);
-      const platform::Pixel* s = frame.Row(y);
-      if (sameWidth && width0 == 1) {
-        for (std::size_t k = 0; k < count; ++k) d[run[k].Left] = s[run[k].Left];
-      } else if (sameWidth && width0 == 2) {
-        for (std::size_t k = 0; k < count; ++k)
-          std::memcpy(d + run[k].Left, s + run[k].Left, 2 * sizeof(platform::Pixel));
-      } else {
-        for (std::size_t k = 0; k < count; ++k)
-          CopyRowPiece(d + run[k].Left, s + run[k].Left, run[k].Width());
-      }
-    }
+    while (end < q.size() && q[end].Top == q[first].Top && q[end].Bottom == q[first].Bottom) ++end;
+    CopyRun(screen, frame, q.subspan(first, end - first));
     first = end;
   }
   for (const Rect& r : q) {
