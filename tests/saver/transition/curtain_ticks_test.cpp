@@ -171,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
         TickCase{
             "large_200_right_up_portrait", 7, 330, 900, {10, 0, 0, 1, 0, 1}, 200, {1, 4, 1, 4}},
         TickCase{
-            "medium_44_left_down_portrait", 6, 400, 1200, {19, 0, 1, 0, 1, 0}, 44, {2, 3, 2, 3}}),
+            "medium_44_left_down_portrait", 6, 400, 1200, {19, 0, 1, 0, 1, 0}, 44, {2, 3, 2, 3}},
+        // More columns in a tick than the copy queue holds at once (2 x 4111).
+        TickCase{"multiple_3_very_wide", 3, 12300, 40, {0, 0}, 3, {1, 2, 0, 0}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
