@@ -464,14 +464,15 @@ void PrintSummary(const SummaryReporter& rep) {
   }
 
   std::printf("\n");
-  int over = 0;
+  // The count first, so that the output ends with the target lines themselves.
+  const auto met = [](const Target& t) { return t.measured <= t.limit; };
+  const auto over =
+      std::count_if(targets.begin(), targets.end(), [&](const Target& t) { return !met(t); });
+  std::printf("# %zu targets, %td over\n", targets.size(), over);
   for (const Target& t : targets) {
-    const bool ok = t.measured <= t.limit;
-    over += !ok;
     std::printf("target %s %.3f %.3f %s\n", t.name.c_str(), t.measured, t.limit,
-                ok ? "ok" : "over");
+                met(t) ? "ok" : "over");
   }
-  std::printf("# %zu targets, %d over\n", targets.size(), over);
 }
 
 }  // namespace
