@@ -16,7 +16,7 @@
 
 #include "platform/bmp.h"
 #include "saver/host/foreign_window.h"
-#include "saver/host/paths.h"
+#include "saver/settings/paths.h"
 #include "saver/slideshow/media.h"
 
 namespace qm::saver {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/registry.h"
-#include "saver/host/paths.h"
+#include "saver/settings/paths.h"
 #include "saver/host/run_mode.h"
 #include "saver/setup/picture_chooser.h"
 #include "saver/setup/stored_pictures.h"

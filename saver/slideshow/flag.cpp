@@ -1,6 +1,6 @@
 #include "saver/slideshow/flag.h"
 
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 
 namespace qm::saver {
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/jpeg.h"
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 #include "saver/transition/transition_list.h"
 
 namespace qm::transition {

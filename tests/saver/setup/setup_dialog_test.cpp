@@ -14,7 +14,7 @@
 
 #include "common/qt/picture_view.h"
 #include "platform/resources.h"
-#include "saver/host/paths.h"
+#include "saver/settings/paths.h"
 #include "saver/host/run_mode.h"
 #include "saver/setup/bitmaps.h"
 #include "saver/setup/folder_list.h"

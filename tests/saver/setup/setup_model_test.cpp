@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/registry.h"
-#include "saver/host/paths.h"
+#include "saver/settings/paths.h"
 #include "saver/host/run_mode.h"
 #include "saver/setup/theme_colour.h"
 #include "tests/support/temp_home.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/random.h"
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 #include "tests/saver/slideshow/scripted_transitions.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_home.h"

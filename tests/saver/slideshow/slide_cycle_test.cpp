@@ -12,8 +12,8 @@
 
 #include "platform/jpeg.h"
 #include "platform/random.h"
-#include "saver/host/paths.h"
-#include "saver/host/settings.h"
+#include "saver/settings/paths.h"
+#include "saver/settings/settings.h"
 #include "saver/slideshow/media.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_home.h"

@@ -1,4 +1,4 @@
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 
 #include <gtest/gtest.h>
 
