@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/user_dirs.h"

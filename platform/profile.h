@@ -51,12 +51,4 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, int*
 // initialisation files make their folders with it, so the two agree.
 bool MakePrivateFolders(const std::filesystem::path& dir, std::string* error = nullptr);
 
-// Replaces `file` with `content` atomically: a fresh temporary file in the same folder, written,
-// flushed to the disk and renamed over the old one; the folder is flushed too. A symlink is
-// followed and its target replaced, so the link stays. An existing file keeps its permission
-// bits; a new one is private to the user (0600, less the umask). On failure the old file is
-// untouched, no temporary file remains, and the reason is in `error` when given.
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content,
-                         std::string* error = nullptr);
-
 }  // namespace qm::platform

@@ -1,0 +1,46 @@
+// The file operations of the temporary media and of the file stores: whole-file writes,
+// atomic replacement, existence and deletion.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qm::platform {
+
+// True when anything has that name: a file, a folder, on Linux a symlink too (dangling or not).
+bool FileExists(const std::string& path);
+
+// Deletes the file of that name (on Linux a symlink itself, never what it points to). False when
+// nothing was deleted: missing, a folder, or refused. A read-only file is refused on Windows, as
+// the system's DeleteFileA refuses it; on Linux its folder's permissions decide, not its own.
+bool RemoveFile(const std::string& path);
+
+// RemoveFile, after clearing the read-only attribute of a file on Windows.
+bool RemoveFileEvenIfReadOnly(const std::string& path);
+
+// Creates the file anew and writes all of `bytes` in one piece, readable by this user alone where
+// the system has such permissions (0600 on Linux). Refuses, rather than write through or over
+// it, anything that holds the name meanwhile (a file, a link). Throws std::runtime_error naming
+// the file and the reason; a file that could not be written whole is removed again.
+void WriteNewFile(const std::string& path, std::span<const std::byte> bytes);
+
+// The permission bits of a file that WriteFileAtomically replaces.
+enum class ReplacedMode {
+  kKeepExisting,  // an existing file keeps its bits; a new one is private (0600, less the umask)
+  kPrivate,       // always private to the user (0600): the key store
+};
+
+// Replaces `file` with `content` atomically: a fresh temporary file in the same folder, written,
+// flushed to the disk and renamed over the old one; the folder is flushed too, so a crash leaves
+// the old or the new file whole. A symlink is followed and its target replaced, so the link
+// stays. On failure the old file is untouched, no temporary file remains, and the reason is in
+// `error` when given. The file stores of Linux (the key store, the initialisation files, the
+// daemon's preferences) all write through it.
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content,
+                         std::string* error = nullptr,
+                         ReplacedMode mode = ReplacedMode::kKeepExisting);
+
+}  // namespace qm::platform
