@@ -232,6 +232,17 @@ void StartRandomTransition(Engine& e, const std::string& FileName);
 // Paints Image1 black at the given (window) size and gives copypic the same size.
 void ClearDisplay(Engine& e, int width, int height);
 
+// The opening of a step routine: the tick has begun (EffectRunning off until the step says
+// otherwise), and an effect that is `finished` ends here (ActiveEffect 0). False when it ended.
+inline bool BeginStep(TransitionState& s, bool finished) {
+  s.EffectRunning = false;
+  if (finished) {
+    s.ActiveEffect = 0;
+    return false;
+  }
+  return true;
+}
+
 // Calls the step routine that the step table names for ActiveEffect (nothing for 0 or > 30).
 void StepActiveEffect(Engine& e);
 

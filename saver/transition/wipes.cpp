@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "saver/transition/transition_list.h"
+
 namespace qm::transition {
 
 namespace {
@@ -54,18 +56,14 @@ void SetUpWipe(Engine& e, const std::string& FileName, int s, int interval, int 
   st.EffectLimit = mode <= 2 ? st.FrameHeight
                    : mode <= 4 ? st.FrameWidth
                                : std::max(st.FrameWidth, st.FrameHeight);
-  st.ActiveEffect = 13;
+  st.ActiveEffect = kWipeEffect;
   e.timer1.SetInterval(interval);
   st.EffectRunning = true;
 }
 
 void StepWipe(Engine& e) {
   TransitionState& st = e.state;
-  st.EffectRunning = false;
-  if (st.EffectCounter >= st.EffectLimit) {
-    st.ActiveEffect = 0;
-    return;
-  }
+  if (!BeginStep(st, st.EffectCounter >= st.EffectLimit)) return;
   const int previous = st.EffectCounter;
   st.EffectCounter += st.EffectStep;
   const int W = st.FrameWidth, H = st.FrameHeight, s = st.EffectStep;
