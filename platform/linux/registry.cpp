@@ -725,6 +725,7 @@ void Registry::WriteString(std::string_view name, std::string_view value) {
 void Registry::WriteValues(std::string_view keyPath, const std::vector<RegistryValue>& values) {
   if (values.empty()) return;
   std::vector<std::string> lines;
+  lines.reserve(values.size());
   for (const RegistryValue& v : values) lines.push_back(ValueLine(v.name, v.data));
   const std::string& first = values.front().name;
   impl_->key.reset();
