@@ -38,14 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Whether the show draws into the window a screensaver daemon hands it (EmbedWindow). Until it
-// does, the checks of what appears in that window are skipped.
-constexpr bool kShowDrawsIntoTheGivenWindow = true;
-constexpr const char* kNotYet =
-    "the show does not draw into the window given by XSCREENSAVER_WINDOW / --window-id yet "
-    "(TScrn must render into EmbedWindow, saver/slideshow/scrn.cpp); enable with "
-    "kShowDrawsIntoTheGivenWindow";
-
 constexpr uid_t kNobody = 65534;
 
 std::string ReadText(const fs::path& p) {
@@ -324,7 +316,6 @@ TEST_F(DaemonTest, RunsQuillmoorAndEndsItWithinASecondOfDeactivation) {
 }
 
 TEST_F(DaemonTest, ShowsOurPhotographInTheDaemonsWindow) {
-  if (!kShowDrawsIntoTheGivenWindow) GTEST_SKIP() << kNotYet;
   const std::vector<platform::Surface> photos = Photographs(home_->Scratch());
   ASSERT_EQ(photos.size(), 20u);
   const std::optional<pid_t> hack = ActivateAndFindTheHack();
@@ -394,7 +385,6 @@ TEST_F(WindowIdTest, RunsUntilTermAndLeavesNoMedia) {
 }
 
 TEST_F(WindowIdTest, ShowsThePicturesScaledIntoTheSmallWindow) {
-  if (!kShowDrawsIntoTheGivenWindow) GTEST_SKIP() << kNotYet;
   const std::vector<platform::Surface> photos = Photographs(home_.Root());
   ASSERT_EQ(photos.size(), 20u);
   constexpr unsigned kFill = 0x226644;
