@@ -132,7 +132,7 @@ TEST_P(SetupDialogScaleE2eTest, ErrorBoxSitsInTheMiddleOfTheScreen) {
           BuildDir() / ("setup-e2e-error-" + std::to_string(GetParam()) + "dpi.png"));
 
   MouseMove(*x_, box->x + box->width / 2, box->y + 5);
-  std::this_thread::sleep_for(300ms);  // the box takes the keyboard
+  ASSERT_TRUE(WaitUntil([&] { return HasKeyboard(*x_, box->id); }, 10s)) << "no keyboard";
   Key(*x_, "Return");
   ASSERT_TRUE(WaitUntil(
       [&] {

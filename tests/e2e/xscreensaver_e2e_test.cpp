@@ -302,7 +302,8 @@ TEST_F(DaemonTest, RunsQuillmoorAndEndsItWithinASecondOfDeactivation) {
             std::string("Quillmoor\0--root\0", 17));
 
   // Let the show get going (its media written to the temporary folder), then wake up.
-  std::this_thread::sleep_for(3s);
+  ASSERT_TRUE(WaitUntil([&] { return !FilesBesidesTheLock(home_->Temp()).empty(); }, 20s))
+      << "no media written\n" << DaemonLog();
   ASSERT_FALSE(Ended(*hack)) << "Quillmoor ended by itself\n" << DaemonLog();
   ASSERT_EQ(Command("-deactivate"), 0);
   const auto deactivated = Clock::now();
@@ -375,7 +376,8 @@ TEST_F(WindowIdTest, RunsUntilTermAndLeavesNoMedia) {
   constexpr unsigned kFill = 0x226644;
   ColourWindow window(*x_, 100, 100, 320, 240, kFill);
   auto p = Start(window.Id());
-  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(WaitUntil([&] { return !FilesBesidesTheLock(home_.RuntimeDir()).empty(); }, 20s))
+      << "no media written; " << p->Stderr();
   ASSERT_TRUE(p->Running()) << p->Stderr();
 
   p->Signal(SIGTERM);
