@@ -68,7 +68,9 @@ TEST_F(SetupDialogE2eTest, EnterPressesOkAndTheValuesReachTheKeyStore) {
   EXPECT_EQ(dialog_->height, 370);
   const QImage shot = Screenshot(*x_, dialog_->id);
   const char* build = std::getenv("QM_BUILD_DIR");
-  SavePng(shot, std::filesystem::path(build != nullptr ? build : ".") / "setup-e2e-dialog.png");
+  SavePng(shot, (build != nullptr ? std::filesystem::path(build)
+                                  : std::filesystem::temp_directory_path()) /
+                    "setup-e2e-dialog.png");
   EXPECT_LT(ShareOfColour(shot, shot.rect(), 0x000000), 0.5) << "the dialog is drawn";
 
   Key(*x_, "Return");
