@@ -30,7 +30,10 @@ void WriteNewFile(const std::string& path, std::span<const std::byte> bytes);
 // The permission bits of a file that WriteFileAtomically replaces.
 enum class ReplacedMode {
   kKeepExisting,  // an existing file keeps its bits; a new one is private (0600, less the umask)
-  kPrivate,       // always private to the user (0600): the key store
+  // Always private to the user (0600), and the caller holds the file's write lock: the temporary
+  // name is then fixed (<file>.tmp), so one that a killed writer left is replaced, not piled up.
+  // The key store.
+  kLockedPrivate,
 };
 
 // Replaces `file` with `content` atomically: a fresh temporary file in the same folder, written,

@@ -102,13 +102,22 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
     }
   }
   // A private file is private whatever the umask or the old file's bits were.
-  if (replaced == ReplacedMode::kPrivate) keepMode = true;
+  if (replaced == ReplacedMode::kLockedPrivate) keepMode = true;
 
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   static std::atomic<unsigned> counter{0};
   std::filesystem::path temp;
   int fd = -1;
+  if (replaced == ReplacedMode::kLockedPrivate) {
+    // Under the caller's lock the name is ours: what a killed writer left there goes first.
+    temp = target;
+    temp += ".tmp";
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
+      return fail(ErrnoText("cannot remove", temp));
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) return fail(ErrnoText("cannot create", temp));
+  }
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     std::string name = ".";

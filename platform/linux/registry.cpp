@@ -473,7 +473,7 @@ void MakeFolders(const std::filesystem::path& dir) {
 // Replaces the file by a complete new one, private to the user. Called with the write lock held.
 void ReplaceFile(const std::filesystem::path& file, std::string_view bytes) {
   std::string why;
-  if (!WriteFileAtomically(file, bytes, &why, ReplacedMode::kPrivate)) throw IoFailure{why};
+  if (!WriteFileAtomically(file, bytes, &why, ReplacedMode::kLockedPrivate)) throw IoFailure{why};
 }
 
 // The write lock of the file, held while the object lives.
