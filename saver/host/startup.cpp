@@ -19,8 +19,10 @@
 
 #include "platform/instance_lock.h"
 #include "platform/password.h"
+#include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/temp_dir.h"
+#include "platform/user_dirs.h"
 #include "platform/x11_message.h"
 #include "platform/x11_window.h"
 #include "saver/host/foreign_window.h"
@@ -126,8 +128,19 @@ void EndOnSignal() {
   QCoreApplication::exit(kExitOk);
 }
 
+// The folder of the user's own pictures for this show, in memory only: the --folder option, the
+// stored one, or in a daemon's window the daemon's image folder.
+void ChooseShowPictureFolder(const FolderOption& option, bool daemonWindow) {
+  std::optional<std::string> daemonSettings;
+  if (daemonWindow && !option.folder && Settings().PictureFolder.empty())
+    daemonSettings = platform::ReadWholeFile(platform::HomeDirectory() / ".xscreensaver");
+  Settings().PictureFolder = ChoosePictureFolder(option, Settings().PictureFolder, daemonWindow,
+                                                 daemonSettings, platform::HomeDirectory());
+}
+
 // Configure and Saver: the window of the mode, the settings, the event loop.
-int RunWindowMode(int argc, char** argv, SessionSignals& sessionSignals) {
+int RunWindowMode(int argc, char** argv, SessionSignals& sessionSignals,
+                  const FolderOption& folder = {}, bool daemonWindow = false) {
   if (!DisplayReachable()) return kExitError;
   // Qt's XInput2 pointer grab reports success even when the server refused it (another client
   // holds the pointer, the window is not viewable yet), so the show could never know it must try
@@ -153,6 +166,7 @@ int RunWindowMode(int argc, char** argv, SessionSignals& sessionSignals) {
     ReportStartupError(e.what());
     return kExitError;
   }
+  if (RunMode == RunModeKind::Saver) ChooseShowPictureFolder(folder, daemonWindow);
 
   // The application's title. (Not its display name: Qt would append that to every window title,
   // and the dialog's caption is exactly "Quillmoor Setup".)
@@ -162,11 +176,15 @@ int RunWindowMode(int argc, char** argv, SessionSignals& sessionSignals) {
   return app.exec();
 }
 
-// What the command line and the environment ask of Saver mode under XScreenSaver's conventions.
-EmbedRequest ReadEmbedRequest(int argc, char** argv) {
+std::vector<std::string_view> Arguments(int argc, char** argv) {
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return ParseEmbedRequest(args, std::getenv("XSCREENSAVER_WINDOW"));
+  return args;
+}
+
+// What the command line and the environment ask of Saver mode under XScreenSaver's conventions.
+EmbedRequest ReadEmbedRequest(int argc, char** argv) {
+  return ParseEmbedRequest(Arguments(argc, argv), std::getenv("XSCREENSAVER_WINDOW"));
 }
 
 // The window that the show draws into, in EmbedWindow. False when the arguments are wrong or the
@@ -233,6 +251,12 @@ int Startup(int argc, char** argv) {
   }
 
   if (!PaletteGuardPasses()) return kExitError;
+  const FolderOption folder =
+      RunMode == RunModeKind::Saver ? ParseFolderOption(Arguments(argc, argv)) : FolderOption{};
+  if (!folder.error.empty()) {
+    ReportStartupError(folder.error);
+    return kExitError;
+  }
   if (daemonWindow) {
     if (!TakeEmbedWindow(embed)) return kExitError;
     if (platform::UseProcessTempSubfolder().empty()) {
@@ -240,7 +264,7 @@ int Startup(int argc, char** argv) {
       return kExitError;
     }
   }
-  return RunWindowMode(argc, argv, sessionSignals);
+  return RunWindowMode(argc, argv, sessionSignals, folder, daemonWindow);
 }
 
 }  // namespace qm::saver
