@@ -133,8 +133,9 @@ void ShowController::FormActivate() {
   music_.Start(s);
 
   // The first transition starts now; its first step comes with the next tick. The first
-  // picture of a folder is worth a short wait, rather than a black screen for a pause.
-  if (pictures_) pictures_->WaitUntilSettled(kFirstPictureWait);
+  // picture of a folder is not waited for: the screen stays black while it is prepared, the
+  // cycle asking for it every few ticks, so that the ticks and the user's input are never held
+  // up by a decode.
   cycle_.AdvanceSlideCycle();
   RepaintDamage();
 }

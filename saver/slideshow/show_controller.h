@@ -43,9 +43,6 @@ class ShowController {
   // Design-time intervals of the window's two timers.
   static constexpr int kTimer1Interval = 250;
   static constexpr int kFlagTimerInterval = 150;
-  // How long the first activation waits for the first picture of the user's folder; a folder
-  // that is slower (a sleeping disk, a server far away) starts the show on black.
-  static constexpr std::chrono::milliseconds kFirstPictureWait{2000};
 
   // The frontend must outlive the controller; the music goes through `musicPlayer`. Both timers
   // are made and switched on here (FormCreate); before the first activation their ticks find

@@ -643,8 +643,14 @@ TEST_P(ShowFolderNothingTest, GivesTheEmbeddedPhotographsWithOneLine) {
   GetParam().make(root_);
   ::testing::internal::CaptureStderr();
   ShowController& s = Activated();
+  // Activation waits for no picture: the screen stays black until the worker has told that the
+  // folder has nothing, and the next ask of the cycle brings the first embedded photograph.
+  for (int t = 0; t < 1000 && s.Cycle().ShowsFolderPictures(); t += 10) {
+    ASSERT_TRUE(s.SettlePictures(20s));
+    clock_.Advance(10);
+  }
   EXPECT_FALSE(s.Cycle().ShowsFolderPictures());
-  EXPECT_EQ(s.Cycle().PictureIndex, 1) << "the first embedded photograph, at once";
+  EXPECT_EQ(s.Cycle().PictureIndex, 1) << "the first embedded photograph";
   EXPECT_TRUE(s.State().EffectRunning);
   ASSERT_TRUE(RunUntilPause());
   clock_.Advance(5000);
