@@ -4,9 +4,9 @@
 #include <cctype>
 #include <vector>
 
-#include "platform/profile.h"
+#include "platform/linux/profile.h"
+#include "platform/linux/xdg_dirs.h"
 #include "platform/text.h"
-#include "platform/user_dirs.h"
 
 namespace qm::makedefault {
 

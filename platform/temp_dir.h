@@ -1,21 +1,17 @@
-// The private per-user folder for temporary files.
-//
-// $XDG_RUNTIME_DIR/quillmoor/ when that variable is set, otherwise ${TMPDIR:-/tmp}/quillmoor-<uid>/;
-// each candidate is created 0700 and accepted only when it is a real folder (not a symlink), owned
-// by the user and not open to others. When neither can be had, a private folder under the user's
-// cache folder is used. A shared, world-writable folder is never handed out; a candidate that is
-// refused is left as it is and named on stderr (once per process).
+// The folder of the program's temporary files (the media written while the show or the dialog
+// runs).
 #pragma once
 
 #include <string>
 
 namespace qm::platform {
 
-// The folder with a trailing "/", or "" when no private folder can be made at all.
-std::string PrivateTempDirectory();
-
-// The folder of the user's cache fallback ($XDG_CACHE_HOME/quillmoor/tmp/, ~/.cache default),
-// created private; "" when it cannot be made.
-std::string PrivateCacheDirectory();
+// The folder, ending in the path separator. Never fails and is asked anew on every call.
+//
+// Windows: the system's temporary folder (GetTempPathA into its 261-character buffer), or "c:\"
+// when the system gives none. Linux: the private folder of platform/linux/private_folders.h, else
+// its cache fallback; when not even that can be made, a folder that does not exist, so every
+// temporary file fails to be made (the reason is on stderr) and nothing lands in a shared folder.
+std::string TempDirectory();
 
 }  // namespace qm::platform

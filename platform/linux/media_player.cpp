@@ -8,7 +8,7 @@
 // Locking: FluidSynth does not guard its list of sample timers, which every fluid_player joins
 // and leaves, against the rendering thread. So all rendering (the device's callback, the offline
 // worker) and every change of the fluid_player happen under synth_mutex.
-#include "platform/media_player.h"
+#include "platform/linux/media_player.h"
 
 #include <dlfcn.h>
 #include <fluidsynth.h>

@@ -23,9 +23,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/profile.h"
+#include "platform/linux/profile.h"
+#include "platform/linux/registry_file.h"
+#include "platform/linux/xdg_dirs.h"
 #include "platform/text.h"
-#include "platform/user_dirs.h"
 
 namespace qm::platform {
 
@@ -560,14 +561,12 @@ struct Registry::Impl {
   }
 };
 
-std::filesystem::path Registry::DefaultFile() {
+std::filesystem::path RegistryFile() {
   return ConfigHome() / "quillmoor" / "user.reg";
 }
 
-Registry::Registry() : Registry(DefaultFile()) {}
-
-Registry::Registry(std::filesystem::path file) : impl_(std::make_unique<Impl>()) {
-  impl_->file = std::move(file);
+Registry::Registry() : impl_(std::make_unique<Impl>()) {
+  impl_->file = RegistryFile();
 }
 
 Registry::~Registry() = default;
@@ -638,10 +637,6 @@ void Registry::WriteString(std::string_view name, std::string_view value) {
   // The export format has no escape for line breaks; such a text cannot be stored faithfully.
   if (HasLineBreakOrNul(value)) throw RegistryError(SetFailed(name));
   impl_->Write(name, Quote(value));
-}
-
-const std::filesystem::path& Registry::File() const {
-  return impl_->file;
 }
 
 }  // namespace qm::platform

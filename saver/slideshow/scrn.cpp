@@ -23,11 +23,11 @@
 #include <utility>
 
 #include "platform/bmp.h"
-#include "platform/media_player.h"
+#include "platform/linux/media_player.h"
+#include "platform/linux/x11_window.h"
 #include "platform/password.h"
 #include "platform/random.h"
 #include "platform/registry.h"
-#include "platform/x11_window.h"
 #include "saver/host/foreign_window.h"
 #include "saver/host/paths.h"
 #include "saver/host/run_mode.h"

@@ -34,4 +34,9 @@ TempHome::~TempHome() {
   RemoveTree(root_);
 }
 
+void TempHome::ClearKeyStore() const {
+  std::error_code ec;
+  std::filesystem::remove(RegistryFile(), ec);
+}
+
 }  // namespace qm::test
