@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "maillist/artwork.h"
+#include "maillist/signup_layout.h"
 #include "maillist/tfrm.h"
 #include "maillist/web_host.h"
 #include "platform/resources.h"
@@ -10,7 +11,8 @@
 namespace {
 
 QImage LoadSignupArt() {
-  const qm::platform::Resource* art = qm::platform::FindResource("SIGNUPART", "BMP");
+  const qm::platform::Resource* art =
+      qm::platform::FindResource(qm::maillist::kArtworkResource, "BMP");
   return art != nullptr ? qm::maillist::DecodeBitmapResource(art->bytes) : QImage();
 }
 

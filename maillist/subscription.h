@@ -6,9 +6,6 @@
 
 namespace qm::maillist {
 
-// The host of the subscription page when the user's settings name none.
-inline constexpr std::string_view kDefaultWebHost = "www.example.com";
-
 // The address check. With characters numbered from 1, the text passes only when
 //  1. it holds an "@", the first one at position 2 or later;
 //  2. it holds a ".", the first one at position 2 or later;

@@ -6,71 +6,53 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 
-#include "maillist/subscription.h"
+#include "common/qt/message_box.h"
+#include "common/qt/picture_view.h"
+#include "maillist/signup_layout.h"
 
 namespace qm::maillist {
 
 namespace {
 
-const QColor kNavy(0x00, 0x00, 0x80);
+using C = SignUpControl;
+using K = SignUpKind;
 
-// The form's font: MS Sans Serif 8 pt where it exists, otherwise a sans serif of similar metrics,
-// so that the texts fit their labels as they were laid out.
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The form's font where it exists, otherwise a sans serif of similar metrics, so that the texts
+// fit their labels as they were laid out.
 QFont FormFont() {
   QFont f;
-  f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+  f.setFamilies({FromUtf8(kSignUpWindow.fontFamily), QStringLiteral("Microsoft Sans Serif"),
                  QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
                  QStringLiteral("Sans Serif")});
-  f.setPointSize(8);
+  f.setPointSize(kSignUpWindow.fontPoints);
   return f;
 }
 
-QFrame* MakePanel(QWidget* parent, const char* name, QRect geometry, const QColor& colour) {
-  auto* panel = new QFrame(parent);
-  panel->setObjectName(QString::fromLatin1(name));
-  panel->setFrameShape(QFrame::NoFrame);
-  panel->setGeometry(geometry);
-  QPalette p = panel->palette();
-  p.setColor(QPalette::Window, colour);
-  panel->setPalette(p);
-  panel->setAutoFillBackground(true);
-  return panel;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry, const QString& text) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(geometry);
-  label->setWordWrap(true);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, QRect geometry, const QString& text) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setGeometry(geometry);
-  button->setAutoDefault(false);
-  return button;
+QRect Geometry(const SignUpRow& row) {
+  return {row.place.Left, row.place.Top, row.place.Width(), row.place.Height()};
 }
 
 }  // namespace
 
 std::unique_ptr<QMessageBox> MakeWarningBox(QWidget* parent, const QString& text) {
-  auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Warning"), text,
-                                           QMessageBox::Ok, parent);
+  auto box = std::make_unique<CentredMessageBox>(QMessageBox::Warning, QStringLiteral("Warning"),
+                                                 text, QMessageBox::Ok, parent);
   box->button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
   return box;
 }
 
 std::unique_ptr<QMessageBox> MakeConfirmBox(QWidget* parent, const QString& text) {
-  auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("Confirm"), text,
-                                           QMessageBox::NoButton, parent);
+  auto box = std::make_unique<CentredMessageBox>(QMessageBox::Question, QStringLiteral("Confirm"),
+                                                 text, QMessageBox::NoButton, parent);
   QPushButton* yes = box->addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
   QPushButton* no = box->addButton(QStringLiteral("&No"), QMessageBox::NoRole);
   box->setDefaultButton(yes);
@@ -96,100 +78,101 @@ Tfrm::Tfrm(std::string webHost, const QImage& artwork, TfrmServices services, QW
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      webHost_(std::move(webHost)),
-      services_(std::move(services)) {
+      services_(std::move(services)),
+      model_(*this, std::move(webHost)) {
   setObjectName(QStringLiteral("frm"));
-  setWindowTitle(QStringLiteral("Sign Onto the Mailing List"));
+  setWindowTitle(FromUtf8(kSignUpWindow.caption));
   setFont(FormFont());
-  setFixedSize(493, 356);
-
-  Panel2 = MakePanel(this, "Panel2", QRect(0, 0, 161, 313), kNavy);
-  Image1 = new QLabel(Panel2);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setGeometry(0, 0, 161, 313);
-  Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  if (!artwork.isNull()) Image1->setPixmap(QPixmap::fromImage(artwork));
-
-  // Panel1 overlaps Panel2's last column and runs past the form's right edge, as laid out.
-  Panel1 = MakePanel(this, "Panel1", QRect(160, 0, 337, 313), Qt::white);
-  Label1 = MakeLabel(Panel1, "Label1", QRect(16, 16, 305, 81),
-                     QStringLiteral("Sign onto the PLOVER e-mail list for free announcements of "
-                                    "new screensavers!"));
-  QFont big = font();
-  big.setPointSize(12);
-  big.setBold(true);
-  Label1->setFont(big);
-  Label2 = MakeLabel(
-      Panel1, "Label2", QRect(16, 104, 305, 57),
-      QStringLiteral("This form will let you sign onto the PLOVER e-mail list. This list will "
-                     "provide free announcements on when new screensavers are released by "
-                     "Talvence. Just enter your e-mail address below and press the \"Subscribe\" "
-                     "button."));
-  Label3 = MakeLabel(
-      Panel1, "Label3", QRect(16, 168, 305, 105),
-      QStringLiteral("This will open a new browser window and let you know if the sign-on "
-                     "succeeded. Note that you should sign onto your Internet provider before "
-                     "continuing."));
-
-  edtEmailAddress = new QLineEdit(kPlaceholder, Panel1);
-  edtEmailAddress->setObjectName(QStringLiteral("edtEmailAddress"));
-  edtEmailAddress->setGeometry(16, 280, 305, 21);
-  edtEmailAddress->setMaxLength(60);
-  edtEmailAddress->installEventFilter(this);
-
-  Button1 = MakeButton(this, "Button1", QRect(320, 320, 75, 25), QStringLiteral("&Subscribe"));
-  Button1->setDefault(true);
-  Button2 = MakeButton(this, "Button2", QRect(408, 320, 75, 25), QStringLiteral("&Cancel"));
-  connect(Button1, &QPushButton::clicked, this, &Tfrm::Button1Click);
-  connect(Button2, &QPushButton::clicked, this, &Tfrm::Button2Click);
-
-  setTabOrder(edtEmailAddress, Button1);
-  setTabOrder(Button1, Button2);
+  setFixedSize(kSignUpWindow.width, kSignUpWindow.height);
+  CreateControls(artwork);
   edtEmailAddress->setFocus(Qt::OtherFocusReason);
 }
 
-void Tfrm::FormActivate() { edtEmailAddress->setFocus(Qt::OtherFocusReason); }
-
-void Tfrm::edtEmailAddressClick() {
-  if (edtEmailAddress->text() == kPlaceholder) edtEmailAddress->clear();
-}
-
-void Tfrm::Button1Click() {
-  const QString address = edtEmailAddress->text();
-  if (address == kPlaceholder) {
-    services_.Beep();
-    services_.Warn(this, kPleaseEnter);
-    edtEmailAddress->setFocus(Qt::OtherFocusReason);
-    edtEmailAddress->clear();
-    return;
+void Tfrm::CreateControls(const QImage& artwork) {
+  QMap<C, QWidget*> made;
+  QWidget* previous = nullptr;
+  for (const SignUpRow& row : SignUpLayout()) {
+    QWidget* parent = row.parent == C::frm ? this : made.value(row.parent);
+    QWidget* control = nullptr;
+    switch (row.kind) {
+      case K::kPanel: {
+        auto* panel = new QFrame(parent);
+        panel->setFrameShape(QFrame::NoFrame);
+        QPalette p = panel->palette();
+        p.setColor(QPalette::Window, QColor(QRgb(row.colour)));
+        panel->setPalette(p);
+        panel->setAutoFillBackground(true);
+        control = panel;
+        break;
+      }
+      case K::kPicture: {
+        auto* picture = new PictureView(parent);
+        picture->SetImage(artwork);
+        control = picture;
+        break;
+      }
+      case K::kLabel: {
+        auto* label = new QLabel(FromUtf8(row.text), parent);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        control = label;
+        break;
+      }
+      case K::kEdit: {
+        auto* edit = new QLineEdit(FromUtf8(row.text), parent);
+        edit->setMaxLength(row.maxLength);
+        edit->installEventFilter(this);
+        control = edit;
+        break;
+      }
+      case K::kButton: {
+        auto* button = new QPushButton(FromUtf8(row.text), parent);
+        button->setAutoDefault(false);
+        button->setDefault((row.flags & kDefaultButton) != 0);
+        control = button;
+        break;
+      }
+    }
+    control->setObjectName(FromUtf8(row.name));
+    control->setGeometry(Geometry(row));
+    if (row.pointSize != 0 || (row.flags & kBold) != 0) {
+      QFont f = control->font();
+      if (row.pointSize != 0) f.setPointSize(row.pointSize);
+      f.setBold((row.flags & kBold) != 0);
+      control->setFont(f);
+    }
+    made[row.id] = control;
+    if (control->focusPolicy() != Qt::NoFocus) {
+      if (previous != nullptr) setTabOrder(previous, control);
+      previous = control;
+    }
   }
-  const std::string typed = address.toStdString();
-  if (AddressPasses(typed)) {
-    const std::string url = SubscriptionUrl(webHost_, typed);
-    services_.OpenUrl(QUrl::fromEncoded(QByteArray::fromStdString(url), QUrl::StrictMode));
-    close();
-    return;
-  }
-  services_.Beep();
-  services_.Warn(this, kSorry);
-  edtEmailAddress->setFocus(Qt::OtherFocusReason);
+  Panel2 = qobject_cast<QFrame*>(made.value(C::Panel2));
+  Image1 = qobject_cast<PictureView*>(made.value(C::Image1));
+  Panel1 = qobject_cast<QFrame*>(made.value(C::Panel1));
+  Label1 = qobject_cast<QLabel*>(made.value(C::Label1));
+  Label2 = qobject_cast<QLabel*>(made.value(C::Label2));
+  Label3 = qobject_cast<QLabel*>(made.value(C::Label3));
+  edtEmailAddress = qobject_cast<QLineEdit*>(made.value(C::edtEmailAddress));
+  Button1 = qobject_cast<QPushButton*>(made.value(C::Button1));
+  Button2 = qobject_cast<QPushButton*>(made.value(C::Button2));
+  connect(Button1, &QPushButton::clicked, this, [this] { model_.Button1Click(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { model_.Button2Click(); });
 }
 
-void Tfrm::Button2Click() {
-  services_.Beep();
-  if (services_.Confirm(this, kExitQuestion)) close();
-}
+// --- Events -------------------------------------------------------------------------------------
 
 bool Tfrm::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) FormActivate();
+  if (e->type() == QEvent::WindowActivate) model_.FormActivate();
   return QWidget::event(e);
 }
 
 bool Tfrm::eventFilter(QObject* watched, QEvent* e) {
   if (watched == edtEmailAddress && e->type() == QEvent::MouseButtonRelease) {
     auto* me = static_cast<QMouseEvent*>(e);
-    if (me->button() == Qt::LeftButton && edtEmailAddress->rect().contains(me->position().toPoint()))
-      edtEmailAddressClick();
+    if (me->button() == Qt::LeftButton &&
+        edtEmailAddress->rect().contains(me->position().toPoint()))
+      model_.edtEmailAddressClick();
   }
   return QWidget::eventFilter(watched, e);
 }
@@ -223,6 +206,40 @@ void Tfrm::showEvent(QShowEvent* e) {
     }
   }
   QWidget::showEvent(e);
+}
+
+// --- SignUpView ---------------------------------------------------------------------------------
+
+std::string Tfrm::FieldText() const {
+  return edtEmailAddress->text().toStdString();
+}
+
+void Tfrm::SetFieldText(std::string_view text) {
+  edtEmailAddress->setText(FromUtf8(text));
+}
+
+void Tfrm::FocusField() {
+  edtEmailAddress->setFocus(Qt::OtherFocusReason);
+}
+
+void Tfrm::Beep() {
+  services_.Beep();
+}
+
+void Tfrm::ShowWarning(std::string_view text) {
+  services_.Warn(this, FromUtf8(text));
+}
+
+bool Tfrm::Confirm(std::string_view text) {
+  return services_.Confirm(this, FromUtf8(text));
+}
+
+void Tfrm::OpenWebAddress(const std::string& address) {
+  services_.OpenUrl(QUrl::fromEncoded(QByteArray::fromStdString(address), QUrl::StrictMode));
+}
+
+void Tfrm::CloseForm() {
+  close();
 }
 
 }  // namespace qm::maillist

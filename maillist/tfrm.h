@@ -1,5 +1,6 @@
-// Tfrm: the sign-up form of maillist. It invites the user onto the PLOVER list, checks the typed
-// address and hands the subscription to the web browser, then the program ends.
+// Tfrm: the Qt frontend of maillist's sign-up form. It creates its controls from SignUpLayout(),
+// carries out what SignUpModel asks through SignUpView and forwards the form's events to it; the
+// form's rules all live in the model.
 #pragma once
 
 #include <QImage>
@@ -11,21 +12,18 @@
 #include <memory>
 #include <string>
 
+#include "maillist/signup_model.h"
+
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace qm::maillist {
+namespace qm {
+class PictureView;
+}
 
-// The texts of the form and its boxes.
-inline const QString kPlaceholder = QStringLiteral("Enter Your full Internet E-Mail Address Here!");
-inline const QString kPleaseEnter = QStringLiteral(
-    "Please enter in your FULL Internet e-mail address, then press the \"Subscribe\" button.");
-inline const QString kSorry =
-    QStringLiteral("I'm sorry, but you need to enter your FULL Internet e-mail address.");
-inline const QString kExitQuestion =
-    QStringLiteral("Exit without signing onto the mailing list. Are you sure?");
+namespace qm::maillist {
 
 // What the form asks of the desktop. Desktop() gives the real ones; tests put recorders here.
 struct TfrmServices {
@@ -40,11 +38,12 @@ struct TfrmServices {
   static TfrmServices Desktop();
 };
 
-// The boxes Desktop() shows, built but not yet shown.
+// The boxes Desktop() shows, built but not yet shown; each centres itself on the screen when it
+// is shown.
 std::unique_ptr<QMessageBox> MakeWarningBox(QWidget* parent, const QString& text);
 std::unique_ptr<QMessageBox> MakeConfirmBox(QWidget* parent, const QString& text);
 
-class Tfrm : public QWidget {
+class Tfrm : public QWidget, private SignUpView {
   Q_OBJECT
 
  public:
@@ -54,25 +53,17 @@ class Tfrm : public QWidget {
        QWidget* parent = nullptr);
 
   // The components, owned by the form.
-  QFrame* Panel2;  // navy, left
-  QLabel* Image1;  // the artwork
-  QFrame* Panel1;  // white, right
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QLineEdit* edtEmailAddress;
-  QPushButton* Button1;  // Subscribe, pressed by Enter
-  QPushButton* Button2;  // Cancel, pressed by Escape
+  QFrame* Panel2 = nullptr;       // navy, left
+  PictureView* Image1 = nullptr;  // the artwork
+  QFrame* Panel1 = nullptr;       // white, right
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLineEdit* edtEmailAddress = nullptr;
+  QPushButton* Button1 = nullptr;  // Subscribe, pressed by Enter
+  QPushButton* Button2 = nullptr;  // Cancel, pressed by Escape
 
-  // Puts the focus in the address field (without clearing or selecting anything).
-  void FormActivate();
-  // A mouse click in the field: the placeholder, and only the placeholder, is emptied.
-  void edtEmailAddressClick();
-  // Subscribe: the placeholder and a failing address get a warning; a passing one is opened in
-  // the browser and the program ends.
-  void Button1Click();
-  // Cancel: asks first; Yes closes the form.
-  void Button2Click();
+  SignUpModel& Model() { return model_; }
 
  protected:
   bool event(QEvent* e) override;
@@ -81,8 +72,20 @@ class Tfrm : public QWidget {
   void showEvent(QShowEvent* e) override;
 
  private:
-  std::string webHost_;
+  void CreateControls(const QImage& artwork);
+
+  // SignUpView
+  std::string FieldText() const override;
+  void SetFieldText(std::string_view text) override;
+  void FocusField() override;
+  void Beep() override;
+  void ShowWarning(std::string_view text) override;
+  bool Confirm(std::string_view text) override;
+  void OpenWebAddress(const std::string& address) override;
+  void CloseForm() override;
+
   TfrmServices services_;
+  SignUpModel model_;
   bool placed_ = false;
 };
 

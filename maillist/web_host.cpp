@@ -1,24 +1,13 @@
 #include "maillist/web_host.h"
 
-#include <exception>
+#include <iostream>
 
-#include "maillist/subscription.h"
-#include "platform/registry.h"
+#include "common/web_host.h"
 
 namespace qm::maillist {
 
 std::string ReadWebHost() {
-  try {
-    platform::Registry reg;
-    if (reg.OpenKey("\\Software\\Talvence\\Mailing List", false) &&
-        reg.GetDataType("WebHost") == platform::RegistryValueType::kString) {
-      std::string host = reg.ReadString("WebHost");
-      if (!host.empty()) return host;
-    }
-  } catch (const std::exception&) {
-    // an unreadable store: the default host
-  }
-  return std::string(kDefaultWebHost);
+  return qm::ReadWebHost(kMailingListKey, "maillist", std::cerr);
 }
 
 }  // namespace qm::maillist

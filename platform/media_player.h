@@ -33,7 +33,8 @@ class MediaPlayer {
   virtual const std::string& FileName() const = 0;
 
   // Opens FileName, closing an open device first. False when the file cannot be opened (missing,
-  // not MIDI) or no device can play it; the device is then closed.
+  // not MIDI, not loadable as a song, no event to play) or no device can play it; the device is
+  // then closed.
   virtual bool Open() = 0;
 
   // Starts the open song from its beginning and returns at once. When that play ends, for
@@ -51,6 +52,11 @@ class MediaPlayer {
   virtual void Close() = 0;
 
   virtual Mode GetMode() const = 0;
+
+  // True when the play that ended last turned out unplayable: it ended by itself without having
+  // played anything (the song could not be loaded after all, or holds nothing to play). A play
+  // ended by Stop or Close never failed. The owner asks this in its end-of-play handler.
+  virtual bool LastPlayFailed() const = 0;
 
   // The handler of the end-of-play notification (OnNotify); it runs on the owner's thread.
   virtual void SetOnNotify(std::function<void()> handler) = 0;

@@ -8,6 +8,12 @@
 // Locking: FluidSynth does not guard its list of sample timers, which every fluid_player joins
 // and leaves, against the rendering thread. So all rendering (the device's callback, the offline
 // worker) and every change of the fluid_player happen under synth_mutex.
+//
+// FluidSynth takes any file whose chunks hold up and finds out only while it plays that it
+// cannot load the song: the play then ends at once. So open loads the song once on the idle
+// synthesizer (rendering one block into nothing) and refuses a file that does not load or holds
+// no tick to play, before any audio device is made; and a play that ends by itself without
+// having handed a single event to the synthesizer counts as failed.
 #include "platform/linux/media_player.h"
 
 #include <dlfcn.h>
@@ -115,6 +121,8 @@ struct FluidSynthPlayer::Impl {
   // The running play.
   std::thread worker;
   std::atomic<bool> playing{false};
+  int events_played = 0;  // events the running play handed to the synthesizer (synth_mutex)
+  std::atomic<bool> last_play_failed{false};
   std::mutex stop_mutex;
   std::condition_variable stop_signal;
   bool stop_requested = false;
@@ -159,9 +167,36 @@ struct FluidSynthPlayer::Impl {
     return fluid_synth_process(self->synth, len, nfx, fx, nout, out);
   }
 
+  // The player's events reach the synthesizer through here (rendering thread, synth_mutex held).
+  static int PlayEvent(void* data, fluid_midi_event_t* event) {
+    auto* self = static_cast<Impl*>(data);
+    ++self->events_played;
+    return fluid_synth_handle_midi_event(self->synth, event);
+  }
+
+  // Loads the song on the synthesizer, which no device renders yet, and renders one block into
+  // nothing: FluidSynth loads a song on the first block of its play. True when the song loaded
+  // and has ticks to play.
+  bool SongLoads(const std::string& path) {
+    std::lock_guard lock(synth_mutex);
+    fluid_player_t* trial = new_fluid_player(synth);
+    if (trial == nullptr) return false;
+    bool loads = false;
+    if (fluid_player_add(trial, path.c_str()) == FLUID_OK && fluid_player_play(trial) == FLUID_OK) {
+      std::array<std::int16_t, 2 * kOfflineBlockFrames> sink{};
+      fluid_synth_write_s16(synth, kOfflineBlockFrames, sink.data(), 0, 2, sink.data(), 1, 2);
+      loads = fluid_player_get_status(trial) != FLUID_PLAYER_DONE &&
+              fluid_player_get_total_ticks(trial) > 0;
+    }
+    fluid_player_stop(trial);
+    delete_fluid_player(trial);
+    fluid_synth_system_reset(synth);  // nothing of the trial may sound on the device
+    return loads;
+  }
+
   bool Open() {
     Close();
-    if (!LooksLikeMidiFile(file_name) || !EnsureSynth()) return false;
+    if (!LooksLikeMidiFile(file_name) || !EnsureSynth() || !SongLoads(file_name)) return false;
     if (options.output == Output::Device) {
       driver = new_fluid_audio_driver2(settings, &Impl::RenderToDevice, this);
       if (driver == nullptr) return false;
@@ -180,7 +215,10 @@ struct FluidSynthPlayer::Impl {
       DeletePlayerLocked();
       fluid_synth_system_reset(synth);
       player = new_fluid_player(synth);
-      if (player == nullptr || fluid_player_add(player, open_file.c_str()) != FLUID_OK ||
+      events_played = 0;
+      if (player == nullptr ||
+          fluid_player_set_playback_callback(player, &Impl::PlayEvent, this) != FLUID_OK ||
+          fluid_player_add(player, open_file.c_str()) != FLUID_OK ||
           fluid_player_play(player) != FLUID_OK) {
         DeletePlayerLocked();
         return false;
@@ -205,6 +243,7 @@ struct FluidSynthPlayer::Impl {
   // Worker: waits for the end of the play (offline: renders it), then posts the notification.
   void RunPlay() {
     std::array<std::int16_t, 2 * kOfflineBlockFrames> sink{};
+    bool failed = false;
     for (;;) {
       {
         std::unique_lock lock(stop_mutex);
@@ -214,11 +253,16 @@ struct FluidSynthPlayer::Impl {
         if (stop_requested) break;
       }
       std::lock_guard lock(synth_mutex);
-      if (fluid_player_get_status(player) == FLUID_PLAYER_DONE) break;
+      if (fluid_player_get_status(player) == FLUID_PLAYER_DONE) {
+        std::lock_guard stop_lock(stop_mutex);
+        failed = events_played == 0 && !stop_requested;
+        break;
+      }
       if (options.output == Output::Offline) {
         fluid_synth_write_s16(synth, kOfflineBlockFrames, sink.data(), 0, 2, sink.data(), 1, 2);
       }
     }
+    last_play_failed = failed;
     playing = false;
     if (options.poster) {
       std::weak_ptr<NotifyTarget> target = notify_target;
@@ -236,14 +280,15 @@ struct FluidSynthPlayer::Impl {
   // Ends the running play at once (its worker posts the notification) and waits for the worker.
   void EndPlay() {
     if (!worker.joinable()) return;
+    // The request comes first: a worker that sees the play done afterwards knows who ended it.
+    {
+      std::lock_guard lock(stop_mutex);
+      stop_requested = true;
+    }
     {
       std::lock_guard lock(synth_mutex);
       if (player != nullptr) fluid_player_stop(player);
       fluid_synth_all_sounds_off(synth, -1);
-    }
-    {
-      std::lock_guard lock(stop_mutex);
-      stop_requested = true;
     }
     stop_signal.notify_all();
     JoinWorker();
@@ -293,15 +338,36 @@ FluidSynthPlayer::FluidSynthPlayer(Options options)
 
 FluidSynthPlayer::~FluidSynthPlayer() = default;
 
-void FluidSynthPlayer::SetDeviceType(DeviceType type) { impl_->device_type = type; }
-MediaPlayer::DeviceType FluidSynthPlayer::GetDeviceType() const { return impl_->device_type; }
-void FluidSynthPlayer::SetFileName(const std::string& file_name) { impl_->file_name = file_name; }
-const std::string& FluidSynthPlayer::FileName() const { return impl_->file_name; }
-bool FluidSynthPlayer::Open() { return impl_->Open(); }
-bool FluidSynthPlayer::Play() { return impl_->Play(); }
-bool FluidSynthPlayer::Stop() { return impl_->Stop(); }
-void FluidSynthPlayer::Close() { impl_->Close(); }
-MediaPlayer::Mode FluidSynthPlayer::GetMode() const { return impl_->GetMode(); }
+void FluidSynthPlayer::SetDeviceType(DeviceType type) {
+  impl_->device_type = type;
+}
+MediaPlayer::DeviceType FluidSynthPlayer::GetDeviceType() const {
+  return impl_->device_type;
+}
+void FluidSynthPlayer::SetFileName(const std::string& file_name) {
+  impl_->file_name = file_name;
+}
+const std::string& FluidSynthPlayer::FileName() const {
+  return impl_->file_name;
+}
+bool FluidSynthPlayer::Open() {
+  return impl_->Open();
+}
+bool FluidSynthPlayer::Play() {
+  return impl_->Play();
+}
+bool FluidSynthPlayer::Stop() {
+  return impl_->Stop();
+}
+void FluidSynthPlayer::Close() {
+  impl_->Close();
+}
+MediaPlayer::Mode FluidSynthPlayer::GetMode() const {
+  return impl_->GetMode();
+}
+bool FluidSynthPlayer::LastPlayFailed() const {
+  return impl_->last_play_failed.load();
+}
 void FluidSynthPlayer::SetOnNotify(std::function<void()> handler) {
   impl_->notify_target->handler = std::move(handler);
 }

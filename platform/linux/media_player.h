@@ -45,6 +45,7 @@ class FluidSynthPlayer final : public MediaPlayer {
   bool Stop() override;
   void Close() override;
   Mode GetMode() const override;
+  bool LastPlayFailed() const override;
   void SetOnNotify(std::function<void()> handler) override;
 
   // The soundfont path these options resolve to.

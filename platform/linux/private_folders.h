@@ -5,6 +5,8 @@
 // real folder (not a symlink), owned by the user and not open to others. When neither can be had, a
 // private folder under the user's cache folder is used. A shared, world-writable folder is never
 // handed out; a candidate that is refused is left as it is and named on stderr (once per process).
+// Once the process has a folder of its own (UseProcessTempSubfolder, platform/temp_dir.h), both
+// name that folder inside them, made anew whenever it is gone.
 #pragma once
 
 #include <string>

@@ -63,30 +63,68 @@ std::string FolderVariable(const char* name) {
   return dir == "/" ? std::string() : dir;
 }
 
-}  // namespace
+// The process's own folder: its name (empty while it has none) and where it was last made.
+std::mutex ownMutex;
+std::string ownName;
+std::string ownPath;
 
-std::string PrivateTempDirectory() {
+// The private folder `dir` (made already), or the process's own folder inside it.
+std::string WithOwnFolder(const std::string& dir) {
+  std::lock_guard<std::mutex> guard(ownMutex);
+  if (ownName.empty()) return WithSlash(dir);
+  const std::string own = dir + "/" + ownName;
+  if (!MakePrivateFolder(own)) return {};
+  ownPath = own;
+  return WithSlash(own);
+}
+
+std::string PrivateBaseDirectory() {
   std::string runtime = FolderVariable("XDG_RUNTIME_DIR");
   if (!runtime.empty()) {
     std::string dir = runtime + "/quillmoor";
-    if (MakePrivateFolder(dir)) return WithSlash(dir);
+    if (MakePrivateFolder(dir)) return dir;
   }
   std::string tmp = FolderVariable("TMPDIR");
   if (tmp.empty()) tmp = "/tmp";
   std::string dir = tmp + "/quillmoor-" + std::to_string(getuid());
-  if (MakePrivateFolder(dir)) return WithSlash(dir);
+  if (MakePrivateFolder(dir)) return dir;
   return {};
 }
 
-std::string PrivateCacheDirectory() {
+std::string CacheBaseDirectory() {
   std::filesystem::path cache = CacheHome();
   std::error_code ec;
   std::filesystem::create_directories(cache, ec);
   if (ec) return {};
   std::string app = (cache / "quillmoor").string();
   std::string dir = app + "/tmp";
-  if (MakePrivateFolder(app) && MakePrivateFolder(dir)) return WithSlash(dir);
+  if (MakePrivateFolder(app) && MakePrivateFolder(dir)) return dir;
   return {};
+}
+
+}  // namespace
+
+std::string PrivateTempDirectory() {
+  const std::string dir = PrivateBaseDirectory();
+  return dir.empty() ? std::string() : WithOwnFolder(dir);
+}
+
+std::string PrivateCacheDirectory() {
+  const std::string dir = CacheBaseDirectory();
+  return dir.empty() ? std::string() : WithOwnFolder(dir);
+}
+
+std::string UseProcessTempSubfolder() {
+  std::string base = PrivateBaseDirectory();
+  if (base.empty()) base = CacheBaseDirectory();
+  if (base.empty()) return {};
+  // mkdtemp makes it 0700 under a name nobody could have planted in the private folder.
+  std::string pattern = base + "/show-" + std::to_string(getpid()) + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  std::lock_guard<std::mutex> guard(ownMutex);
+  ownName = pattern.substr(base.size() + 1);
+  ownPath = pattern;
+  return WithSlash(pattern);
 }
 
 std::string TempDirectory() {
@@ -100,6 +138,11 @@ std::string TempDirectory() {
     return kNoTempDirectory;
   }
   return dir;
+}
+
+void RemoveProcessTempSubfolder() {
+  std::lock_guard<std::mutex> guard(ownMutex);
+  if (!ownPath.empty()) rmdir(ownPath.c_str());  // refused while anything is left inside
 }
 
 }  // namespace qm::platform

@@ -6,9 +6,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -227,6 +229,18 @@ void SetWindowManagerHints(Display* d, Window w, int x, int y, int width, int he
   MarkSkipTaskbar(d, w);
 }
 
+// Waits until an event is queued or `cancelFd` is readable; true for the latter.
+bool WaitForEventOrCancel(Display* d, int cancelFd) {
+  while (XPending(d) == 0) {
+    pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {cancelFd, POLLIN, 0}};
+    const int n = poll(fds, cancelFd >= 0 ? 2 : 1, -1);
+    if (n < 0 && errno != EINTR) return false;  // XNextEvent then blocks as it always did
+    if (cancelFd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return true;
+    // Whatever the server sent (a broken connection included) is read by XPending.
+  }
+  return false;
+}
+
 }  // namespace
 
 int DefaultScreenDepth() {
@@ -237,7 +251,8 @@ int DefaultScreenDepth() {
   return depth;
 }
 
-bool ShowX11MessageBox(std::string_view caption, std::string_view text, MessageIcon icon) {
+bool ShowX11MessageBox(std::string_view caption, std::string_view text, MessageIcon icon,
+                       int cancelFd) {
   Display* d = XOpenDisplay(nullptr);
   if (d == nullptr) return false;
   const int screen = DefaultScreen(d);
@@ -311,6 +326,7 @@ bool ShowX11MessageBox(std::string_view caption, std::string_view text, MessageI
   bool done = false;
   bool pressInside = false;
   while (!done) {
+    if (WaitForEventOrCancel(d, cancelFd)) break;
     XEvent ev;
     XNextEvent(d, &ev);
     switch (ev.type) {

@@ -22,8 +22,10 @@ inline bool IsPaletteDepth(int depth) {
 
 // Shows `text` in a box centred on the default screen, with `caption` as its title, the icon and
 // one "OK" button, and waits until the user closes it: OK clicked, Enter, Escape or Space pressed,
-// or the window closed. The box has no taskbar entry. Returns false, showing nothing, when no
-// display can be opened. Text is UTF-8; characters outside Latin-1 show as "?".
-bool ShowX11MessageBox(std::string_view caption, std::string_view text, MessageIcon icon);
+// or the window closed; or `cancelFd` (when not -1) became readable, which is how a termination
+// signal's pipe ends the wait. The box has no taskbar entry. Returns false, showing nothing, when
+// no display can be opened. Text is UTF-8; characters outside Latin-1 show as "?".
+bool ShowX11MessageBox(std::string_view caption, std::string_view text, MessageIcon icon,
+                       int cancelFd = -1);
 
 }  // namespace qm::platform

@@ -3,6 +3,9 @@
 // its main window), and its window is destroyed with it, so a late MM_MCINOTIFY of that play
 // (MCI sends "aborted" after a close) can never pass for the end of a later song, even when the
 // next device gets the same device id.
+//
+// A play failed when MCI reports it so (MCI_NOTIFY_FAILURE: the device could not play the song
+// after all), or when it ended as successful with nothing to play: a song of no length.
 #include "platform/windows/media_player.h"
 
 #include <windows.h>
@@ -30,11 +33,14 @@ struct MciPlayer::Impl {
   MCIDEVICEID device = 0;  // 0: no device open
   HWND main_window = nullptr;
   HWND play_window = nullptr;  // the running play's notification target; null when none runs
+  bool last_play_failed = false;
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (self != nullptr) {
       if (message == MM_MCINOTIFY && window == self->play_window) {
+        self->last_play_failed = wparam == MCI_NOTIFY_FAILURE ||
+                                 (wparam == MCI_NOTIFY_SUCCESSFUL && self->SongLength() == 0);
         self->EndPlay();
         self->Notify();
         return 0;
@@ -69,6 +75,16 @@ struct MciPlayer::Impl {
     }
   }
 
+  // The open song's length in the device's time format; 0 when it cannot be asked.
+  DWORD_PTR SongLength() const {
+    MCI_STATUS_PARMS status{};
+    status.dwItem = MCI_STATUS_LENGTH;
+    if (device == 0 || mciSendCommandA(device, MCI_STATUS, MCI_WAIT | MCI_STATUS_ITEM,
+                                       reinterpret_cast<DWORD_PTR>(&status)) != 0)
+      return 0;
+    return status.dwReturn;
+  }
+
   // Forgets the running play: its window goes, and with it any notification still on its way.
   void EndPlay() {
     if (play_window == nullptr) return;
@@ -81,6 +97,7 @@ struct MciPlayer::Impl {
   void AbortPlay() {
     if (play_window == nullptr) return;
     EndPlay();
+    last_play_failed = false;  // ended on request, whatever it had played
     if (main_window != nullptr) PostMessageA(main_window, kPlayEnded, 0, 0);
   }
 
@@ -149,6 +166,7 @@ bool MciPlayer::Play() {
   mciSendCommandA(impl_->device, MCI_SEEK, MCI_WAIT | MCI_SEEK_TO_START,
                   reinterpret_cast<DWORD_PTR>(&seek));
   impl_->play_window = target;
+  impl_->last_play_failed = false;
   MCI_PLAY_PARMS play{};
   play.dwCallback = reinterpret_cast<DWORD_PTR>(target);
   if (mciSendCommandA(impl_->device, MCI_PLAY, MCI_NOTIFY, reinterpret_cast<DWORD_PTR>(&play)) !=
@@ -191,6 +209,10 @@ MediaPlayer::Mode MciPlayer::GetMode() const {
     default:
       return Mode::NotReady;
   }
+}
+
+bool MciPlayer::LastPlayFailed() const {
+  return impl_->last_play_failed;
 }
 
 void MciPlayer::SetOnNotify(std::function<void()> handler) {

@@ -1,7 +1,7 @@
 // The media player on Windows: MIDI through the system's media control interface (MCI), the way
 // a form's media player drives it. Open picks the device from the file's extension (or the
 // sequencer), play runs with notification, and the end of each play comes back as MM_MCINOTIFY
-// to a window of the player's own.
+// to a window of the player's own, with whether the play failed.
 #pragma once
 
 #include <memory>
@@ -29,6 +29,7 @@ class MciPlayer final : public MediaPlayer {
   bool Stop() override;
   void Close() override;
   Mode GetMode() const override;
+  bool LastPlayFailed() const override;
   void SetOnNotify(std::function<void()> handler) override;
 
  private:

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace qm::platform {
@@ -160,6 +161,18 @@ void Registry::WriteString(std::string_view name, std::string_view value) {
   const std::string data(value);
   impl_->Set(name, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
              static_cast<DWORD>(data.size() + 1));
+}
+
+void Registry::WriteValues(std::string_view keyPath, const std::vector<RegistryValue>& values) {
+  if (values.empty()) return;
+  // The registry has no write of several values at once: they go one by one into the key.
+  if (!OpenKey(keyPath, true)) throw RegistryError(SetFailed(values.front().name));
+  for (const RegistryValue& v : values) {
+    if (const std::int32_t* n = std::get_if<std::int32_t>(&v.data))
+      WriteInteger(v.name, *n);
+    else
+      WriteString(v.name, std::get<std::string>(v.data));
+  }
 }
 
 }  // namespace qm::platform

@@ -22,6 +22,7 @@ struct SaverSettings {
   std::string TransEffects;            // one character per transition entry 1 ... 30; "0" disables
   std::int32_t WaitBetweenFrames = 0;  // seconds, 0 ... 60 once loaded
   std::string ShowPictures;            // one character per picture 1 ... 20; "1" shows
+  std::string PictureFolder;  // the user's own pictures; "" = the embedded ones (never written)
 };
 
 // The default music folder, without a trailing separator: "c:\kqmusic" on Windows, the absolute
@@ -31,9 +32,10 @@ std::string DefaultMusicDir();
 // The process-wide record.
 SaverSettings& Settings();
 
-// Fills `s` from the store, writing back defaults for values that are missing or unreadable.
-// A default that cannot be written throws qm::platform::RegistryError
-// ("Failed to set data for '<name>'").
+// Fills `s` from the store, writing back defaults for values that are missing or unreadable. The
+// store is read once, and the defaults are written back together, after all eight are read. When
+// they cannot be written, qm::platform::RegistryError ("Failed to set data for '<name>'", the
+// first of them) is thrown; the key is closed either way.
 void LoadSettings(platform::Registry& registry, SaverSettings& s);
 void LoadSettings();  // the default store into Settings()
 

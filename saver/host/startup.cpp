@@ -4,15 +4,9 @@
 // of the mode with the settings loaded before its event loop starts.
 #include "saver/host/startup.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <QApplication>
-#include <QSocketNotifier>
 #include <QWidget>
 #include <QWindow>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,9 +22,11 @@
 #include "platform/linux/x11_window.h"
 #include "platform/password.h"
 #include "platform/registry.h"
+#include "platform/temp_dir.h"
 #include "saver/host/foreign_window.h"
 #include "saver/host/preview.h"
 #include "saver/host/run_mode.h"
+#include "saver/host/session_signals.h"
 #include "saver/host/settings.h"
 #include "saver/host/xscreensaver_args.h"
 #include "saver/setup/setup_dialog.h"
@@ -58,7 +54,8 @@ bool PaletteGuardPasses() {
   if (!platform::IsPaletteDepth(platform::DefaultScreenDepth())) return true;
   std::fprintf(stderr, "%s: %.*s\n", kProgramName, static_cast<int>(kPaletteMessage.size()),
                kPaletteMessage.data());
-  platform::ShowX11MessageBox("Error", kPaletteMessage, platform::MessageIcon::kError);
+  platform::ShowX11MessageBox("Error", kPaletteMessage, platform::MessageIcon::kError,
+                              SessionSignals::WakeFd());
   return false;
 }
 
@@ -115,86 +112,34 @@ class NoTaskbarEntries : public QObject {
   }
 };
 
-// SIGTERM, SIGINT and SIGHUP end the program the orderly way: how a screensaver daemon or the
-// session ends a saver. The handler only writes to a pipe; the event loop reads it and closes
-// every window (the show's FormClose runs and gives the cursor back) before it quits.
-class SessionSignals {
- public:
-  SessionSignals() {
-    if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) {
-      std::fprintf(stderr, "%s: no signal pipe: %s\n", kProgramName, std::strerror(errno));
-      fds_[0] = fds_[1] = -1;
-      return;
-    }
-    writeFd_ = fds_[1];
-    notifier_ = std::make_unique<QSocketNotifier>(fds_[0], QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { OnSignal(); });
-    struct sigaction sa {};
-    sa.sa_handler = &SessionSignals::Handler;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
-  }
-
-  ~SessionSignals() {
-    struct sigaction sa {};
-    sa.sa_handler = SIG_DFL;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
-    writeFd_ = -1;
-    notifier_.reset();
-    for (int fd : fds_)
-      if (fd >= 0) close(fd);
-  }
-
-  SessionSignals(const SessionSignals&) = delete;
-  SessionSignals& operator=(const SessionSignals&) = delete;
-
- private:
-  static void Handler(int sig) {
-    const int saved = errno;
-    const char byte = static_cast<char>(sig);
-    if (writeFd_ >= 0) {
-      const ssize_t written = write(writeFd_, &byte, 1);  // a full pipe already holds a wake-up
-      static_cast<void>(written);
-    }
-    errno = saved;
-  }
-
-  void OnSignal() {
-    char buf[16];
-    while (read(fds_[0], buf, sizeof buf) > 0) {
-    }
-    if (ending_) return;
-    ending_ = true;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* show = qobject_cast<TScrn*>(w)) show->CloseShow();
-    QApplication::closeAllWindows();
-    QCoreApplication::exit(kExitOk);
-  }
-
-  static inline volatile sig_atomic_t writeFd_ = -1;
-  int fds_[2] = {-1, -1};
-  std::unique_ptr<QSocketNotifier> notifier_;
-  bool ending_ = false;
-};
-
 // The settings dialog of Configure mode.
 std::unique_ptr<QWidget> CreateSetupDialog() {
   return std::make_unique<TSetup>();
 }
 
+// Ends the program the orderly way on a termination signal: every window closes (the show's
+// FormClose runs and gives the cursor back), then the event loop quits.
+void EndOnSignal() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* show = qobject_cast<TScrn*>(w)) show->CloseShow();
+  QApplication::closeAllWindows();
+  QCoreApplication::exit(kExitOk);
+}
+
 // Configure and Saver: the window of the mode, the settings, the event loop.
-int RunWindowMode(int argc, char** argv) {
+int RunWindowMode(int argc, char** argv, SessionSignals& sessionSignals) {
   if (!DisplayReachable()) return kExitError;
   // Qt's XInput2 pointer grab reports success even when the server refused it (another client
   // holds the pointer, the window is not viewable yet), so the show could never know it must try
   // again. The core pointer protocol reports the grab's real status.
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_XI2_MOUSE")) qputenv("QT_XCB_NO_XI2_MOUSE", "1");
   QApplication app(argc, argv);
+  // The show's move rule looks at every move: the first one only sets the anchor, and small ones
+  // add up against it. Joined into one, a quick move of a few pixels would only set the anchor.
+  QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   NoTaskbarEntries noTaskbar;
   app.installEventFilter(&noTaskbar);
-  SessionSignals sessionSignals;
+  sessionSignals.AttachToEventLoop(&EndOnSignal);
 
   std::unique_ptr<QWidget> mainWindow;
   if (RunMode == RunModeKind::Configure)
@@ -217,13 +162,17 @@ int RunWindowMode(int argc, char** argv) {
   return app.exec();
 }
 
-// Saver mode under XScreenSaver's conventions: the window that the show draws into, in
-// EmbedWindow. False when the arguments are wrong or the window does not exist (said on stderr:
-// a daemon's window that is gone is no reason for a message box).
-bool TakeEmbedWindow(int argc, char** argv) {
+// What the command line and the environment ask of Saver mode under XScreenSaver's conventions.
+EmbedRequest ReadEmbedRequest(int argc, char** argv) {
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  const EmbedRequest request = ParseEmbedRequest(args, std::getenv("XSCREENSAVER_WINDOW"));
+  return ParseEmbedRequest(args, std::getenv("XSCREENSAVER_WINDOW"));
+}
+
+// The window that the show draws into, in EmbedWindow. False when the arguments are wrong or the
+// window does not exist (said on stderr: a daemon's window that is gone is no reason for a
+// message box).
+bool TakeEmbedWindow(const EmbedRequest& request) {
   if (!request.error.empty()) {
     ReportStartupError(request.error);
     return false;
@@ -241,10 +190,12 @@ bool TakeEmbedWindow(int argc, char** argv) {
 
 void ReportStartupError(std::string_view text) {
   std::fprintf(stderr, "%s: %.*s\n", kProgramName, static_cast<int>(text.size()), text.data());
-  platform::ShowX11MessageBox(kProgramName, text, platform::MessageIcon::kError);
+  platform::ShowX11MessageBox(kProgramName, text, platform::MessageIcon::kError,
+                              SessionSignals::WakeFd());
 }
 
 int Startup(int argc, char** argv) {
+  SessionSignals sessionSignals;
   Param1 = UpperCase(argc > 1 ? argv[1] : "");
   Param2 = UpperCase(argc > 2 ? argv[2] : "");
 
@@ -255,10 +206,20 @@ int Startup(int argc, char** argv) {
 
   if (RunMode == RunModeKind::ChangePassword) return ChangePassword();
 
+  // A screensaver daemon runs one show per monitor, each in a window of its own: those shows
+  // run side by side, each with its media in a folder of its own, and take no lock. Only the
+  // modes of the screensaver protocol are single-instance.
+  const EmbedRequest embed =
+      RunMode == RunModeKind::Saver ? ReadEmbedRequest(argc, argv) : EmbedRequest{};
+  const bool daemonWindow =
+      embed.target != EmbedRequest::Target::kOwnWindow || !embed.error.empty();
+
   // Another Preview, Configure or Saver instance is running: end silently.
-  const std::unique_ptr<platform::InstanceLock> instance =
-      platform::InstanceLock::Acquire(kSemaphoreName);
-  if (!instance) return kExitOk;
+  std::unique_ptr<platform::InstanceLock> instance;
+  if (!daemonWindow) {
+    instance = platform::InstanceLock::Acquire(kSemaphoreName);
+    if (!instance) return kExitOk;
+  }
 
   if (RunMode == RunModeKind::Preview) {
     const std::optional<std::int32_t> handle = WindowHandleArgument();
@@ -272,8 +233,14 @@ int Startup(int argc, char** argv) {
   }
 
   if (!PaletteGuardPasses()) return kExitError;
-  if (RunMode == RunModeKind::Saver && !TakeEmbedWindow(argc, argv)) return kExitError;
-  return RunWindowMode(argc, argv);
+  if (daemonWindow) {
+    if (!TakeEmbedWindow(embed)) return kExitError;
+    if (platform::UseProcessTempSubfolder().empty()) {
+      ReportStartupError("no private folder for the show's media can be made");
+      return kExitError;
+    }
+  }
+  return RunWindowMode(argc, argv, sessionSignals);
 }
 
 }  // namespace qm::saver

@@ -1,36 +1,6 @@
 #include "saver/setup/bitmaps.h"
 
-#include <QFile>
-#include <QImageReader>
-#include <cstring>
-#include <stdexcept>
-
-#include "platform/resources.h"
-
 namespace qm::saver {
-
-QImage StoredPicture(std::string_view name) {
-  const platform::Resource* res = platform::FindResource(name, "BMP");
-  if (res == nullptr || res->bytes.empty()) return {};
-  QImage image;
-  image.loadFromData(reinterpret_cast<const uchar*>(res->bytes.data()),
-                     static_cast<int>(res->bytes.size()), "BMP");
-  return image;
-}
-
-QImage LoadPictureFile(const std::string& path) {
-  const QString file = QString::fromStdString(path);
-  QFile in(file);
-  if (!in.open(QIODevice::ReadOnly)) {
-    throw std::runtime_error("Cannot open file \"" + path + "\". " + in.errorString().toStdString());
-  }
-  QImageReader reader(&in);
-  QImage image = reader.read();
-  if (image.isNull()) {
-    throw std::runtime_error("\"" + path + "\" is not a valid bitmap image");
-  }
-  return image;
-}
 
 platform::Surface ToSurface(const QImage& image) {
   if (image.isNull()) return {};

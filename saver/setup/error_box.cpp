@@ -1,6 +1,6 @@
 #include "saver/setup/error_box.h"
 
-#include <QMessageBox>
+#include "common/qt/message_box.h"
 
 namespace qm::saver {
 
@@ -11,14 +11,18 @@ ErrorBoxFunction& Box() {
 }
 }  // namespace
 
-void SetErrorBox(ErrorBoxFunction box) { Box() = std::move(box); }
+void SetErrorBox(ErrorBoxFunction box) {
+  Box() = std::move(box);
+}
 
 void ShowErrorBox(QWidget* parent, const QString& text) {
   if (Box()) {
     Box()(parent, text);
     return;
   }
-  QMessageBox::critical(parent, QStringLiteral("Quillmoor"), text);
+  CentredMessageBox box(QMessageBox::Critical, QStringLiteral("Quillmoor"), text, QMessageBox::Ok,
+                        parent);
+  box.exec();
 }
 
 }  // namespace qm::saver

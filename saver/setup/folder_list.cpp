@@ -37,8 +37,8 @@ std::string DecodeMountField(std::string_view field) {
 }
 
 bool IsRealFileSystem(const std::string& source, const std::string& type) {
-  static const std::set<std::string> network = {"nfs",  "nfs4",  "cifs",     "smb3",      "smbfs",
-                                                "9p",   "drvfs", "virtiofs", "fuse.sshfs"};
+  static const std::set<std::string> network = {"nfs", "nfs4",  "cifs",     "smb3",      "smbfs",
+                                                "9p",  "drvfs", "virtiofs", "fuse.sshfs"};
   if (network.count(type) != 0) return true;
   // Disk images of installed packages (snaps) are loop-mounted squashfs: not a place for music.
   return source.rfind("/dev/", 0) == 0 && type != "squashfs";
@@ -100,7 +100,8 @@ QStringList MountedFileSystems() {
   QByteArray table;
   if (mounts.open(QIODevice::ReadOnly)) table = mounts.readAll();  // procfs: size unknown up front
   QStringList points;
-  for (const QString& p : MountPointsIn(std::string_view(table.constData(), static_cast<std::size_t>(table.size())))) {
+  for (const QString& p :
+       MountPointsIn(std::string_view(table.constData(), static_cast<std::size_t>(table.size())))) {
     // Bind mounts of single files (containers mount /etc/hosts so) are no drives.
     if (p == QLatin1String("/") || QFileInfo(p).isDir()) points.append(p);
   }
@@ -132,7 +133,14 @@ bool TDirectoryListBox::SetDirectory(const QString& path) {
   if (folder == directory_) return true;
   directory_ = folder;
   Rebuild();
-  emit Change();
+  emit Moved();
+  return true;
+}
+
+bool TDirectoryListBox::GoTo(const QString& path) {
+  const QString before = directory_;
+  if (!SetDirectory(path)) return false;
+  if (directory_ != before) emit Change();
   return true;
 }
 
@@ -157,10 +165,12 @@ void TDirectoryListBox::Rebuild() {
     current = add(part, path, ++level, open);
   }
   // Its subfolders; a folder that cannot be read simply shows none.
-  const QStringList subfolders = QDir(directory_).entryList(
-      QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+  const QStringList subfolders = QDir(directory_)
+                                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot,
+                                                QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
   const QString prefix = directory_ == QLatin1String("/") ? QString() : directory_;
-  for (const QString& name : subfolders) add(name, prefix + QLatin1Char('/') + name, level + 1, closed);
+  for (const QString& name : subfolders)
+    add(name, prefix + QLatin1Char('/') + name, level + 1, closed);
 
   setCurrentItem(current);
   ShowCurrent();
@@ -179,7 +189,7 @@ void TDirectoryListBox::showEvent(QShowEvent* event) {
 void TDirectoryListBox::OpenItem(QListWidgetItem* item) {
   if (item == nullptr) return;
   const QString path = item->data(kPathRole).toString();
-  if (!SetDirectory(path)) {
+  if (!GoTo(path)) {
     // The folder went away since the list was made: show what is there now.
     Rebuild();
   }
@@ -188,8 +198,8 @@ void TDirectoryListBox::OpenItem(QListWidgetItem* item) {
 void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
   // Enter on another folder opens it and goes no further; on the current folder it is left to
   // the dialog, where it presses OK.
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem() != nullptr &&
-      currentItem()->data(kPathRole).toString() != directory_) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      currentItem() != nullptr && currentItem()->data(kPathRole).toString() != directory_) {
     OpenItem(currentItem());
     event->accept();
     return;
@@ -235,7 +245,7 @@ QString TDriveComboBox::CurrentFolderOf(const QString& drive) const {
 
 void TDriveComboBox::SetDirList(TDirectoryListBox* list) {
   list_ = list;
-  connect(list_, &TDirectoryListBox::Change, this, &TDriveComboBox::FollowList);
+  connect(list_, &TDirectoryListBox::Moved, this, &TDriveComboBox::FollowList);
   FollowList();
 }
 
@@ -254,7 +264,7 @@ void TDriveComboBox::FollowList() {
 void TDriveComboBox::DriveChosen(int index) {
   if (list_ == nullptr || index < 0) return;
   const QString drive = itemData(index).toString();
-  if (!list_->SetDirectory(CurrentFolderOf(drive))) list_->SetDirectory(drive);
+  if (!list_->GoTo(CurrentFolderOf(drive))) list_->GoTo(drive);
   emit Change();
 }
 

@@ -3,7 +3,8 @@
 // TDriveComboBox lists this machine's mounted file systems (the root first) and remembers the
 // folder last shown on each; TDirectoryListBox shows the path from the root to its current folder,
 // one item per level, then the subfolders of the current folder. Activating an item (double
-// click, or Enter on an item other than the current folder) moves there.
+// click, or Enter on an item other than the current folder) moves there. Only the user's moves
+// report Change(); every move, the program's too, reports Moved(), which the drive list follows.
 #pragma once
 
 #include <QComboBox>
@@ -32,13 +33,16 @@ class TDirectoryListBox : public QListWidget {
   explicit TDirectoryListBox(QWidget* parent = nullptr);
 
   QString Directory() const { return directory_; }
-  // Moves to `path` when it is an existing folder; reports Change() when the folder differs.
-  // Returns false (and stays) when it is not a folder.
+  // Moves to `path` when it is an existing folder, as the program does: reports Moved() when
+  // the folder differs, never Change(). Returns false (and stays) when it is not a folder.
   bool SetDirectory(const QString& path);
+  // The same move made by the user: reports Change() too when the folder differs.
+  bool GoTo(const QString& path);
   void SetItemHeight(int height);
 
  signals:
   void Change();
+  void Moved();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

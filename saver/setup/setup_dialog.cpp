@@ -1,82 +1,59 @@
 #include "saver/setup/setup_dialog.h"
 
-#include <QFileInfo>
-#include <QFont>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QScreen>
 #include <QShowEvent>
-#include <filesystem>
-#include <string>
+#include <QSignalBlocker>
 
-#include "platform/registry.h"
-#include "saver/host/paths.h"
-#include "saver/host/run_mode.h"
-#include "saver/setup/about_page.h"
+#include "common/qt/picture_view.h"
 #include "saver/setup/bitmaps.h"
+#include "saver/setup/check_list_box.h"
 #include "saver/setup/error_box.h"
-#include "saver/setup/music_page.h"
-#include "saver/setup/page_layout.h"
-#include "saver/setup/pictures_page.h"
-#include "saver/setup/screen_page.h"
-#include "saver/setup/services_page.h"
-#include "saver/setup/theme_colour.h"
-#include "saver/setup/transitions_page.h"
-#include "saver/setup/web_links.h"
-#include "saver/slideshow/media.h"
+#include "saver/setup/folder_list.h"
+#include "saver/setup/link_label.h"
+#include "saver/setup/picture_check_box.h"
+#include "saver/setup/spin_edit.h"
+#include "saver/setup/stored_pictures.h"
+#include "saver/setup/transitions_rules.h"
 #include "saver/slideshow/scrn.h"
 
 namespace qm::saver {
 
 namespace {
 
-constexpr const char* kLowResWarning =
-    "Your screen is set up with a small resolution. Thus, the images will be scaled to "
-    "full-screen.";
+using C = SetupControl;
+using K = ControlKind;
 
-// Closes the key also when a write throws.
-struct KeyCloser {
-  platform::Registry& registry;
-  ~KeyCloser() { registry.CloseKey(); }
-};
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
-// TestMode is set exactly while a test run is shown, however the run ends.
-struct TestModeScope {
-  TestModeScope() { TestMode = true; }
-  ~TestModeScope() { TestMode = false; }
-  TestModeScope(const TestModeScope&) = delete;
-  TestModeScope& operator=(const TestModeScope&) = delete;
-};
+QLabel* MakeLabel(const ControlLayout& row, QWidget* parent) {
+  QLabel* label = row.kind == K::kLink ? new TLinkLabel(parent) : new QLabel(parent);
+  label->setText(FromUtf8(row.text));
+  label->setAlignment(((row.flags & kCentred) != 0 ? Qt::AlignHCenter : Qt::AlignLeft) |
+                      Qt::AlignTop);
+  label->setWordWrap((row.flags & kWraps) != 0);
+  return label;
+}
 
 }  // namespace
-
-void WriteSettings(platform::Registry& registry, const SaverSettings& s) {
-  KeyCloser closer{registry};
-  // A key that cannot be opened leaves no key current: the first write then fails and names
-  // its value.
-  registry.OpenKey(kSettingsKey, true);
-  registry.WriteInteger("WaitBetweenFrames", s.WaitBetweenFrames);
-  registry.WriteBool("StretchImagesToFit", s.StretchImagesToFit);
-  registry.WriteBool("RandomImagePosition", s.RandomImagePosition);
-  registry.WriteBool("ShowFlag", s.ShowFlag);
-  registry.WriteString("TransEffects", s.TransEffects);
-  registry.WriteBool("PlayMusic", s.PlayMusic);
-  registry.WriteString("MusicDir", s.MusicDir);
-  registry.WriteString("ShowPictures", s.ShowPictures);
-}
 
 TSetup::TSetup(QWidget* parent) : TSetup(Settings(), platform::ProgramRandom(), parent) {}
 
 TSetup::TSetup(SaverSettings& settings, platform::SeededRandom& random, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      settings_(settings),
-      random_(random) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("Setup"));
-  setWindowTitle(QStringLiteral("Quillmoor Setup"));
-  setFixedSize(438, 370);
-  // Font and text colour first: the pages measure their wrapped labels with them.
-  QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(12);
+  setWindowTitle(FromUtf8(kSetupWindow.caption));
+  setFixedSize(kSetupWindow.width, kSetupWindow.height);
+  // Font and text colour first: the labels measure their wrapped text with them.
+  QFont font(FromUtf8(kSetupWindow.fontFamily));
+  font.setPixelSize(kSetupWindow.fontPixels);
   setFont(font);
   QPalette palette = this->palette();
   for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
@@ -85,46 +62,157 @@ TSetup::TSetup(SaverSettings& settings, platform::SeededRandom& random, QWidget*
   }
   setPalette(palette);
 
-  const QString host = WebHost();
-  PageControl1 = Place(new QTabWidget(this), "PageControl1", 0, 0, 441, 321);
-  TabScreen = new TScreenPage(settings_, random_, this);
-  TabTransitions = new TTransitionsPage(settings_, this);
-  TabMusic = new TMusicPage(settings_, this);
-  TabAbout = new TAboutPage(host, this);
-  TabServices = new TServicesPage(host, this);
-  TabPictures = new TPicturesPage(settings_, this);
-  PageControl1->addTab(TabScreen, QStringLiteral("Screen"));
-  PageControl1->addTab(TabTransitions, QStringLiteral("Transitions"));
-  PageControl1->addTab(TabMusic, QStringLiteral("Music"));
-  PageControl1->addTab(TabAbout, QStringLiteral("About"));
-  PageControl1->addTab(TabServices, QStringLiteral("Services"));
-  PageControl1->addTab(TabPictures, QStringLiteral("Pictures"));
-  PageControl1->setCurrentIndex(0);
-
-  OKButton = Place(new QPushButton(QStringLiteral("&Ok"), this), "OKButton", 24, 328, 75, 33);
-  OKButton->setDefault(true);
-  cancelbutton =
-      Place(new QPushButton(QStringLiteral("&Cancel"), this), "cancelbutton", 185, 328, 75, 33);
-  testbutton = Place(new QPushButton(QStringLiteral("&Test"), this), "testbutton", 346, 328, 75, 33);
-  connect(OKButton, &QPushButton::clicked, this, [this] { dddClick(); });
-  connect(cancelbutton, &QPushButton::clicked, this, [this] { eeeClick(); });
-  connect(testbutton, &QPushButton::clicked, this, [this] { Guarded(this, [this] { fffClick(); }); });
+  CreateControls();
+  SetupView& view = *this;
+  model_ = std::make_unique<SetupModel>(view, settings, random,
+                                        QCoreApplication::applicationFilePath().toStdString());
 
   timerRandomImage = new QTimer(this);
   timerRandomImage->setObjectName(QStringLiteral("timerRandomImage"));
   timerRandomImage->setInterval(500);
-  connect(timerRandomImage, &QTimer::timeout, this, [this] { timerRandomImageTimer(); });
+  connect(timerRandomImage, &QTimer::timeout, this, [this] { model_->timerRandomImageTimer(); });
   timerRandomImage->start();
 
-  FormCreate();
+  model_->FormCreate();
 }
 
 TSetup::~TSetup() {
   // A dialog destroyed without closing (the program ended by a signal) leaves no files either.
-  if (!closing_) FormClose();
+  if (!closing_) model_->FormClose();
 }
 
-void TSetup::FormCreate() { FirstActivation = true; }
+// --- Controls from the layout ------------------------------------------------------------------
+
+void TSetup::CreateControls() {
+  QWidget* previous = nullptr;
+  for (const ControlLayout& row : SetupLayout()) {
+    QWidget* parent = row.parent == C::Setup ? this : controls_.at(row.parent);
+    QWidget* control = CreateControl(row, parent);
+    control->setObjectName(FromUtf8(row.name));
+    controls_[row.id] = control;
+    if (row.kind == K::kPage) {
+      PageControl1->addTab(control, FromUtf8(row.text));
+      pages_.append(control);
+    } else {
+      control->setGeometry(row.place.Left, row.place.Top, row.place.Width(), row.place.Height());
+    }
+    if ((row.flags & kStartsDisabled) != 0) control->setEnabled(false);
+    ConnectEvents(row, control);
+    // The keyboard walks the controls in the order of the layout.
+    if (control->focusPolicy() != Qt::NoFocus && row.kind != K::kPage) {
+      if (previous != nullptr) setTabOrder(previous, control);
+      previous = control;
+    }
+  }
+  PageControl1->setCurrentIndex(0);
+  OKButton = Control<QPushButton>(C::OKButton);
+  cancelbutton = Control<QPushButton>(C::cancelbutton);
+  testbutton = Control<QPushButton>(C::testbutton);
+}
+
+QWidget* TSetup::CreateControl(const ControlLayout& row, QWidget* parent) {
+  switch (row.kind) {
+    case K::kPageControl:
+      return PageControl1 = new QTabWidget(parent);
+    case K::kPage:
+      return new QWidget(parent);
+    case K::kPanel: {
+      auto* panel = new QFrame(parent);
+      panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      panel->setLineWidth(1);
+      return panel;
+    }
+    case K::kPicture: {
+      auto* picture = new PictureView(parent);
+      if (!row.picture.empty()) picture->SetImage(ToImage(StoredPicture(row.picture)));
+      return picture;
+    }
+    case K::kLabel:
+    case K::kLink: {
+      QLabel* label = MakeLabel(row, parent);
+      if ((row.flags & kHeightFollowsText) != 0) {
+        label->setFixedHeight(label->heightForWidth(row.place.Width()));
+      }
+      return label;
+    }
+    case K::kCheckBox: {
+      auto* box = new QCheckBox(FromUtf8(row.text), parent);
+      box->setChecked((row.flags & kStartsChecked) != 0);
+      return box;
+    }
+    case K::kPictureBox: {
+      auto* box = new TPictureCheckBox(FromUtf8(row.text), parent);
+      box->setChecked((row.flags & kStartsChecked) != 0);
+      return box;
+    }
+    case K::kCheckList: {
+      effects_ = new TCheckListBox(parent);
+      effects_->SetItemHeight(row.itemHeight);
+      for (std::string_view name : EffectNames()) effects_->AddItem(FromUtf8(name));
+      return effects_;
+    }
+    case K::kSpinBox: {
+      seconds_ = new TSpinEdit(parent);
+      seconds_->setRange(kMinWait, kMaxWait);
+      seconds_->setSingleStep(kWaitStep);
+      seconds_->setValue(kInitialWait);
+      return seconds_;
+    }
+    case K::kDriveList:
+      return new TDriveComboBox(parent);
+    case K::kFolderList: {
+      folders_ = new TDirectoryListBox(parent);
+      folders_->SetItemHeight(row.itemHeight);
+      auto* drives = Control<TDriveComboBox>(C::DriveComboBox1);
+      drives->SetDrives(MountedFileSystems());
+      drives->SetDirList(folders_);
+      return folders_;
+    }
+    case K::kButton: {
+      auto* button = new QPushButton(FromUtf8(row.text), parent);
+      button->setDefault((row.flags & kDefaultButton) != 0);
+      return button;
+    }
+  }
+  return new QWidget(parent);
+}
+
+void TSetup::ConnectEvents(const ControlLayout& row, QWidget* control) {
+  const SetupControl id = row.id;
+  switch (row.kind) {
+    case K::kCheckBox:
+    case K::kButton:
+      // clicked: the user's clicks and the space bar, never a state set by the program.
+      connect(static_cast<QAbstractButton*>(control), &QAbstractButton::clicked, this,
+              [this, id] { model_->Clicked(id); });
+      break;
+    case K::kLink:
+      connect(static_cast<TLinkLabel*>(control), &TLinkLabel::Click, this,
+              [this, id] { model_->Clicked(id); });
+      break;
+    case K::kCheckList:
+      connect(effects_, &TCheckListBox::Click, this, [this, id] { model_->Clicked(id); });
+      break;
+    case K::kPictureBox:
+      connect(static_cast<TPictureCheckBox*>(control), &TPictureCheckBox::MouseUp, this,
+              [this, id] { model_->MouseUp(id); });
+      break;
+    case K::kSpinBox:
+      connect(seconds_, &QSpinBox::valueChanged, this, [this, id] { model_->Changed(id); });
+      break;
+    case K::kDriveList:
+      connect(static_cast<TDriveComboBox*>(control), &TDriveComboBox::Change, this,
+              [this, id] { model_->Changed(id); });
+      break;
+    case K::kFolderList:
+      connect(folders_, &TDirectoryListBox::Change, this, [this, id] { model_->Changed(id); });
+      break;
+    default:
+      break;
+  }
+}
+
+// --- The window's life --------------------------------------------------------------------------
 
 void TSetup::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -132,134 +220,121 @@ void TSetup::showEvent(QShowEvent* event) {
   shown_ = true;
   if (const QScreen* s = screen()) move(s->geometry().center() - rect().center());
   // The dialog becomes active once it is on the screen; the activation runs from the event loop.
-  QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { model_->FormActivate(); }, Qt::QueuedConnection);
 }
-
-void TSetup::FormActivate() {
-  if (closing_) return;
-  Guarded(this, [this] { Activate(); });
-}
-
-void TSetup::Activate() {
-  ApplyThemeColour(*this);
-  TabPictures->lblScreensaverContains->setText(QStringLiteral("This screensaver contains ") +
-                                               QString::number(kPictureCount) +
-                                               QStringLiteral(" pictures."));
-  FirstPictureShown = 1;
-  TabPictures->ShowPicturePair();
-
-  try {
-    WritePreviewFiles();
-  } catch (const std::exception&) {
-    // Without its preview files the dialog cannot work: it closes, and the program with it.
-    done(QDialog::Rejected);
-    return;
-  }
-  LoadPreviewFiles();
-
-  setWindowTitle(QStringLiteral("Quillmoor") + QStringLiteral(" Setup"));
-  if (FirstActivation) {
-    random_.SeedFromClock();
-    FirstActivation = false;
-  }
-  TabAbout->ShowAboutTexts();
-
-  // Boxes that change state run their handlers; the settings that LoadSettings gives never have
-  // both placements on, so this only redraws the preview.
-  TabScreen->chkStretchImagesToFit->setChecked(settings_.StretchImagesToFit);
-  TabScreen->chkRandomImagePosition->setChecked(settings_.RandomImagePosition);
-  TabScreen->chkShowFlag->setChecked(settings_.ShowFlag);
-
-  // The spin box brings the value into 2 ... 60; its change handler copies what it shows back.
-  TabTransitions->spinWaitBetweenFrames->setValue(settings_.WaitBetweenFrames);
-
-  const QSize screen = TabScreen->ScreenSize();
-  if (TPreviewMonitor::IsLowResolution(screen.width(), screen.height())) {
-    TabScreen->lblLowResWarning->setText(QString::fromLatin1(kLowResWarning));
-    TabScreen->chkStretchImagesToFit->setEnabled(false);
-    TabScreen->chkRandomImagePosition->setEnabled(false);
-  } else {
-    TabScreen->lblLowResWarning->clear();
-    TabScreen->chkStretchImagesToFit->setEnabled(!TabScreen->chkRandomImagePosition->isChecked());
-    TabScreen->chkRandomImagePosition->setEnabled(!TabScreen->chkStretchImagesToFit->isChecked());
-  }
-
-  TabTransitions->ShowTransEffects(settings_.TransEffects);
-  TabMusic->chkPlayMusic->setChecked(settings_.PlayMusic);
-
-  const QString musicDir = QString::fromStdString(settings_.MusicDir);
-  if (!musicDir.isEmpty() && QFileInfo(musicDir).isDir()) {
-    // Counts as a change of the folder list: MusicDir takes the list's form of the path.
-    TabMusic->DirectoryListBox1->SetDirectory(musicDir);
-    TabMusic->DirectoryListBox1Change();
-  }
-}
-
-void TSetup::WritePreviewFiles() {
-  const std::string dir = GetTempDirectory();
-  ExtractResourceToFile("PREVL", dir + kFullScreenSampleFile, "BMP");
-  ExtractResourceToFile("PREVS", dir + kSmallSampleFile, "BMP");
-  ExtractResourceToFile("MINI1", dir + kLeftThumbnailFile, "BMP");
-  ExtractResourceToFile("MINI2", dir + kRightThumbnailFile, "BMP");
-}
-
-void TSetup::LoadPreviewFiles() {
-  const std::string dir = GetTempDirectory();
-  TabScreen->Monitor.imgFullScreen = ToSurface(LoadPictureFile(dir + kFullScreenSampleFile));
-  TabScreen->Monitor.imgSmallScreen = ToSurface(LoadPictureFile(dir + kSmallSampleFile));
-  TPicturesPage::LoadThumbnail(TabPictures->imgPreview1, kLeftThumbnailFile);
-  TPicturesPage::LoadThumbnail(TabPictures->imgPreview2, kRightThumbnailFile);
-}
-
-void TSetup::dddClick() {
-  const bool written = Guarded(this, [this] {
-    platform::Registry registry;
-    WriteSettings(registry, settings_);
-  });
-  if (written) done(QDialog::Accepted);  // after an error the dialog stays open
-}
-
-void TSetup::eeeClick() { done(QDialog::Rejected); }
-
-void TSetup::reject() { eeeClick(); }
-
-void TSetup::fffClick() {
-  {
-    const TestModeScope testMode;
-    TScrn scrn;  // owned by the application, not by the dialog
-    scrn.ShowModal();
-  }
-  if (closing_) return;  // the show ended the program
-  activateWindow();
-  setFocus();
-  // Back from the show, the dialog is active again.
-  FormActivate();
-}
-
-void TSetup::FormClose() {
-  try {
-    const std::string dir = GetTempDirectory();
-    for (const char* file :
-         {kFullScreenSampleFile, kSmallSampleFile, kLeftThumbnailFile, kRightThumbnailFile}) {
-      std::error_code ignored;
-      std::filesystem::remove(dir + file, ignored);
-    }
-  } catch (...) {
-    DebugTrace("error deleting mini preview bmps");
-  }
-}
-
-void TSetup::timerRandomImageTimer() { redrawMonitor(); }
-
-void TSetup::redrawMonitor() { TabScreen->redrawMonitor(); }
 
 void TSetup::done(int result) {
   if (!closing_) {
     closing_ = true;
     timerRandomImage->stop();
-    FormClose();
+    model_->FormClose();
   }
   QDialog::done(result);
+}
+
+void TSetup::reject() {
+  model_->Clicked(C::cancelbutton);
+}
+
+// --- SetupView ----------------------------------------------------------------------------------
+
+bool TSetup::IsChecked(SetupControl box) const {
+  const auto* b = Control<QAbstractButton>(box);
+  return b != nullptr && b->isChecked();
+}
+
+void TSetup::SetChecked(SetupControl box, bool checked) {
+  if (auto* b = Control<QAbstractButton>(box)) b->setChecked(checked);
+}
+
+void TSetup::SetEnabled(SetupControl control, bool enabled) {
+  if (QWidget* w = Control(control)) w->setEnabled(enabled);
+}
+
+void TSetup::SetText(SetupControl control, std::string_view text) {
+  const QString t = FromUtf8(text);
+  if (control == C::Setup) {
+    setWindowTitle(t);
+  } else if (auto* label = Control<QLabel>(control)) {
+    label->setText(t);
+  } else if (auto* button = Control<QAbstractButton>(control)) {
+    button->setText(t);
+  }
+}
+
+void TSetup::SetPicture(SetupControl picture, const platform::Surface& pixels) {
+  if (auto* p = Control<PictureView>(picture)) p->SetImage(ToImage(pixels));
+}
+
+bool TSetup::IsEffectChecked(int index) const {
+  return effects_->Checked(index);
+}
+
+void TSetup::SetEffectChecked(int index, bool checked) {
+  effects_->SetChecked(index, checked);
+}
+
+int TSetup::SpinValue() const {
+  return seconds_->value();
+}
+
+void TSetup::SetSpinValue(int value) {
+  const QSignalBlocker quiet(seconds_);
+  seconds_->setValue(value);
+}
+
+std::string TSetup::FolderListDirectory() const {
+  return folders_->Directory().toStdString();
+}
+
+bool TSetup::SetFolderListDirectory(const std::string& path) {
+  return folders_->SetDirectory(QString::fromStdString(path));
+}
+
+ScreenSize TSetup::Screen() const {
+  const QScreen* s = screen();
+  if (s == nullptr) s = QGuiApplication::primaryScreen();
+  if (s == nullptr) return {};
+  // Qt's sizes are in the desktop's scaled pixels; the show's rules count the screen's own.
+  const qreal scale = s->devicePixelRatio();
+  return {qRound(s->size().width() * scale), qRound(s->size().height() * scale)};
+}
+
+void TSetup::SetColour(DialogColour colour) {
+  const QColor c = colour == DialogColour::kLuna ? QColor(QRgb(kLunaColour))
+                                                 : QApplication::palette().color(QPalette::Button);
+  // The pages take the colour too: left alone, the tab widget's style paints them its own way.
+  QList<QWidget*> surfaces = pages_;
+  surfaces.prepend(this);
+  for (QWidget* w : surfaces) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+  }
+}
+
+void TSetup::ShowErrorBox(std::string_view text) {
+  qm::saver::ShowErrorBox(this, FromUtf8(text));
+}
+
+void TSetup::OpenWebAddress(const std::string& address) {
+  OpenUrl(address);
+}
+
+void TSetup::RunTestShow() {
+  TScrn scrn;  // owned by the application, not by the dialog
+  scrn.ShowModal();
+}
+
+void TSetup::TakeFocus() {
+  activateWindow();
+  setFocus();
+}
+
+void TSetup::CloseDialog() {
+  done(QDialog::Rejected);
 }
 
 }  // namespace qm::saver

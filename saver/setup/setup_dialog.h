@@ -1,75 +1,52 @@
-// TSetup: the settings dialog of Configure mode.
+// TSetup: the Qt frontend of the settings dialog of Configure mode.
 //
-// Every control writes its value straight into the process-wide SaverSettings; the dialog keeps
-// no copy. OK writes all eight values to the key store and closes; Cancel, Escape and any other
-// close write nothing. Test runs the show modally on the values as they stand. The dialog becomes
-// active when it is first shown and again when a test run ends; each time it sets every control
-// from the settings (FormActivate).
+// It creates its controls from SetupLayout(), shows what SetupModel sets through the SetupView
+// calls, and forwards the user's events to the model; the dialog's rules all live there.
 #pragma once
 
 #include <QDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <map>
+#include <memory>
 
 #include "platform/random.h"
 #include "saver/host/settings.h"
-
-namespace qm::platform {
-class Registry;
-}
+#include "saver/setup/setup_layout.h"
+#include "saver/setup/setup_model.h"
+#include "saver/setup/setup_view.h"
 
 namespace qm::saver {
 
-class TScreenPage;
-class TTransitionsPage;
-class TMusicPage;
-class TAboutPage;
-class TServicesPage;
-class TPicturesPage;
+class TCheckListBox;
+class TDirectoryListBox;
+class TSpinEdit;
 
-// The preview files of the dialog, in GetTempDirectory(); deleted when it closes.
-inline constexpr const char* kFullScreenSampleFile = "jj11.bmp";
-inline constexpr const char* kSmallSampleFile = "jj12.bmp";
-
-// Writes the eight values of `s` to the settings key (created when missing), in the order the
-// saver has always written them. Throws qm::platform::RegistryError at the first value that
-// cannot be written; the values before it stay written.
-void WriteSettings(platform::Registry& registry, const SaverSettings& s);
-
-class TSetup : public QDialog {
+class TSetup : public QDialog, private SetupView {
   Q_OBJECT
  public:
   explicit TSetup(QWidget* parent = nullptr);
   TSetup(SaverSettings& settings, platform::SeededRandom& random, QWidget* parent = nullptr);
   ~TSetup() override;
 
-  void FormCreate();
-  // Sets the colour, the preview files and every control from the settings. An error is shown
-  // in the error box and skips the rest; a preview file that cannot be written closes the dialog
-  // without a message.
-  void FormActivate();
-  void dddClick();  // OK
-  void eeeClick();  // Cancel
-  void fffClick();  // Test
-  // Deletes the preview files; runs on every way the dialog closes.
-  void FormClose();
-  void timerRandomImageTimer();
-  void redrawMonitor();
+  // The widget made for a row of the layout; T is its class (QCheckBox, TCheckListBox ...).
+  template <class T = QWidget>
+  T* Control(SetupControl id) const {
+    const auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : qobject_cast<T*>(it->second);
+  }
+  SetupModel& Model() { return *model_; }
 
-  bool FirstActivation = false;
+  // Forwarded to the model; tests call them as the event loop would.
+  void FormActivate() { model_->FormActivate(); }
+  void timerRandomImageTimer() { model_->timerRandomImageTimer(); }
 
-  QTabWidget* PageControl1;
-  TScreenPage* TabScreen;
-  TTransitionsPage* TabTransitions;
-  TMusicPage* TabMusic;
-  TAboutPage* TabAbout;
-  TServicesPage* TabServices;
-  TPicturesPage* TabPictures;
-  QPushButton* OKButton;
-  QPushButton* cancelbutton;
-  QPushButton* testbutton;
-  QTimer* timerRandomImage;
+  QTabWidget* PageControl1 = nullptr;
+  QPushButton* OKButton = nullptr;
+  QPushButton* cancelbutton = nullptr;
+  QPushButton* testbutton = nullptr;
+  QTimer* timerRandomImage = nullptr;
 
  public slots:
   void done(int result) override;  // every close ends here
@@ -79,12 +56,36 @@ class TSetup : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void Activate();
-  void WritePreviewFiles();
-  void LoadPreviewFiles();
+  void CreateControls();
+  QWidget* CreateControl(const ControlLayout& row, QWidget* parent);
+  void ConnectEvents(const ControlLayout& row, QWidget* control);
 
-  SaverSettings& settings_;
-  platform::SeededRandom& random_;
+  // SetupView
+  bool IsChecked(SetupControl box) const override;
+  void SetChecked(SetupControl box, bool checked) override;
+  void SetEnabled(SetupControl control, bool enabled) override;
+  void SetText(SetupControl control, std::string_view text) override;
+  void SetPicture(SetupControl picture, const platform::Surface& pixels) override;
+  bool IsEffectChecked(int index) const override;
+  void SetEffectChecked(int index, bool checked) override;
+  int SpinValue() const override;
+  void SetSpinValue(int value) override;
+  std::string FolderListDirectory() const override;
+  bool SetFolderListDirectory(const std::string& path) override;
+  ScreenSize Screen() const override;
+  void SetColour(DialogColour colour) override;
+  void ShowErrorBox(std::string_view text) override;
+  void OpenWebAddress(const std::string& address) override;
+  void RunTestShow() override;
+  void TakeFocus() override;
+  void CloseDialog() override;
+
+  std::map<SetupControl, QWidget*> controls_;
+  QList<QWidget*> pages_;
+  TCheckListBox* effects_ = nullptr;
+  TSpinEdit* seconds_ = nullptr;
+  TDirectoryListBox* folders_ = nullptr;
+  std::unique_ptr<SetupModel> model_;
   bool shown_ = false;
   bool closing_ = false;
 };

@@ -1,17 +1,11 @@
 #include "saver/setup/theme_colour.h"
 
-#include <QApplication>
-#include <QPalette>
-
 #include "platform/registry.h"
 #include "platform/text.h"
 
 namespace qm::saver {
 
 namespace {
-
-// The full path of the running program, the name of its compatibility entry.
-std::string ExecutablePath() { return QCoreApplication::applicationFilePath().toStdString(); }
 
 // Closes the key on every way out, also when a read throws.
 struct KeyCloser {
@@ -21,7 +15,7 @@ struct KeyCloser {
 
 }  // namespace
 
-bool ThemesActive() {
+bool ThemesActive(const std::string& executablePath) {
   platform::Registry registry;
   KeyCloser closer{registry};
   bool stylesOn = false;
@@ -30,7 +24,7 @@ bool ThemesActive() {
   }
   bool stylesOffHere = false;
   if (registry.OpenKey(kCompatLayersKey, false)) {
-    stylesOffHere = registry.ReadString(ExecutablePath()).find("DISABLETHEMES") != std::string::npos;
+    stylesOffHere = registry.ReadString(executablePath).find("DISABLETHEMES") != std::string::npos;
   }
   return stylesOn && !stylesOffHere;
 }
@@ -46,14 +40,10 @@ std::string ThemeFileName() {
   return platform::ToLowerAscii(name);
 }
 
-void ApplyThemeColour(QWidget& dialog) {
-  const QColor colour = ThemesActive() && ThemeFileName() == "luna.msstyles"
-                            ? kLunaColour
-                            : QApplication::palette().color(QPalette::Button);
-  QPalette palette = dialog.palette();
-  palette.setColor(QPalette::Window, colour);
-  dialog.setPalette(palette);
-  dialog.setAutoFillBackground(true);
+DialogColour ThemeColour(const std::string& executablePath) {
+  return ThemesActive(executablePath) && ThemeFileName() == "luna.msstyles"
+             ? DialogColour::kLuna
+             : DialogColour::kButtonFace;
 }
 
 }  // namespace qm::saver

@@ -1,11 +1,11 @@
 // The dialog's background colour under visual styles: the near-white of the Luna style when that
-// style is active for this program, otherwise the palette's button colour. The decision reads
+// style is active for this program, otherwise the system's button-face colour. The decision reads
 // three values of the current user's key store and nothing else.
 #pragma once
 
-#include <QColor>
-#include <QWidget>
 #include <string>
+
+#include "platform/surface.h"
 
 namespace qm::saver {
 
@@ -13,17 +13,22 @@ inline constexpr const char* kThemeManagerKey =
     "\\Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager";
 inline constexpr const char* kCompatLayersKey =
     "\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers";
-inline const QColor kLunaColour{252, 252, 252};  // $00FCFCFC
 
-// True when visual styles are on for the current user ("ThemeActive" = "1") and the running
-// executable's compatibility entry does not contain "DISABLETHEMES". A value of another type than
-// string throws qm::platform::RegistryError.
-bool ThemesActive();
+enum class DialogColour {
+  kLuna,        // kLunaColour
+  kButtonFace,  // the system's colour of button faces, which the frontend knows
+};
+inline constexpr platform::Pixel kLunaColour = 0xFCFCFC;  // $00FCFCFC
+
+// True when visual styles are on for the current user ("ThemeActive" = "1") and the compatibility
+// entry of `executablePath` (the running program's full path) does not contain "DISABLETHEMES".
+// A value of another type than string throws qm::platform::RegistryError.
+bool ThemesActive(const std::string& executablePath);
 
 // The lower-case file name of the current visual-style file ("DllName"), or "".
 std::string ThemeFileName();
 
-// Sets the background colour of `dialog`.
-void ApplyThemeColour(QWidget& dialog);
+// The colour ApplyThemeColour gives the dialog.
+DialogColour ThemeColour(const std::string& executablePath);
 
 }  // namespace qm::saver

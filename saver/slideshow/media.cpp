@@ -2,8 +2,13 @@
 // temporary folder just before use and deleted when the show ends.
 #include "saver/slideshow/media.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
 #include "platform/files.h"
 #include "platform/resources.h"
+#include "platform/temp_dir.h"
 #include "saver/host/paths.h"
 
 namespace qm::saver {
@@ -15,6 +20,16 @@ constexpr int kSongCount = 4;
 
 bool IsWrittenType(std::string_view type) {
   return type == "PNG" || type == "JPG" || type == "BMP" || type == "MID";
+}
+
+// Whether the show's media may lie in the temporary folder: from the first write of an
+// ExtractMedia to the next DeleteMedia.
+std::atomic<bool> mediaOut{false};
+
+// A program that ends through exit() while its media lie there (the toolkit ends it so when the
+// connection to the display breaks) still deletes them.
+void DeleteMediaAtExit() {
+  if (mediaOut) DeleteMedia();
 }
 
 }  // namespace
@@ -45,6 +60,9 @@ void ExtractResourceToFile(std::string_view ResName, const std::string& FileName
 }
 
 bool ExtractMedia() {
+  static std::once_flag atExit;
+  std::call_once(atExit, [] { std::atexit(&DeleteMediaAtExit); });
+  mediaOut = true;
   try {
     for (int n = 1; n <= kPictureCount; ++n)
       ExtractResourceToFile("IMAGE" + std::to_string(n), GetTempDirectory() + PictureFileName(n),
@@ -61,6 +79,7 @@ bool ExtractMedia() {
 }
 
 void DeleteMedia() {
+  mediaOut = false;
   try {
     // A file that is missing or cannot be deleted is skipped: the result is not looked at.
     for (int n = 1; n <= kPictureCount; ++n)
@@ -72,6 +91,8 @@ void DeleteMedia() {
   } catch (...) {
     DebugTrace("error deleting files.");
   }
+  // A folder of the process's own goes with its files.
+  platform::RemoveProcessTempSubfolder();
 }
 
 }  // namespace qm::saver

@@ -21,7 +21,9 @@ void ExtractResourceToFile(std::string_view ResName, const std::string& FileName
 // it wrote (DeleteMedia) and returns false; the show then closes without a message.
 bool ExtractMedia();
 
-// Deletes those files; missing or undeletable files are skipped silently.
+// Deletes those files; missing or undeletable files are skipped silently. The temporary folder of
+// the process's own (when it has one) goes with them. A program that ends through exit() between
+// the two deletes the media on its way out.
 void DeleteMedia();
 
 }  // namespace qm::saver

@@ -31,7 +31,9 @@ Music::Music(platform::MediaPlayer& musicPlayer) : musicPlayer_(musicPlayer) {
   musicPlayer_.SetOnNotify([this] { musicPlayerNotify(); });
 }
 
-Music::~Music() { musicPlayer_.SetOnNotify(nullptr); }
+Music::~Music() {
+  musicPlayer_.SetOnNotify(nullptr);
+}
 
 void Music::FindMusicFiles(const std::string& Folder) {
   for (auto& slot : Playlist) slot.clear();
@@ -72,7 +74,11 @@ void Music::Start(const SaverSettings& settings) {
 void Music::musicPlayerNotify() {
   if (show_ended_) return;
   try {
+    // A song that turned out unplayable counts as one that could not be opened: the music stays
+    // silent from here on, so that no list of bad files can spin from one to the next.
+    const bool failed = musicPlayer_.LastPlayFailed();
     musicPlayer_.Close();
+    if (failed) return;
     ++CurrentSong;
     if (CurrentSong > kSlots || Slot(CurrentSong).empty()) CurrentSong = 1;
     // A song that cannot be opened is not played, so no notification follows: the music stays

@@ -36,7 +36,8 @@ class Music {
   void Start(const SaverSettings& settings);
 
   // The player's end-of-play notification: closes the device and plays the next slot, after the
-  // last filled slot (or slot 400) slot 1 again. Ignored once the show has ended.
+  // last filled slot (or slot 400) slot 1 again; after a play that failed (the song turned out
+  // unplayable) nothing more plays. Ignored once the show has ended.
   void musicPlayerNotify();
 
   // Right arrow: closes the song, so that its end-of-play notification brings the next one.

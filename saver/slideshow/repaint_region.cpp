@@ -4,6 +4,7 @@
 #include "saver/slideshow/repaint_region.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -75,6 +76,39 @@ QRegion RegionToRepaint(std::span<const platform::Rect> changed) {
   QRegion region;
   region.setRects(rects.data(), static_cast<int>(rects.size()));
   return region;
+}
+
+namespace {
+
+// Snaps `value` to a whole number when it lies within rounding noise of one, so that exact
+// multiples of the ratio never grow by a pixel.
+double Snap(double value) {
+  const double whole = std::round(value);
+  return std::abs(value - whole) < 1e-6 ? whole : value;
+}
+
+QRegion Scaled(const QRegion& region, double factor, int margin) {
+  QRegion out;
+  for (const QRect& r : region) {
+    const int left = static_cast<int>(std::floor(Snap(r.x() * factor))) - margin;
+    const int top = static_cast<int>(std::floor(Snap(r.y() * factor))) - margin;
+    const int right = static_cast<int>(std::ceil(Snap((r.x() + r.width()) * factor))) + margin;
+    const int bottom = static_cast<int>(std::ceil(Snap((r.y() + r.height()) * factor))) + margin;
+    out += QRect(left, top, right - left, bottom - top);
+  }
+  return out;
+}
+
+}  // namespace
+
+QRegion DeviceToLogical(const QRegion& device, double ratio) {
+  if (ratio == 1.0) return device;
+  return Scaled(device, 1.0 / ratio, 1);
+}
+
+QRegion LogicalToDevice(const QRegion& logical, double ratio) {
+  if (ratio == 1.0) return logical;
+  return Scaled(logical, ratio, 0);
 }
 
 }  // namespace qm::saver

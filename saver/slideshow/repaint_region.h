@@ -21,4 +21,11 @@ inline constexpr std::size_t kMaxPiecesPerBand = 16;
 
 QRegion RegionToRepaint(std::span<const platform::Rect> changed);
 
+// The show draws in device pixels; the toolkit's windows count in units of `ratio` device pixels
+// on a scaled desktop. Both maps round outward, so nothing in the given region is left out:
+// DeviceToLogical adds a unit on every side (the toolkit rounds its own way when it flushes the
+// window), LogicalToDevice covers every device pixel a unit touches. A ratio of 1 changes nothing.
+QRegion DeviceToLogical(const QRegion& device, double ratio);
+QRegion LogicalToDevice(const QRegion& logical, double ratio);
+
 }  // namespace qm::saver

@@ -201,15 +201,28 @@ std::unique_ptr<XServer> XServer::Start(Options options) {
   XSetErrorHandler(IgnoreXErrors);
   WaitUntil([&] { return (x->display_ = XOpenDisplay(x->name_.c_str())) != nullptr; }, 5s);
   if (x->display_ == nullptr) throw std::runtime_error("cannot connect to Xvfb " + x->name_);
+  if (options.dpi > 0) {
+    const std::string resources = "Xft.dpi:\t" + std::to_string(options.dpi) + "\n";
+    XChangeProperty(x->display_, DefaultRootWindow(x->display_), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(x->display_, False);
+  }
   return x;
 }
 
-XServer::~XServer() {
+void XServer::Stop() {
   if (display_ != nullptr) XCloseDisplay(display_);
+  display_ = nullptr;
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     WaitOrKill(pid_, 3s);
   }
+  pid_ = -1;
+}
+
+XServer::~XServer() {
+  Stop();
 }
 
 XWindow XServer::Root() const {
@@ -225,7 +238,9 @@ Sandbox::Sandbox() : root_(test::MakePrivateFolder("qme2e-")) {
   std::filesystem::permissions(RuntimeDir(), std::filesystem::perms::owner_all);
 }
 
-Sandbox::~Sandbox() { test::RemoveTree(root_); }
+Sandbox::~Sandbox() {
+  test::RemoveTree(root_);
+}
 
 std::vector<std::string> Sandbox::Environment(const XServer& x,
                                               std::vector<std::string> extra) const {

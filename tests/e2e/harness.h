@@ -40,6 +40,9 @@ class XServer {
     int width = 1024;
     int height = 768;
     int depth = 24;
+    // The desktop's scale as toolkits read it ("Xft.dpi" in the server's resources); 0 leaves it
+    // unset (96).
+    int dpi = 0;
   };
   // Throws std::runtime_error when the server does not come up within 10 s.
   static std::unique_ptr<XServer> Start(Options options);
@@ -53,6 +56,10 @@ class XServer {
   int Height() const { return options_.height; }
   int Depth() const { return options_.depth; }
   XWindow Root() const;
+
+  // Ends the server now, as a crash or the end of a session would; the harness' own connection
+  // goes first. Nothing of the server may be used afterwards.
+  void Stop();
 
  private:
   XServer() = default;

@@ -133,6 +133,29 @@ TEST_F(PreviewTest, LargeWindowShowsTheThumbnailsInItsCornerAndEndsWhenUnmapped)
   ExpectNoTraces(*p);
 }
 
+// A desktop scaled by 2 changes nothing: the thumbnail keeps its 153 x 115 pixels.
+class PreviewAtDpi192 : public PreviewTest {
+ protected:
+  void SetUp() override {
+    x_ = XServer::Start({.width = 1024, .height = 768, .depth = 24, .dpi = 192});
+  }
+};
+
+TEST_F(PreviewAtDpi192, DrawsTheThumbnailInDevicePixels) {
+  ColourWindow window(*x_, 40, 30, 400, 300, kFill);
+  auto p = StartPreview(window.Id());
+  ASSERT_TRUE(WaitForThumbnail(window.Id(), 1, 15s))
+      << "no thumbnail 1; see " << SavePng(Screenshot(*x_, window.Id()), home_.Logs() / "1.png")
+      << "\n"
+      << p->Stderr();
+  const QImage shot = Screenshot(*x_, window.Id());
+  EXPECT_EQ(ShareOfColour(shot, QRect(kThumbWidth, 0, 400 - kThumbWidth, 300), kFill), 1.0);
+  EXPECT_EQ(ShareOfColour(shot, QRect(0, kThumbHeight, kThumbWidth, 300 - kThumbHeight), kFill),
+            1.0);
+  p->Signal(SIGTERM);
+  EXPECT_EQ(p->WaitExit(5s), 0) << p->Stderr();
+}
+
 TEST_F(PreviewTest, SmallWindowShowsTheThumbnailClippedAndEndsWhenDestroyed) {
   auto window = std::make_unique<ColourWindow>(*x_, 300, 200, 152, 112, kFill);
   const XWindow id = window->Id();

@@ -21,9 +21,10 @@ constexpr int kPointerY = 400;
 class ShowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    x_ = XServer::Start({.width = 1024, .height = 768, .depth = 24});
+    x_ = XServer::Start(Screen());
     MouseMove(*x_, kPointerX, kPointerY);
   }
+  virtual XServer::Options Screen() const { return {.width = 1024, .height = 768, .depth = 24}; }
 
   std::unique_ptr<Process> Start(const std::vector<std::string>& args = {"/s"},
                                  std::vector<std::string> extraEnvironment = {}) {
@@ -152,6 +153,31 @@ TEST_F(ShowTest, StaysOnMovesAlongOneAxisSmallMovesAndRightArrow) {
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(p->Running()) << Diagnose(*p);
   p->Signal(SIGTERM);
+  EXPECT_EQ(p->WaitExit(10s), 0) << Diagnose(*p);
+}
+
+// A desktop scaled by 2: the toolkit counts one unit for two pixels, the move rule still counts
+// pixels.
+class ShowAtDpi192 : public ShowTest {
+ protected:
+  XServer::Options Screen() const override {
+    return {.width = 1920, .height = 1080, .depth = 24, .dpi = 192};
+  }
+};
+
+TEST_F(ShowAtDpi192, CoversTheScreenAndTheMoveRuleCountsDevicePixels) {
+  // Moves within a box of 3 x 3 pixels never end the show, whichever of them the show sees
+  // first (the first it sees only sets the anchor). A move 3 pixels past the box on both axes
+  // ends it; counted in the toolkit's units of 2 pixels, rounded, it is 2 or less from every
+  // point of the box.
+  MouseMove(*x_, 501, 401);
+  auto p = Start();
+  ASSERT_TRUE(WaitForShow(*p));
+  for (const auto& [x, y] : {std::pair{502, 402}, {503, 403}, {501, 403}, {503, 401}})
+    MouseMove(*x_, x, y);
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(p->Running()) << "ended on a move of 2 pixels; " << Diagnose(*p);
+  MouseMove(*x_, 506, 406);
   EXPECT_EQ(p->WaitExit(10s), 0) << Diagnose(*p);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/bmp.h"
 #include "platform/jpeg.h"
 #include "platform/resources.h"
 #include "platform/surface.h"
@@ -97,8 +99,8 @@ QImage ToImage(const platform::Surface& s) {
 
 class ShowPictures : public ::testing::Test {
  protected:
-  void StartShow(int width, int height, const ShowSettings& settings) {
-    x_ = XServer::Start({.width = width, .height = height, .depth = 24});
+  void StartShow(int width, int height, const ShowSettings& settings, int dpi = 0) {
+    x_ = XServer::Start({.width = width, .height = height, .depth = 24, .dpi = dpi});
     PinSettings(home_, settings);
     show_ = Process::Start(QM_QUILLMOOR, {"/s"}, home_.Environment(*x_), home_.Logs());
   }
@@ -143,6 +145,37 @@ class ShowPictures : public ::testing::Test {
     return ::testing::AssertionFailure()
            << what << ": " << differing << " pixels differ from the expected frame; see "
            << SavePng(shot, home_.Logs() / (std::string(what) + "-screen.png")) << "\n"
+           << Diagnose();
+  }
+
+  // Waits until the flag slot of the screen shows one of the eight frames of the flag strip that
+  // the show extracted, each as the flag timer copies it: 199 x 115 of the strip onto 200 x 116.
+  ::testing::AssertionResult WaitForFlagFrame(const char* what) {
+    platform::Surface strip;
+    try {
+      platform::LoadBmpFile((TempFolder() / "flags.bmp").string(), strip);
+    } catch (const std::exception& e) {
+      return ::testing::AssertionFailure() << e.what();
+    }
+    std::vector<QImage> frames;
+    for (int f = 1; f <= 8; ++f) {
+      platform::Surface frame(200, 116);
+      platform::CopyRect(frame, {0, 0, 200, 116}, strip,
+                         {200 * (f - 1), 0, 200 * (f - 1) + 199, 115});
+      frames.push_back(ToImage(frame));
+    }
+    const QRect slot = FlagSlot(x_->Width(), x_->Height());
+    QImage part;
+    if (WaitUntil(
+            [&] {
+              part = Screenshot(*x_).copy(slot).convertToFormat(QImage::Format_RGB32);
+              return std::find(frames.begin(), frames.end(), part) != frames.end();
+            },
+            20s))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << what << ": the flag slot shows no frame of the flag; see "
+           << SavePng(part, home_.Logs() / (std::string(what) + "-slot.png")) << "\n"
            << Diagnose();
   }
 
@@ -198,6 +231,7 @@ struct PlacementCase {
   bool stretch, randomPosition;
   bool stretched;  // how the picture must arrive
   int effect = kLargeRandomBlocks;
+  int dpi = 0;  // the desktop's scale; the show counts device pixels whatever it is
 };
 
 void PrintTo(const PlacementCase& c, std::ostream* os) {
@@ -209,10 +243,11 @@ class ShowPlacement : public ShowPictures, public ::testing::WithParamInterface<
 TEST_P(ShowPlacement, FirstPictureArrivesAsTheSettingsAndTheScreenPlaceIt) {
   const PlacementCase& c = GetParam();
   StartShow(c.width, c.height,
-            {.stretch = c.stretch, .randomPosition = c.randomPosition, .effect = c.effect});
+            {.stretch = c.stretch, .randomPosition = c.randomPosition, .effect = c.effect}, c.dpi);
   platform::Surface first;
   ASSERT_TRUE(ExpectedFrame(1, c.stretched, first));
   EXPECT_TRUE(WaitForFrame(first, c.name));
+  EXPECT_TRUE(WaitForFlagFrame(c.name));
   show_->Signal(SIGTERM);
   EXPECT_EQ(show_->WaitExit(10s), 0) << Diagnose();
   EXPECT_EQ(LeftoverMedia(), std::vector<std::string>{});
@@ -226,7 +261,15 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"RandomPositionOn640x480IsStretched", 640, 480, false, true, true},
         PlacementCase{"PlainOn640x480IsStretched", 640, 480, false, false, true},
         // Many thin pieces a tick: the repaints join them, and nothing is left behind.
-        PlacementCase{"StretchedByAColumnDissolve", 1024, 768, true, false, true, kColumnDissolve}),
+        PlacementCase{"StretchedByAColumnDissolve", 1024, 768, true, false, true, kColumnDissolve},
+        // A desktop scaled by 2 and by 1.25: the screen is still 1920 x 1080 and 1024 x 768
+        // device pixels, large enough for plain placement, and the flag has its slot there.
+        PlacementCase{"PlainOn1920x1080AtDpi192", 1920, 1080, false, false, false,
+                      kLargeRandomBlocks, 192},
+        PlacementCase{"PlainOn1024x768AtDpi120", 1024, 768, false, false, false, kLargeRandomBlocks,
+                      120},
+        PlacementCase{"StretchedOn1024x768AtDpi120", 1024, 768, true, false, true, kColumnDissolve,
+                      120}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

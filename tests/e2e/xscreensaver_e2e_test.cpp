@@ -370,10 +370,10 @@ class WindowIdTest : public ::testing::Test {
   std::unique_ptr<Process> Start(XWindow window) {
     char id[32];
     std::snprintf(id, sizeof id, "0x%lX", window);
-    return Process::Start(QM_QUILLMOOR, {"--root", "--window-id", id},
-                          home_.Environment(*x_, {std::string("XSCREENSAVER_WINDOW=") + id,
-                                                  TimedAsanOptions()}),
-                          home_.Logs());
+    return Process::Start(
+        QM_QUILLMOOR, {"--root", "--window-id", id},
+        home_.Environment(*x_, {std::string("XSCREENSAVER_WINDOW=") + id, TimedAsanOptions()}),
+        home_.Logs());
   }
 
   std::unique_ptr<XServer> x_;
@@ -441,6 +441,65 @@ TEST_F(WindowIdTest, FollowsTheWindowsSizeAndEndsWhenTheWindowIsDestroyed) {
   EXPECT_EQ(p->WaitExit(1s), 0) << p->Stderr();
   EXPECT_EQ(Join(FilesBesidesTheLock(home_.RuntimeDir())), "");
   EXPECT_EQ(Join(FilesBesidesTheLock(home_.TempDir())), "");
+}
+
+// Names of the folders below the private temporary folder: a show in a window of a daemon keeps
+// its media in a folder of its own.
+std::vector<std::string> ShowFolders(const fs::path& tempFolder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(tempFolder, ec))
+    if (entry.is_directory()) out.push_back(entry.path().filename().string());
+  return out;
+}
+
+// The daemon runs one show per monitor, each in a window of its own.
+TEST_F(WindowIdTest, TwoShowsIntoTwoWindowsAtOnceBothDrawAndLeaveNothing) {
+  const std::vector<platform::Surface> photos = Photographs(home_.Root());
+  ASSERT_EQ(photos.size(), 20u);
+  ColourWindow left(*x_, 0, 0, 320, 240, 0x226644);
+  ColourWindow right(*x_, 400, 0, 320, 240, 0x446622);
+  auto first = Start(left.Id());
+  auto second = Start(right.Id());
+  QImage shot;
+  EXPECT_TRUE(ShowsAStretchedPhotograph(*x_, left.Id(), 320, 240, photos, shot))
+      << "nothing in the first window; see " << SavePng(shot, home_.Logs() / "left.png") << "\n"
+      << first->Stderr();
+  EXPECT_TRUE(ShowsAStretchedPhotograph(*x_, right.Id(), 320, 240, photos, shot))
+      << "nothing in the second window; see " << SavePng(shot, home_.Logs() / "right.png") << "\n"
+      << second->Stderr();
+  ASSERT_TRUE(first->Running() && second->Running()) << first->Stderr() << second->Stderr();
+  EXPECT_EQ(ShowFolders(home_.RuntimeDir() / "quillmoor").size(), 2u);
+
+  first->Signal(SIGTERM);
+  second->Signal(SIGTERM);
+  EXPECT_EQ(first->WaitExit(5s), 0) << first->Stderr();
+  EXPECT_EQ(second->WaitExit(5s), 0) << second->Stderr();
+  EXPECT_EQ(Join(FilesBesidesTheLock(home_.RuntimeDir())), "");
+  EXPECT_EQ(Join(FilesBesidesTheLock(home_.TempDir())), "");
+  EXPECT_EQ(ShowFolders(home_.RuntimeDir() / "quillmoor"), std::vector<std::string>{});
+}
+
+// A desktop scaled by 2: the window is still 320 x 240 pixels, and so are the pictures.
+class WindowIdAtDpi192 : public WindowIdTest {
+ protected:
+  void SetUp() override {
+    x_ = XServer::Start({.width = 1024, .height = 768, .depth = 24, .dpi = 192});
+  }
+};
+
+TEST_F(WindowIdAtDpi192, ShowsThePicturesScaledIntoTheWindowInDevicePixels) {
+  const std::vector<platform::Surface> photos = Photographs(home_.Root());
+  ASSERT_EQ(photos.size(), 20u);
+  ColourWindow window(*x_, 100, 100, 320, 240, 0x226644);
+  auto p = Start(window.Id());
+  QImage shot;
+  EXPECT_TRUE(ShowsAStretchedPhotograph(*x_, window.Id(), 320, 240, photos, shot))
+      << "no photograph scaled to the window; see " << SavePng(shot, home_.Logs() / "dpi.png")
+      << "\n"
+      << p->Stderr();
+  p->Signal(SIGTERM);
+  EXPECT_EQ(p->WaitExit(5s), 0) << p->Stderr();
 }
 
 TEST_F(WindowIdTest, AWindowThatIsGoneEndsItWithAReason) {

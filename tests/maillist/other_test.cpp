@@ -20,6 +20,7 @@ constexpr const char* kKey = "\\Software\\Talvence\\Mailing List";
 
 TEST(WebHost, SettingOrTheDefaultAndNeverWritten) {
   qm::test::TempHome home;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(ReadWebHost(), "www.example.com");
   EXPECT_FALSE(std::filesystem::exists(home.RegistryFile()));  // reading made nothing
 
@@ -36,13 +37,32 @@ TEST(WebHost, SettingOrTheDefaultAndNeverWritten) {
   std::string after = qm::test::ReadFile(home.RegistryFile());
   EXPECT_NE(after.find("\"WebHost\"=dword:00000007"), std::string::npos);  // left as it was
   EXPECT_NE(stored, after);
+  testing::internal::GetCapturedStderr();
+}
+
+// A host from outside must not reshape the request: anything but a plain host with an optional
+// port is replaced by the default, and the program says so.
+TEST(WebHost, MalformedHostFallsBackWithAWarning) {
+  qm::test::TempHome home;
+  platform::Registry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, true));
+  for (const char* bad : {"evil.example/x?y=", "user:pw@evil.example#", "lists.example.org/"}) {
+    SCOPED_TRACE(bad);
+    reg.WriteString("WebHost", bad);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadWebHost(), "www.example.com");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("maillist: "), std::string::npos) << said;
+    EXPECT_NE(said.find(bad), std::string::npos) << said;
+  }
+  reg.WriteString("WebHost", "lists.example.org:8080");
+  EXPECT_EQ(ReadWebHost(), "lists.example.org:8080");
 }
 
 TEST(Subscription, UrlKeepsThePathAndQueryOrder) {
   EXPECT_EQ(SubscriptionUrl("h.example", "me@x.org"),
             "http://h.example/cgi-bin/sub.pl?email=me@x.org&list=plover&saver=1");
-  EXPECT_EQ(EncodeQueryValue("a b+c#d%e=f/g\xC3\xA9~_.-@"),
-            "a%20b%2Bc%23d%25e%3Df%2Fg%C3%A9~_.-@");
+  EXPECT_EQ(EncodeQueryValue("a b+c#d%e=f/g\xC3\xA9~_.-@"), "a%20b%2Bc%23d%25e%3Df%2Fg%C3%A9~_.-@");
 }
 
 QByteArray BmpFile(const QImage& image) {

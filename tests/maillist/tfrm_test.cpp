@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <algorithm>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -16,13 +15,21 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "common/qt/picture_view.h"
+#include "tests/support/modal_box.h"
 
 namespace qm::maillist {
 namespace {
 
 constexpr const char* kHost = "lists.example.org";
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 struct Recorder {
   int beeps = 0;
@@ -78,14 +85,12 @@ TEST_F(TfrmTest, LayoutTextsAndColours) {
     QWidget* w;
     QRect r;
   };
-  for (auto [w, r] : {Place{form_->Panel2, {0, 0, 161, 313}}, Place{form_->Image1, {0, 0, 161, 313}},
-                      Place{form_->Panel1, {160, 0, 337, 313}},
-                      Place{form_->Label1, {16, 16, 305, 81}},
-                      Place{form_->Label2, {16, 104, 305, 57}},
-                      Place{form_->Label3, {16, 168, 305, 105}},
-                      Place{form_->edtEmailAddress, {16, 280, 305, 21}},
-                      Place{form_->Button1, {320, 320, 75, 25}},
-                      Place{form_->Button2, {408, 320, 75, 25}}})
+  for (auto [w, r] :
+       {Place{form_->Panel2, {0, 0, 161, 313}}, Place{form_->Image1, {0, 0, 161, 313}},
+        Place{form_->Panel1, {160, 0, 337, 313}}, Place{form_->Label1, {16, 16, 305, 81}},
+        Place{form_->Label2, {16, 104, 305, 57}}, Place{form_->Label3, {16, 168, 305, 105}},
+        Place{form_->edtEmailAddress, {16, 280, 305, 21}},
+        Place{form_->Button1, {320, 320, 75, 25}}, Place{form_->Button2, {408, 320, 75, 25}}})
     EXPECT_EQ(w->geometry(), r) << w->objectName().toStdString();
   EXPECT_EQ(form_->Image1->parentWidget(), form_->Panel2);
   EXPECT_EQ(form_->edtEmailAddress->parentWidget(), form_->Panel1);
@@ -97,7 +102,7 @@ TEST_F(TfrmTest, LayoutTextsAndColours) {
   EXPECT_TRUE(form_->Label2->text().endsWith("press the \"Subscribe\" button."));
   EXPECT_TRUE(form_->Label3->text().startsWith("This will open a new browser window"));
   for (QLabel* l : {form_->Label1, form_->Label2, form_->Label3}) EXPECT_TRUE(l->wordWrap());
-  EXPECT_EQ(Field()->text(), kPlaceholder);
+  EXPECT_EQ(Field()->text(), Q(kPlaceholder));
   EXPECT_EQ(Field()->maxLength(), 60);
   EXPECT_EQ(form_->Button1->text(), "&Subscribe");
   EXPECT_EQ(form_->Button2->text(), "&Cancel");
@@ -130,7 +135,7 @@ TEST(TfrmArtwork, ShownInTheLeftPanel) {
 TEST_F(TfrmTest, FocusAloneKeepsThePlaceholder) {
   EXPECT_EQ(QApplication::focusWidget(), Field());
   QTest::keyClicks(Field(), "x");
-  EXPECT_EQ(Field()->text(), kPlaceholder + "x");
+  EXPECT_EQ(Field()->text(), Q(kPlaceholder) + "x");
 }
 
 TEST_F(TfrmTest, ClickClearsOnlyThePlaceholder) {
@@ -139,14 +144,14 @@ TEST_F(TfrmTest, ClickClearsOnlyThePlaceholder) {
   QTest::keyClicks(Field(), "me@example.com");
   QTest::mouseClick(Field(), Qt::LeftButton);
   EXPECT_EQ(Field()->text(), "me@example.com");
-  Field()->setText(kPlaceholder + " ");  // not the whole text
+  Field()->setText(Q(kPlaceholder) + " ");  // not the whole text
   QTest::mouseClick(Field(), Qt::LeftButton);
-  EXPECT_EQ(Field()->text(), kPlaceholder + " ");
+  EXPECT_EQ(Field()->text(), Q(kPlaceholder) + " ");
 }
 
 TEST_F(TfrmTest, PlaceholderGetsPleaseEnterAndIsCleared) {
   QTest::mouseClick(form_->Button1, Qt::LeftButton);
-  EXPECT_EQ(rec_.warnings, std::vector<QString>{kPleaseEnter});
+  EXPECT_EQ(rec_.warnings, std::vector<QString>{Q(kPleaseEnter)});
   EXPECT_EQ(rec_.beeps, 1);
   EXPECT_EQ(Field()->text(), "");
   EXPECT_EQ(QApplication::focusWidget(), Field());
@@ -156,7 +161,7 @@ TEST_F(TfrmTest, PlaceholderGetsPleaseEnterAndIsCleared) {
 
 TEST_F(TfrmTest, EmptyFieldGetsSorryNotPleaseEnter) {
   Subscribe("");
-  EXPECT_EQ(rec_.warnings, std::vector<QString>{kSorry});
+  EXPECT_EQ(rec_.warnings, std::vector<QString>{Q(kSorry)});
   EXPECT_EQ(rec_.beeps, 1);
   EXPECT_TRUE(rec_.urls.empty());
   EXPECT_TRUE(form_->isVisible());
@@ -168,7 +173,7 @@ TEST_F(TfrmTest, EachFailingFormGetsSorryAndStays) {
                           "me?@example.com", "me@example.com&x"}) {
     rec_.warnings.clear();
     Subscribe(bad);
-    EXPECT_EQ(rec_.warnings, std::vector<QString>{kSorry}) << bad;
+    EXPECT_EQ(rec_.warnings, std::vector<QString>{Q(kSorry)}) << bad;
     EXPECT_EQ(Field()->text(), bad);  // the text stays for another try
     EXPECT_EQ(QApplication::focusWidget(), Field()) << bad;
   }
@@ -210,7 +215,7 @@ TEST_F(TfrmTest, EscapeAsksAndOnlyYesEnds) {
   QTest::keyClicks(Field(), "half typed");
   rec_.answer = false;
   QTest::keyClick(Field(), Qt::Key_Escape);
-  EXPECT_EQ(rec_.questions, std::vector<QString>{kExitQuestion});
+  EXPECT_EQ(rec_.questions, std::vector<QString>{Q(kExitQuestion)});
   EXPECT_EQ(rec_.beeps, 1);
   EXPECT_TRUE(form_->isVisible());
   EXPECT_EQ(Field()->text(), "half typed");
@@ -242,14 +247,14 @@ TEST_F(TfrmTest, FieldTakesSixtyCharacters) {
 }
 
 TEST(TfrmBoxes, WarningAndConfirmAsTheSystemShowsThem) {
-  auto warning = MakeWarningBox(nullptr, kSorry);
+  auto warning = MakeWarningBox(nullptr, Q(kSorry));
   EXPECT_EQ(warning->windowTitle(), "Warning");
   EXPECT_EQ(warning->icon(), QMessageBox::Warning);
-  EXPECT_EQ(warning->text(), kSorry);
+  EXPECT_EQ(warning->text(), Q(kSorry));
   ASSERT_EQ(warning->buttons().size(), 1);
   EXPECT_EQ(warning->buttons()[0]->text(), "OK");
 
-  auto confirm = MakeConfirmBox(nullptr, kExitQuestion);
+  auto confirm = MakeConfirmBox(nullptr, Q(kExitQuestion));
   EXPECT_EQ(confirm->windowTitle(), "Confirm");
   EXPECT_EQ(confirm->icon(), QMessageBox::Question);
   std::vector<QString> captions;
@@ -258,32 +263,33 @@ TEST(TfrmBoxes, WarningAndConfirmAsTheSystemShowsThem) {
   EXPECT_EQ(captions, (std::vector<QString>{"&No", "&Yes"}));
 }
 
-// The real modal box, answered by a bounded timer that clicks the button with that caption.
-bool AnswerRealConfirm(const QString& caption) {
-  QElapsedTimer clock;
-  clock.start();
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
-    if (clock.elapsed() > 5000) {
-      box->reject();  // the caption was not found: end the box rather than hang
-      return;
-    }
-    for (QAbstractButton* b : box->buttons())
-      if (b->text() == caption) b->click();
-  });
-  poll.start();
-  QWidget parent;
-  bool yes = TfrmServices::Desktop().Confirm(&parent, kExitQuestion);
-  poll.stop();
-  return yes;
-}
-
-TEST(TfrmBoxes, RealConfirmGivesYesOrNo) {
-  EXPECT_TRUE(AnswerRealConfirm("&Yes"));
-  EXPECT_FALSE(AnswerRealConfirm("&No"));
+// The real modal boxes, answered as a user would: the answer comes back, and each box sits in the
+// middle of the screen once its layout has settled.
+TEST(TfrmBoxes, RealBoxesAnswerAndSitInTheMiddleOfTheScreen) {
+  Recorder rec;
+  Tfrm form(kHost, QImage(), rec.Services());
+  form.show();
+  const TfrmServices desktop = TfrmServices::Desktop();
+  struct Case {
+    const char* answer;
+    bool yes;
+  };
+  for (const Case& c : {Case{"&Yes", true}, Case{"&No", false}}) {
+    SCOPED_TRACE(c.answer);
+    test::ModalBoxAnswerer answer(c.answer);
+    EXPECT_EQ(desktop.Confirm(&form, Q(kExitQuestion)), c.yes);
+    EXPECT_FALSE(answer.timedOut);
+    EXPECT_EQ(answer.title, "Confirm");
+    EXPECT_TRUE(answer.Centred()) << answer.geometry.x() << "," << answer.geometry.y();
+  }
+  for (std::string_view text : {kPleaseEnter, kSorry}) {
+    test::ModalBoxAnswerer answer("OK");
+    desktop.Warn(&form, Q(text));
+    EXPECT_EQ(answer.boxes, 1);
+    EXPECT_EQ(answer.title, "Warning");
+    EXPECT_EQ(answer.text, Q(text));
+    EXPECT_TRUE(answer.Centred()) << answer.geometry.x() << "," << answer.geometry.y();
+  }
 }
 
 }  // namespace

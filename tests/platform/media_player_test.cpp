@@ -106,8 +106,8 @@ class FluidSynthPlayerTest : public ::testing::Test {
     }
     short_song = home.Root() / "short.mid";
     long_song = home.Root() / "long.mid";
-    WriteMidi(short_song, 8, 48);         // eight notes of a quarter second
-    WriteMidi(long_song, 1, 96 * 7200);   // one note held for an hour
+    WriteMidi(short_song, 8, 48);        // eight notes of a quarter second
+    WriteMidi(long_song, 1, 96 * 7200);  // one note held for an hour
   }
 
   std::unique_ptr<FluidSynthPlayer> MakePlayer(FluidSynthPlayer::Options options = {}) {
@@ -139,6 +139,7 @@ TEST_F(FluidSynthPlayerTest, ASongPlaysToItsEndAndNotifiesOnceOnTheOwnersThread)
   EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);  // returns at once
   queue.RunUntil(1, 20s);
   ASSERT_EQ(notifications, 1);
+  EXPECT_FALSE(player->LastPlayFailed());
   EXPECT_EQ(notify_threads[0], std::this_thread::get_id());
   EXPECT_EQ(player->GetMode(), Mode::Stopped);
   queue.Drain(300ms);
@@ -158,8 +159,8 @@ TEST_F(FluidSynthPlayerTest, AnEmbeddedSongPlaysToItsEnd) {
   const Resource* song = FindResource("SONG1", "MID");
   ASSERT_NE(song, nullptr);
   const fs::path file = home.Root() / "b39fjxdaa1.mid";
-  test::WriteFile(file, std::string(reinterpret_cast<const char*>(song->bytes.data()),
-                                    song->bytes.size()));
+  test::WriteFile(
+      file, std::string(reinterpret_cast<const char*>(song->bytes.data()), song->bytes.size()));
   auto player = MakePlayer();
   player->SetFileName(file.string());
   ASSERT_TRUE(player->Open());
@@ -268,6 +269,89 @@ TEST_F(FluidSynthPlayerTest, FilesThatAreNotMidiDoNotOpen) {
   EXPECT_TRUE(LooksLikeMidiFile(short_song.string()));
   queue.Drain(100ms);
   EXPECT_EQ(notifications, 0);
+}
+
+// A file whose chunks hold up (a header naming one track, one track chunk inside the file) around
+// the given track bytes.
+std::string MidiChunks(const std::string& track) {
+  std::string bytes = std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14) + "MTrk";
+  const auto n = static_cast<std::uint32_t>(track.size());
+  for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((n >> shift) & 0xFF);
+  return bytes + track;
+}
+
+struct UnloadableCase {
+  const char* name;
+  std::string bytes;
+};
+
+void PrintTo(const UnloadableCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UnloadableSongTest : public FluidSynthPlayerTest,
+                           public ::testing::WithParamInterface<UnloadableCase> {};
+
+// FluidSynth accepts these files and finds out only while playing that they hold no song: each
+// play would end at once, and the next song of a one-file folder would be the same file again.
+TEST_P(UnloadableSongTest, PassesTheMidiCheckButDoesNotOpen) {
+  const fs::path file = home.Root() / "bad.mid";
+  test::WriteFile(file, GetParam().bytes);
+  ASSERT_TRUE(LooksLikeMidiFile(file.string()));
+  auto player = MakePlayer();
+  player->SetFileName(file.string());
+  EXPECT_FALSE(player->Open());
+  EXPECT_EQ(player->GetMode(), Mode::NotReady);
+  EXPECT_FALSE(player->Play());
+  queue.Drain(100ms);
+  EXPECT_EQ(notifications, 0);
+  // The player still plays a good song afterwards.
+  player->SetFileName(short_song.string());
+  ASSERT_TRUE(player->Open());
+  ASSERT_TRUE(player->Play());
+  queue.RunUntil(1, 20s);
+  EXPECT_EQ(notifications, 1);
+  EXPECT_FALSE(player->LastPlayFailed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnloadableSongTest,
+    ::testing::Values(
+        // 32 bytes: the header and a track of ten bytes that are no events.
+        UnloadableCase{"ThirtyTwoBytesOfGarbageEvents", MidiChunks(std::string(10, '\xff'))},
+        UnloadableCase{"SixteenMegabytesOfGarbageEvents",
+                       MidiChunks(std::string(16 << 20, '\xff'))},
+        // A note whose event is cut short by an unknown status byte.
+        UnloadableCase{"AnUnknownEvent", MidiChunks(std::string("\0\x90\x3c\x40\0\xf4\0\0", 8))},
+        UnloadableCase{"OnlyTheEndOfTheTrack", MidiChunks(std::string("\0\xff\x2f\0", 4))}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(FluidSynthPlayerTest, APlayThatEndsByItselfHavingPlayedNothingFailed) {
+  // Half a second of nothing, then the end of the track: it loads and has ticks to play.
+  const fs::path silent = home.Root() / "silent.mid";
+  test::WriteFile(silent, MidiChunks(std::string("\x60\xff\x2f\0", 4)));
+  auto player = MakePlayer();
+  player->SetFileName(silent.string());
+  ASSERT_TRUE(player->Open());
+  ASSERT_TRUE(player->Play());
+  queue.RunUntil(1, 20s);
+  ASSERT_EQ(notifications, 1);
+  EXPECT_TRUE(player->LastPlayFailed());
+
+  // A play ended by Close or Stop never failed, however little it played.
+  player->SetFileName(long_song.string());
+  ASSERT_TRUE(player->Open());
+  ASSERT_TRUE(player->Play());
+  player->Close();
+  queue.RunUntil(2, 5s);
+  ASSERT_EQ(notifications, 2);
+  EXPECT_FALSE(player->LastPlayFailed());
+  ASSERT_TRUE(player->Open());
+  ASSERT_TRUE(player->Play());
+  ASSERT_TRUE(player->Stop());
+  queue.RunUntil(3, 5s);
+  ASSERT_EQ(notifications, 3);
+  EXPECT_FALSE(player->LastPlayFailed());
 }
 
 // Sets an environment variable for one scope.

@@ -1,13 +1,17 @@
-// LoadSettings on the Linux key store: what a fresh account's file holds, line by line, and the
-// error that names the value when the file cannot take a default.
+// LoadSettings on the Linux key store: what a fresh account's file holds, line by line, how often
+// it reads and replaces the file, and the error that names the value when the file cannot take a
+// default.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/registry.h"
 #include "saver/host/settings.h"
+#include "tests/support/file_watch.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::saver {
@@ -40,6 +44,65 @@ TEST(SettingsStoreFile, FreshAccountWritesTheEightValuesInOrder) {
                 "\"ShowPictures\"=\"" +
                 kOnes20 + "\"\n");
   EXPECT_EQ(DefaultMusicDir(), music);
+}
+
+// Each pass over the store costs a pass over every other program's keys in it: the settings are
+// read from one reading of it, and the defaults they lack go back in one replacement (read once
+// more under the write lock, for what another process may have written meanwhile).
+TEST(SettingsStoreFile, ReadsTheStoreOnceAndWritesTheDefaultsInOneGo) {
+  qm::test::TempHome home;
+  struct Case {
+    const char* what;
+    std::vector<platform::RegistryValue> stored;
+    int opens, replacements;
+  };
+  const std::vector<Case> cases = {
+      {"all eight present",
+       {{"RandomImagePosition", 0},
+        {"StretchImagesToFit", 1},
+        {"WaitBetweenFrames", 5},
+        {"PlayMusic", 1},
+        {"MusicDir", std::string("/m")},
+        {"ShowFlag", 1},
+        {"TransEffects", kOnes30},
+        {"ShowPictures", kOnes20}},
+       1,
+       0},
+      {"six defaults to write",
+       {{"StretchImagesToFit", 0}, {"ShowPictures", std::string("1")}},
+       2,
+       1},
+      {"no key yet", {}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(home.RegistryFile());
+    {
+      Registry reg;
+      if (c.stored.empty()) {
+        ASSERT_TRUE(reg.OpenKey("Software\\Other", true));
+      }
+      ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+      for (const platform::RegistryValue& v : c.stored) {
+        if (const std::int32_t* n = std::get_if<std::int32_t>(&v.data))
+          reg.WriteInteger(v.name, *n);
+        else
+          reg.WriteString(v.name, std::get<std::string>(v.data));
+      }
+    }
+    qm::test::FileWatch watch(home.RegistryFile());
+    SaverSettings s;
+    Registry reg;
+    LoadSettings(reg, s);
+    const qm::test::FileWatch::Counts counts = watch.Take();
+    EXPECT_EQ(counts.opens, c.opens);
+    EXPECT_EQ(counts.replacements, c.replacements);
+    Registry check;
+    ASSERT_TRUE(check.OpenKey(kSettingsKey, false));
+    for (const char* name : {"RandomImagePosition", "StretchImagesToFit", "WaitBetweenFrames",
+                             "PlayMusic", "MusicDir", "ShowFlag", "TransEffects", "ShowPictures"})
+      EXPECT_TRUE(check.ValueExists(name)) << name << " is missing";
+  }
 }
 
 TEST(SettingsStoreFile, DefaultThatCannotBeWrittenNamesTheValue) {

@@ -1,29 +1,32 @@
 // The settings dialog on Qt's offscreen platform (an 800 x 800 screen), driven by clicks and keys.
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
+#include <QSignalSpy>
 #include <QTimer>
+#include <QWheelEvent>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 
+#include "common/qt/picture_view.h"
 #include "platform/resources.h"
 #include "saver/host/paths.h"
 #include "saver/host/run_mode.h"
-#include "saver/setup/about_page.h"
 #include "saver/setup/bitmaps.h"
-#include "saver/setup/music_page.h"
-#include "saver/setup/pictures_page.h"
-#include "saver/setup/screen_page.h"
-#include "saver/setup/services_page.h"
+#include "saver/setup/folder_list.h"
+#include "saver/setup/link_label.h"
+#include "saver/setup/picture_check_box.h"
+#include "saver/setup/spin_edit.h"
+#include "saver/setup/stored_pictures.h"
 #include "saver/setup/theme_colour.h"
-#include "saver/setup/transitions_page.h"
 #include "saver/slideshow/scrn.h"
 #include "saver/transition/transition_list.h"
 #include "tests/saver/setup/setup_test_support.h"
+#include "tests/support/modal_box.h"
 
 namespace qm::saver {
 namespace {
@@ -38,22 +41,44 @@ const std::string kOnes30(30, '1');
 const std::string kZeros30(30, '0');
 const std::string kOnes20(20, '1');
 
-Stored Dword(std::int32_t v) { return {v, std::nullopt}; }
-Stored Text(std::string v) { return {std::nullopt, std::move(v)}; }
+Stored Dword(std::int32_t v) {
+  return {v, std::nullopt};
+}
+Stored Text(std::string v) {
+  return {std::nullopt, std::move(v)};
+}
 
 std::vector<std::string> PreviewFiles() {
   const std::string dir = GetTempDirectory();
   return {dir + "jj11.bmp", dir + "jj12.bmp", dir + "znvfq1.bmp", dir + "znvfq2.bmp"};
 }
 
+using C = SetupControl;
+
 class SetupDialogTest : public test::SetupFixture {
  protected:
-  TTransitionsPage& Transitions() { return *dialog->TabTransitions; }
-  TScreenPage& Screen() { return *dialog->TabScreen; }
-  TPicturesPage& Pictures() { return *dialog->TabPictures; }
-  TMusicPage& Music() { return *dialog->TabMusic; }
-  void ShowPage(QWidget* page) { dialog->PageControl1->setCurrentWidget(page); }
-  QImage Preview() { return Screen().imgMonitor->pixmap().toImage().convertToFormat(QImage::Format_RGB32); }
+  template <class T = QWidget>
+  T* Ctl(SetupControl id) {
+    T* w = dialog->Control<T>(id);
+    EXPECT_NE(w, nullptr) << LayoutOf(id).name;
+    return w;
+  }
+  QCheckBox* Box(SetupControl id) { return Ctl<QCheckBox>(id); }
+  TCheckListBox* Effects() { return Ctl<TCheckListBox>(C::chklistTransEffects); }
+  TSpinEdit* Seconds() { return Ctl<TSpinEdit>(C::spinWaitBetweenFrames); }
+  TDirectoryListBox* Folders() { return Ctl<TDirectoryListBox>(C::DirectoryListBox1); }
+  TDriveComboBox* Drives() { return Ctl<TDriveComboBox>(C::DriveComboBox1); }
+  QPushButton* Button(SetupControl id) { return Ctl<QPushButton>(id); }
+  QString TextOf(SetupControl id) {
+    if (auto* label = dialog->Control<QLabel>(id)) return label->text();
+    return Ctl<QAbstractButton>(id)->text();
+  }
+  QImage Picture(SetupControl id) {
+    return Ctl<PictureView>(id)->Image().convertToFormat(QImage::Format_RGB32);
+  }
+  void ShowPage(SetupControl page) { dialog->PageControl1->setCurrentWidget(Ctl(page)); }
+  QImage Preview() { return Picture(C::imgMonitor); }
+  const TPreviewMonitor& Monitor() { return dialog->Model().Monitor(); }
 };
 
 TEST_F(SetupDialogTest, OpensAsAFixedDialogWithItsPagesAndNoTitleButtons) {
@@ -71,27 +96,27 @@ TEST_F(SetupDialogTest, OpensAsAFixedDialogWithItsPagesAndNoTitleButtons) {
   for (int i = 0; i < d.PageControl1->count(); ++i) tabs << d.PageControl1->tabText(i);
   EXPECT_EQ(tabs, (QStringList{"Screen", "Transitions", "Music", "About", "Services", "Pictures"}));
   EXPECT_TRUE(d.OKButton->isDefault());
-  EXPECT_EQ(Pictures().lblScreensaverContains->text(), "This screensaver contains 20 pictures.");
-  EXPECT_FALSE(dialog->TabAbout->label22->text().isEmpty());
+  EXPECT_EQ(TextOf(C::lblScreensaverContains), "This screensaver contains 20 pictures.");
+  EXPECT_FALSE(TextOf(C::label22).isEmpty());
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST_F(SetupDialogTest, FreshAccountShowsTheDefaultsAndOkStoresAllEightValues) {
   TSetup& d = Open();
-  EXPECT_TRUE(Screen().chkStretchImagesToFit->isChecked());
-  EXPECT_FALSE(Screen().chkRandomImagePosition->isChecked());
-  EXPECT_FALSE(Screen().chkRandomImagePosition->isEnabled());
-  EXPECT_TRUE(Screen().chkShowFlag->isChecked());
-  EXPECT_EQ(Transitions().spinWaitBetweenFrames->value(), 5);
-  for (int i = 0; i < 30; ++i) EXPECT_TRUE(Transitions().chklistTransEffects->Checked(i)) << i;
-  EXPECT_TRUE(Music().chkPlayMusic->isChecked());
-  EXPECT_TRUE(Screen().lblLowResWarning->text().isEmpty());
+  EXPECT_TRUE(Box(C::chkStretchImagesToFit)->isChecked());
+  EXPECT_FALSE(Box(C::chkRandomImagePosition)->isChecked());
+  EXPECT_FALSE(Box(C::chkRandomImagePosition)->isEnabled());
+  EXPECT_TRUE(Box(C::chkShowFlag)->isChecked());
+  EXPECT_EQ(Seconds()->value(), 5);
+  for (int i = 0; i < 30; ++i) EXPECT_TRUE(Effects()->Checked(i)) << i;
+  EXPECT_TRUE(Box(C::chkPlayMusic)->isChecked());
+  EXPECT_TRUE(TextOf(C::lblLowResWarning).isEmpty());
 
   // Every value is written, changed or not; the two changed ones with their new values.
-  ShowPage(&Screen());
-  ClickBox(Screen().chkShowFlag);
-  ShowPage(&Music());
-  ClickBox(Music().chkPlayMusic);
+  ShowPage(C::TabScreen);
+  ClickBox(Box(C::chkShowFlag));
+  ShowPage(C::TabMusic);
+  ClickBox(Box(C::chkPlayMusic));
   QTest::mouseClick(d.OKButton, Qt::LeftButton);
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(Read("WaitBetweenFrames"), Dword(5));
@@ -108,7 +133,7 @@ TEST_F(SetupDialogTest, FreshAccountShowsTheDefaultsAndOkStoresAllEightValues) {
 
 TEST_F(SetupDialogTest, EffectsListHasTheThirtyNames) {
   Open();
-  const TCheckListBox* list = Transitions().chklistTransEffects;
+  const TCheckListBox* list = Effects();
   ASSERT_EQ(list->count(), 30);
   const auto names = transition::TransitionList();
   for (int i = 0; i < 30; ++i)
@@ -117,8 +142,8 @@ TEST_F(SetupDialogTest, EffectsListHasTheThirtyNames) {
 
 TEST_F(SetupDialogTest, UncheckingEveryEffectIsAcceptedAndStored) {
   TSetup& d = Open();
-  ShowPage(&Transitions());
-  for (int i = 0; i < 30; ++i) ClickEntry(Transitions().chklistTransEffects, i, true);
+  ShowPage(C::TabTransitions);
+  for (int i = 0; i < 30; ++i) ClickEntry(Effects(), i, true);
   EXPECT_EQ(Settings().TransEffects, kZeros30);
   QTest::keyClick(&d, Qt::Key_Return);
   EXPECT_FALSE(d.isVisible());
@@ -140,13 +165,13 @@ TEST_F(SetupDialogTest, StoredMasksOfOtherLengthsAreShownAndKeptUntilTheListIsCl
     Store("TransEffects", Text(c.stored));
     Open();
     std::string shown;
-    for (int i = 0; i < 30; ++i) shown += Transitions().chklistTransEffects->Checked(i) ? '1' : '0';
+    for (int i = 0; i < 30; ++i) shown += Effects()->Checked(i) ? '1' : '0';
     EXPECT_EQ(shown, c.checks);
     EXPECT_EQ(Settings().TransEffects, c.stored) << "showing the mask changes nothing";
 
     // Moving the selection counts as a click: the mask is then exactly thirty characters.
-    ShowPage(&Transitions());
-    ClickEntry(Transitions().chklistTransEffects, 4, false);
+    ShowPage(C::TabTransitions);
+    ClickEntry(Effects(), 4, false);
     EXPECT_EQ(Settings().TransEffects, c.afterClick);
     QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
     EXPECT_EQ(Read("TransEffects"), Text(c.afterClick));
@@ -162,8 +187,8 @@ TEST_F(SetupDialogTest, StoredMaskIsWrittenBackUnchangedWithoutAClick) {
 
 TEST_F(SetupDialogTest, SpaceBarTogglesAnEffectWithoutRecordingItUntilTheNextMove) {
   Open();
-  ShowPage(&Transitions());
-  TCheckListBox* list = Transitions().chklistTransEffects;
+  ShowPage(C::TabTransitions);
+  TCheckListBox* list = Effects();
   ClickEntry(list, 2, false);  // selects entry 3 and records the mask as it is
   ASSERT_EQ(Settings().TransEffects, kOnes30);
   QTest::keyClick(list, Qt::Key_Space);
@@ -181,7 +206,7 @@ TEST_F(SetupDialogTest, WaitBelowTwoIsShownAsTwoAndStoredAsTwo) {
     SetUp();
     Store("WaitBetweenFrames", Dword(stored));
     Open();
-    EXPECT_EQ(Transitions().spinWaitBetweenFrames->value(), 2);
+    EXPECT_EQ(Seconds()->value(), 2);
     EXPECT_EQ(Settings().WaitBetweenFrames, 2);
     QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
     EXPECT_EQ(Read("WaitBetweenFrames"), Dword(2));
@@ -191,8 +216,8 @@ TEST_F(SetupDialogTest, WaitBelowTwoIsShownAsTwoAndStoredAsTwo) {
 TEST_F(SetupDialogTest, WaitChangesByArrowsOnlyWithinTwoToSixty) {
   Store("WaitBetweenFrames", Dword(59));
   Open();
-  ShowPage(&Transitions());
-  TSpinEdit* spin = Transitions().spinWaitBetweenFrames;
+  ShowPage(C::TabTransitions);
+  TSpinEdit* spin = Seconds();
   spin->setFocus();
   QTest::keyClicks(spin, "7");
   QTest::keyClick(spin, Qt::Key_Backspace);
@@ -205,13 +230,56 @@ TEST_F(SetupDialogTest, WaitChangesByArrowsOnlyWithinTwoToSixty) {
   EXPECT_EQ(Settings().WaitBetweenFrames, 59);
 }
 
-// --- Screen page ----------------------------------------------------------------------------------
+TEST_F(SetupDialogTest, WaitStepsByOneWithItsArrowButtonsAndKeysAndNothingElse) {
+  Store("WaitBetweenFrames", Dword(30));
+  Open();
+  ShowPage(C::TabTransitions);
+  TSpinEdit* spin = Seconds();
+  spin->setFocus();
+  const auto wheel = [spin](int delta) {
+    const QPointF at(spin->width() / 2.0, spin->height() / 2.0);
+    QWheelEvent event(at, spin->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(spin, &event);
+  };
+  const auto arrowButton = [spin](QStyle::SubControl which) {
+    QStyleOptionSpinBox opt;
+    opt.initFrom(spin);
+    opt.subControls = QStyle::SC_All;
+    opt.frame = true;
+    const QRect r = spin->style()->subControlRect(QStyle::CC_SpinBox, &opt, which, spin);
+    QTest::mouseClick(spin, Qt::LeftButton, {}, r.center());
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int seconds;  // afterwards
+  };
+  const Step steps[] = {
+      {"Page Up", [spin] { QTest::keyClick(spin, Qt::Key_PageUp); }, 30},
+      {"Page Down", [spin] { QTest::keyClick(spin, Qt::Key_PageDown); }, 30},
+      {"wheel up", [&] { wheel(120); }, 30},
+      {"wheel down", [&] { wheel(-120); }, 30},
+      {"up arrow button", [&] { arrowButton(QStyle::SC_SpinBoxUp); }, 31},
+      {"Up key", [spin] { QTest::keyClick(spin, Qt::Key_Up); }, 32},
+      {"down arrow button", [&] { arrowButton(QStyle::SC_SpinBoxDown); }, 31},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(spin->value(), step.seconds);
+    EXPECT_EQ(Settings().WaitBetweenFrames, step.seconds);
+  }
+}
+
+// --- Screen page
+// ----------------------------------------------------------------------------------
 
 TEST_F(SetupDialogTest, PlacementBoxesEnableAndDisableEachOther) {
   Open();  // stretch on by default
-  ShowPage(&Screen());
-  QCheckBox* stretch = Screen().chkStretchImagesToFit;
-  QCheckBox* random = Screen().chkRandomImagePosition;
+  ShowPage(C::TabScreen);
+  QCheckBox* stretch = Box(C::chkStretchImagesToFit);
+  QCheckBox* random = Box(C::chkRandomImagePosition);
   ASSERT_FALSE(random->isEnabled());
   ClickBox(random);
   EXPECT_FALSE(random->isChecked()) << "a disabled box does not take clicks";
@@ -234,18 +302,18 @@ TEST_F(SetupDialogTest, StoredRandomPositionChecksItsBoxAndDisablesStretch) {
   Store("StretchImagesToFit", Dword(0));
   Store("RandomImagePosition", Dword(1));
   Open();
-  EXPECT_TRUE(Screen().chkRandomImagePosition->isChecked());
-  EXPECT_TRUE(Screen().chkRandomImagePosition->isEnabled());
-  EXPECT_FALSE(Screen().chkStretchImagesToFit->isEnabled());
+  EXPECT_TRUE(Box(C::chkRandomImagePosition)->isChecked());
+  EXPECT_TRUE(Box(C::chkRandomImagePosition)->isEnabled());
+  EXPECT_FALSE(Box(C::chkStretchImagesToFit)->isEnabled());
 }
 
 TEST_F(SetupDialogTest, PreviewShowsTheModesOfTheBoxes) {
   Open();
-  ShowPage(&Screen());
-  const QImage full = ToImage(Screen().Monitor.imgFullScreen);
-  const QImage small = ToImage(Screen().Monitor.imgSmallScreen);
-  const QImage monitor = ToImage(Screen().Monitor.imgMonitorBackup);
-  const QImage flag = StoredPicture("SMALLFLAG").convertToFormat(QImage::Format_RGB32);
+  ShowPage(C::TabScreen);
+  const QImage full = ToImage(Monitor().imgFullScreen);
+  const QImage small = ToImage(Monitor().imgSmallScreen);
+  const QImage monitor = ToImage(Monitor().imgMonitorBackup);
+  const QImage flag = ToImage(StoredPicture("SMALLFLAG"));
   ASSERT_EQ(full.size(), QSize(78, 59));
   ASSERT_EQ(small.size(), QSize(39, 30));
   ASSERT_EQ(monitor.size(), QSize(100, 100));
@@ -260,8 +328,8 @@ TEST_F(SetupDialogTest, PreviewShowsTheModesOfTheBoxes) {
   EXPECT_EQ(p.pixel(81, 66), flag.pixel(18, 9));
 
   // Neither placement, no flag: the small sample in the corner, the monitor around it.
-  ClickBox(Screen().chkShowFlag);
-  ClickBox(Screen().chkStretchImagesToFit);
+  ClickBox(Box(C::chkShowFlag));
+  ClickBox(Box(C::chkStretchImagesToFit));
   p = Preview();
   EXPECT_EQ(p.pixel(12, 10), small.pixel(0, 0));
   EXPECT_EQ(p.pixel(50, 38), small.pixel(38, 28));
@@ -269,7 +337,7 @@ TEST_F(SetupDialogTest, PreviewShowsTheModesOfTheBoxes) {
   EXPECT_EQ(p.pixel(5, 5), monitor.pixel(5, 5));
 
   // Random position: the timer keeps redrawing, the sample always inside the screen area.
-  ClickBox(Screen().chkRandomImagePosition);
+  ClickBox(Box(C::chkRandomImagePosition));
   std::set<std::pair<int, int>> places;
   for (int i = 0; i < 12; ++i) {
     dialog->timerRandomImageTimer();
@@ -292,47 +360,47 @@ TEST_F(SetupDialogTest, TimerRedrawsThePreviewTwiceASecond) {
   EXPECT_EQ(dialog->timerRandomImage->interval(), 500);
 }
 
-// --- Pictures page --------------------------------------------------------------------------------
+// --- Pictures page
+// --------------------------------------------------------------------------------
 
 TEST_F(SetupDialogTest, ArrowsWalkThePairsOneToTwentyAndBack) {
   Open();
-  ShowPage(&Pictures());
-  TPicturesPage& page = Pictures();
-  EXPECT_EQ(page.chkboxImagePreview1->text(), "Picture 1");
-  EXPECT_EQ(page.chkboxImagePreview2->text(), "Picture 2");
-  EXPECT_FALSE(page.btnPreviousPicture->isEnabled());
-  EXPECT_TRUE(page.btnNextPicture->isEnabled());
+  ShowPage(C::TabPictures);
+  EXPECT_EQ(TextOf(C::chkboxImagePreview1), "Picture 1");
+  EXPECT_EQ(TextOf(C::chkboxImagePreview2), "Picture 2");
+  EXPECT_FALSE(Button(C::btnPreviousPicture)->isEnabled());
+  EXPECT_TRUE(Button(C::btnNextPicture)->isEnabled());
   for (int pair = 2; pair <= 10; ++pair) {
-    QTest::mouseClick(page.btnNextPicture, Qt::LeftButton);
-    EXPECT_EQ(page.chkboxImagePreview1->text(), QString("Picture %1").arg(2 * pair - 1));
-    EXPECT_EQ(page.chkboxImagePreview2->text(), QString("Picture %1").arg(2 * pair));
-    EXPECT_TRUE(page.btnPreviousPicture->isEnabled());
-    EXPECT_EQ(page.btnNextPicture->isEnabled(), pair < 10);
+    QTest::mouseClick(Button(C::btnNextPicture), Qt::LeftButton);
+    EXPECT_EQ(TextOf(C::chkboxImagePreview1), QString("Picture %1").arg(2 * pair - 1));
+    EXPECT_EQ(TextOf(C::chkboxImagePreview2), QString("Picture %1").arg(2 * pair));
+    EXPECT_TRUE(Button(C::btnPreviousPicture)->isEnabled());
+    EXPECT_EQ(Button(C::btnNextPicture)->isEnabled(), pair < 10);
   }
   // The thumbnails shown are those of the pair.
-  const QImage left = page.imgPreview1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
-  EXPECT_EQ(left, StoredPicture("MINI19").convertToFormat(QImage::Format_RGB32));
-  EXPECT_NE(left, StoredPicture("MINI1").convertToFormat(QImage::Format_RGB32));
-  QTest::mouseClick(page.btnPreviousPicture, Qt::LeftButton);
-  EXPECT_EQ(page.chkboxImagePreview1->text(), "Picture 17");
-  EXPECT_EQ(page.chkboxImagePreview2->text(), "Picture 18");
-  EXPECT_TRUE(page.btnNextPicture->isEnabled());
+  const QImage left = Picture(C::imgPreview1);
+  EXPECT_EQ(left, ToImage(StoredPicture("MINI19")));
+  EXPECT_NE(left, ToImage(StoredPicture("MINI1")));
+  QTest::mouseClick(Button(C::btnPreviousPicture), Qt::LeftButton);
+  EXPECT_EQ(TextOf(C::chkboxImagePreview1), "Picture 17");
+  EXPECT_EQ(TextOf(C::chkboxImagePreview2), "Picture 18");
+  EXPECT_TRUE(Button(C::btnNextPicture)->isEnabled());
   EXPECT_EQ(Settings().ShowPictures, kOnes20);
 }
 
 TEST_F(SetupDialogTest, UncheckingPictureSixChangesOnlyTheSixthCharacter) {
   Open();
-  ShowPage(&Pictures());
-  QTest::mouseClick(Pictures().btnNextPicture, Qt::LeftButton);
-  QTest::mouseClick(Pictures().btnNextPicture, Qt::LeftButton);
-  ASSERT_EQ(Pictures().chkboxImagePreview2->text(), "Picture 6");
-  ClickBox(Pictures().chkboxImagePreview2);
+  ShowPage(C::TabPictures);
+  QTest::mouseClick(Button(C::btnNextPicture), Qt::LeftButton);
+  QTest::mouseClick(Button(C::btnNextPicture), Qt::LeftButton);
+  ASSERT_EQ(TextOf(C::chkboxImagePreview2), "Picture 6");
+  ClickBox(Box(C::chkboxImagePreview2));
   EXPECT_EQ(Settings().ShowPictures, "11111011111111111111");
   // Walking away and back shows the choice.
-  QTest::mouseClick(Pictures().btnNextPicture, Qt::LeftButton);
-  QTest::mouseClick(Pictures().btnPreviousPicture, Qt::LeftButton);
-  EXPECT_TRUE(Pictures().chkboxImagePreview1->isChecked());
-  EXPECT_FALSE(Pictures().chkboxImagePreview2->isChecked());
+  QTest::mouseClick(Button(C::btnNextPicture), Qt::LeftButton);
+  QTest::mouseClick(Button(C::btnPreviousPicture), Qt::LeftButton);
+  EXPECT_TRUE(Box(C::chkboxImagePreview1)->isChecked());
+  EXPECT_FALSE(Box(C::chkboxImagePreview2)->isChecked());
   QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
   EXPECT_EQ(Read("ShowPictures"), Text("11111011111111111111"));
 }
@@ -340,21 +408,21 @@ TEST_F(SetupDialogTest, UncheckingPictureSixChangesOnlyTheSixthCharacter) {
 TEST_F(SetupDialogTest, SpaceBarOnAPictureBoxChangesTheMarkButNotTheChoice) {
   Store("ShowPictures", Text("01"));
   Open();
-  ShowPage(&Pictures());
-  TPictureCheckBox* left = Pictures().chkboxImagePreview1;
+  ShowPage(C::TabPictures);
+  QCheckBox* left = Box(C::chkboxImagePreview1);
   EXPECT_FALSE(left->isChecked());
-  EXPECT_TRUE(Pictures().chkboxImagePreview2->isChecked());
+  EXPECT_TRUE(Box(C::chkboxImagePreview2)->isChecked());
   left->setFocus();
   QTest::keyClick(left, Qt::Key_Space);
   EXPECT_TRUE(left->isChecked());
   EXPECT_EQ(Settings().ShowPictures, "01");
   // The next arrow click shows the stored state again.
-  QTest::mouseClick(Pictures().btnNextPicture, Qt::LeftButton);
-  QTest::mouseClick(Pictures().btnPreviousPicture, Qt::LeftButton);
+  QTest::mouseClick(Button(C::btnNextPicture), Qt::LeftButton);
+  QTest::mouseClick(Button(C::btnPreviousPicture), Qt::LeftButton);
   EXPECT_FALSE(left->isChecked());
   // A mouse click past the end of a short string fills the gap with pictures not shown.
-  QTest::mouseClick(Pictures().btnNextPicture, Qt::LeftButton);
-  ClickBox(Pictures().chkboxImagePreview2);
+  QTest::mouseClick(Button(C::btnNextPicture), Qt::LeftButton);
+  ClickBox(Box(C::chkboxImagePreview2));
   EXPECT_EQ(Settings().ShowPictures, "0101");
 }
 
@@ -368,20 +436,32 @@ TEST_F(SetupDialogTest, OnlyOkWritesAndEveryCloseRemovesThePreviewFiles) {
     SetUp();
     TSetup& d = Open();
     for (const std::string& f : PreviewFiles()) EXPECT_TRUE(std::filesystem::exists(f)) << f;
-    ShowPage(&Screen());
-    ClickBox(Screen().chkShowFlag);  // an edit that only OK may store
+    ShowPage(C::TabScreen);
+    ClickBox(Box(C::chkShowFlag));  // an edit that only OK may store
     const std::string before = RegistryText();
     switch (how) {
-      case How::OkClick: QTest::mouseClick(d.OKButton, Qt::LeftButton); break;
-      case How::Enter: QTest::keyClick(&d, Qt::Key_Enter); break;
-      case How::CancelClick: QTest::mouseClick(d.cancelbutton, Qt::LeftButton); break;
-      case How::Escape: QTest::keyClick(&d, Qt::Key_Escape); break;
-      case How::WindowClose: d.close(); break;
+      case How::OkClick:
+        QTest::mouseClick(d.OKButton, Qt::LeftButton);
+        break;
+      case How::Enter:
+        QTest::keyClick(&d, Qt::Key_Enter);
+        break;
+      case How::CancelClick:
+        QTest::mouseClick(d.cancelbutton, Qt::LeftButton);
+        break;
+      case How::Escape:
+        QTest::keyClick(&d, Qt::Key_Escape);
+        break;
+      case How::WindowClose:
+        d.close();
+        break;
     }
     EXPECT_FALSE(d.isVisible());
     const bool ok = how == How::OkClick || how == How::Enter;
-    if (ok) EXPECT_EQ(Read("ShowFlag"), Dword(0));
-    else EXPECT_EQ(RegistryText(), before);
+    if (ok)
+      EXPECT_EQ(Read("ShowFlag"), Dword(0));
+    else
+      EXPECT_EQ(RegistryText(), before);
     for (const std::string& f : PreviewFiles()) EXPECT_FALSE(std::filesystem::exists(f)) << f;
     EXPECT_FALSE(d.timerRandomImage->isActive());
   }
@@ -411,82 +491,87 @@ TEST_F(SetupDialogTest, PreviewFileThatCannotBeWrittenClosesTheDialogSilently) {
 
 TEST_F(SetupDialogTest, ThumbnailThatCannotBeWrittenIsReportedAndRecordsNothing) {
   TSetup& d = Open();
-  ShowPage(&Pictures());
+  ShowPage(C::TabPictures);
   std::filesystem::remove(GetTempDirectory() + "znvfq2.bmp");
-  std::filesystem::create_directories(std::filesystem::path(GetTempDirectory()) / "znvfq2.bmp" / "x");
-  QTest::mouseClick(Pictures().btnNextPicture, Qt::LeftButton);
+  std::filesystem::create_directories(std::filesystem::path(GetTempDirectory()) / "znvfq2.bmp" /
+                                      "x");
+  QTest::mouseClick(Button(C::btnNextPicture), Qt::LeftButton);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("znvfq2.bmp"), std::string::npos) << errors[0];
   EXPECT_TRUE(d.isVisible());
   EXPECT_EQ(Settings().ShowPictures, kOnes20);
 }
 
-// --- Music page -----------------------------------------------------------------------------------
+// --- Music page
+// -----------------------------------------------------------------------------------
 
 TEST_F(SetupDialogTest, MusicFolderFollowsTheFolderList) {
   const std::filesystem::path music = home->Home() / "midi";
   std::filesystem::create_directories(music / "jazz");
   Store("MusicDir", Text(music.string() + "/"));
   Open();
-  TDirectoryListBox* list = Music().DirectoryListBox1;
+  TDirectoryListBox* list = Folders();
   EXPECT_EQ(list->Directory().toStdString(), music.string());
   EXPECT_EQ(Settings().MusicDir, music.string()) << "the list's form: no trailing slash";
-  EXPECT_EQ(Music().DriveComboBox1->itemText(0), "/");
+  EXPECT_EQ(Drives()->itemText(0), "/");
 
-  ShowPage(&Music());
+  ShowPage(C::TabMusic);
   const auto items = list->findItems("jazz", Qt::MatchExactly);
   ASSERT_EQ(items.size(), 1);
   test::DoubleClick(list->viewport(), list->visualItemRect(items[0]).center());
   EXPECT_EQ(Settings().MusicDir, (music / "jazz").string());
   // Choosing the root drive moves the list there.
-  Music().DriveComboBox1->setFocus();
-  QTest::keyClick(Music().DriveComboBox1, Qt::Key_Home);
-  EXPECT_EQ(Settings().MusicDir, Music().DriveComboBox1->CurrentFolderOf("/").toStdString());
-  EXPECT_EQ(list->Directory(), Music().DriveComboBox1->CurrentFolderOf("/"));
+  Drives()->setFocus();
+  QTest::keyClick(Drives(), Qt::Key_Home);
+  EXPECT_EQ(Settings().MusicDir, Drives()->CurrentFolderOf("/").toStdString());
+  EXPECT_EQ(list->Directory(), Drives()->CurrentFolderOf("/"));
 }
 
 TEST_F(SetupDialogTest, MissingMusicFolderLeavesListAndSettingAlone) {
   Store("MusicDir", Text(home->Home().string() + "/nowhere"));
   Open();
-  EXPECT_EQ(Music().DirectoryListBox1->Directory(), FolderListForm(QDir::currentPath()));
+  EXPECT_EQ(Folders()->Directory(), FolderListForm(QDir::currentPath()));
   EXPECT_EQ(Settings().MusicDir, home->Home().string() + "/nowhere/");
   QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
   EXPECT_EQ(Read("MusicDir"), Text(home->Home().string() + "/nowhere/"));
 }
 
-// --- Links ------------------------------------------------------------------------------------------
+// --- Links
+// ------------------------------------------------------------------------------------------
 
 TEST_F(SetupDialogTest, LinksOpenTheMakersPagesOnTheConfiguredHost) {
   struct Case {
     std::optional<std::string> stored;
     std::string host;
   };
-  for (const Case& c : {Case{std::nullopt, "www.example.com"}, Case{"pages.example.org:8080", "pages.example.org:8080"},
+  for (const Case& c : {Case{std::nullopt, "www.example.com"},
+                        Case{"pages.example.org:8080", "pages.example.org:8080"},
                         Case{"evil.example/x?y", "www.example.com"}}) {
     SCOPED_TRACE(c.host);
     TearDown();
     SetUp();
     if (c.stored) Store("WebHost", Text(*c.stored));
     Open();
-    ShowPage(dialog->TabServices);
-    EXPECT_EQ(dialog->TabServices->Label18->text().toStdString(), "http://" + c.host + "/stock_photos/");
-    QTest::mouseClick(dialog->TabServices->Label18, Qt::LeftButton);
-    QTest::mouseClick(dialog->TabServices->Label19, Qt::LeftButton);
-    QTest::mouseClick(dialog->TabServices->Label20, Qt::LeftButton);
-    ShowPage(dialog->TabAbout);
-    QTest::mouseClick(dialog->TabAbout->Label14, Qt::LeftButton);
+    ShowPage(C::TabServices);
+    EXPECT_EQ(TextOf(C::Label18).toStdString(), "http://" + c.host + "/stock_photos/");
+    QTest::mouseClick(Ctl(C::Label18), Qt::LeftButton);
+    QTest::mouseClick(Ctl(C::Label19), Qt::LeftButton);
+    QTest::mouseClick(Ctl(C::Label20), Qt::LeftButton);
+    ShowPage(C::TabAbout);
+    QTest::mouseClick(Ctl(C::Label14), Qt::LeftButton);
     const std::string base = "http://" + c.host;
     EXPECT_EQ(urls, (std::vector<std::string>{base + "/stock_photos/?quill_abs",
-                                               base + "/photography/?quill_abs",
-                                               base + "/custom_screensavers/?quill_abs",
-                                               base + "/screensavers/quill/?quill_abs"}));
-    EXPECT_EQ(dialog->TabAbout->Label14->cursor().shape(), Qt::PointingHandCursor);
+                                              base + "/photography/?quill_abs",
+                                              base + "/custom_screensavers/?quill_abs",
+                                              base + "/screensavers/quill/?quill_abs"}));
+    EXPECT_EQ(Ctl(C::Label14)->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
     EXPECT_EQ(Read("WebHost"), c.stored ? Text(*c.stored) : Stored{}) << "the host is only read";
   }
 }
 
-// --- Colour -----------------------------------------------------------------------------------------
+// --- Colour
+// -----------------------------------------------------------------------------------------
 
 TEST_F(SetupDialogTest, ColourFollowsTheVisualStyleKeys) {
   const QColor buttonFace = QApplication::palette().color(QPalette::Button);
@@ -498,9 +583,11 @@ TEST_F(SetupDialogTest, ColourFollowsTheVisualStyleKeys) {
   };
   const Case cases[] = {
       {"no ThemeManager key", std::nullopt, std::nullopt, std::nullopt, buttonFace},
-      {"Luna, any case", "1", "C:\\WINDOWS\\Resources\\Themes\\Luna\\LUNA.MSStyles", std::nullopt, kLunaColour},
+      {"Luna, any case", "1", "C:\\WINDOWS\\Resources\\Themes\\Luna\\LUNA.MSStyles", std::nullopt,
+       QColor(QRgb(kLunaColour))},
       {"Luna but disabled here", "1", "c:\\themes\\luna.msstyles", "DISABLETHEMES", buttonFace},
-      {"case matters in the compatibility flag", "1", "luna.msstyles", "disablethemes", kLunaColour},
+      {"case matters in the compatibility flag", "1", "luna.msstyles", "disablethemes",
+       QColor(QRgb(kLunaColour))},
       {"another style", "1", "c:\\themes\\royale.msstyles", std::nullopt, buttonFace},
       {"styles off", "0", "luna.msstyles", std::nullopt, buttonFace},
   };
@@ -514,7 +601,28 @@ TEST_F(SetupDialogTest, ColourFollowsTheVisualStyleKeys) {
     Open();
     EXPECT_EQ(dialog->palette().color(QPalette::Window), c.expected);
     EXPECT_TRUE(errors.empty());
+    // The pages take it too, as drawn: a spot of each page that no control covers.
+    const QImage shot = dialog->grab().toImage();
+    for (SetupControl page : {C::TabScreen, C::TabTransitions, C::TabMusic, C::TabAbout,
+                              C::TabServices, C::TabPictures}) {
+      ShowPage(page);
+      const QImage drawn = dialog->grab().toImage();
+      const QPoint spot = Ctl(page)->mapTo(dialog.get(), QPoint(433, 3));
+      EXPECT_EQ(drawn.pixelColor(spot), c.expected) << LayoutOf(page).name;
+    }
+    EXPECT_EQ(shot.pixelColor(5, 365), c.expected) << "the strip around the buttons";
   }
+}
+
+TEST_F(SetupDialogTest, RealErrorBoxShowsTheErrorInTheMiddleOfTheScreen) {
+  SetErrorBox({});
+  Store(kThemeManagerKey, "ThemeActive", Dword(1));
+  qm::test::ModalBoxAnswerer answer("OK");
+  Open();
+  EXPECT_EQ(answer.boxes, 1);
+  EXPECT_EQ(answer.title, "Quillmoor");
+  EXPECT_EQ(answer.text, "Invalid data type for 'ThemeActive'");
+  EXPECT_TRUE(answer.Centred()) << answer.geometry.x() << "," << answer.geometry.y();
 }
 
 TEST_F(SetupDialogTest, MistypedStyleValueIsReportedAndSkipsTheRestOfTheActivation) {
@@ -522,10 +630,11 @@ TEST_F(SetupDialogTest, MistypedStyleValueIsReportedAndSkipsTheRestOfTheActivati
   Open();
   EXPECT_EQ(errors.size(), 1u);
   EXPECT_TRUE(dialog->isVisible());
-  EXPECT_TRUE(Pictures().lblScreensaverContains->text().isEmpty());
+  EXPECT_TRUE(TextOf(C::lblScreensaverContains).isEmpty());
 }
 
-// --- Test run ---------------------------------------------------------------------------------------
+// --- Test run
+// ---------------------------------------------------------------------------------------
 
 // Ends the show that Test opens with a key press, as a user would; after `limit` it closes the
 // show without asking, and the test fails.
@@ -565,11 +674,11 @@ class ShowCloser {
 TEST_F(SetupDialogTest, TestRunShowsTheEditsAndCancelAfterItWritesNothing) {
   TSetup& d = Open();
   const std::string before = RegistryText();
-  ShowPage(&Pictures());
-  QTest::mouseClick(Pictures().btnNextPicture, Qt::LeftButton);
-  QTest::mouseClick(Pictures().btnNextPicture, Qt::LeftButton);
-  ShowPage(&Transitions());
-  QTest::keyClick(Transitions().spinWaitBetweenFrames, Qt::Key_Up);  // an unsaved edit
+  ShowPage(C::TabPictures);
+  QTest::mouseClick(Button(C::btnNextPicture), Qt::LeftButton);
+  QTest::mouseClick(Button(C::btnNextPicture), Qt::LeftButton);
+  ShowPage(C::TabTransitions);
+  QTest::keyClick(Seconds(), Qt::Key_Up);  // an unsaved edit
   QSignalSpy ticks(d.timerRandomImage, &QTimer::timeout);
 
   ShowCloser closer(1200);
@@ -582,10 +691,10 @@ TEST_F(SetupDialogTest, TestRunShowsTheEditsAndCancelAfterItWritesNothing) {
 
   // Active again: the controls come from the settings, edits included, and pictures 1 and 2.
   EXPECT_TRUE(d.isVisible());
-  EXPECT_EQ(Pictures().chkboxImagePreview1->text(), "Picture 1");
-  EXPECT_EQ(Pictures().chkboxImagePreview2->text(), "Picture 2");
-  EXPECT_FALSE(Pictures().btnPreviousPicture->isEnabled());
-  EXPECT_EQ(Transitions().spinWaitBetweenFrames->value(), 6);
+  EXPECT_EQ(TextOf(C::chkboxImagePreview1), "Picture 1");
+  EXPECT_EQ(TextOf(C::chkboxImagePreview2), "Picture 2");
+  EXPECT_FALSE(Button(C::btnPreviousPicture)->isEnabled());
+  EXPECT_EQ(Seconds()->value(), 6);
   for (const std::string& f : PreviewFiles()) EXPECT_TRUE(std::filesystem::exists(f)) << f;
 
   QTest::mouseClick(d.cancelbutton, Qt::LeftButton);

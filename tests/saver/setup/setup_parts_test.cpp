@@ -1,5 +1,5 @@
 // The dialog's smaller parts on their own: the mount table, the folder tree list and the drive
-// list, the picture marks, the web host check.
+// list, the picture marks.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,8 +9,7 @@
 #include <filesystem>
 
 #include "saver/setup/folder_list.h"
-#include "saver/setup/pictures_page.h"
-#include "saver/setup/web_links.h"
+#include "saver/setup/picture_chooser.h"
 #include "tests/saver/setup/setup_test_support.h"
 #include "tests/support/temp_home.h"
 
@@ -31,8 +30,7 @@ TEST(MountPoints, RootFirstThenRealFileSystemsOnce) {
       "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
       "broken line\n"
       "\n";
-  EXPECT_EQ(MountPointsIn(table),
-            (QStringList{"/", "/home", "/mnt/music", "/media/my stick"}));
+  EXPECT_EQ(MountPointsIn(table), (QStringList{"/", "/home", "/mnt/music", "/media/my stick"}));
   EXPECT_EQ(MountPointsIn(""), QStringList{"/"});
 }
 
@@ -72,7 +70,9 @@ TEST_F(FolderListTest, ShowsThePathFromTheRootThenTheSubfolders) {
   EXPECT_EQ(list.Directory(), root);
   QStringList expected{"/"};
   expected << root.split('/', Qt::SkipEmptyParts);
-  expected << "A" << "b" << "c";  // folders only, no hidden ones, sorted regardless of case
+  expected << "A"
+           << "b"
+           << "c";  // folders only, no hidden ones, sorted regardless of case
   EXPECT_EQ(Texts(list), expected);
   EXPECT_EQ(list.currentItem()->text(), "music");
 }
@@ -140,15 +140,6 @@ TEST(PictureMarks, OneCharacterChangesAndShortStringsAreFilled) {
   EXPECT_EQ(WithPictureMark("1x1", 2, true), "111");  // other characters are kept as they are
   const std::string huge(2000, '1');
   EXPECT_EQ(WithPictureMark(huge, 1, false).size(), 1u + 999u);
-}
-
-TEST(WebHost, OnlyPlainHostNamesWithAnOptionalPort) {
-  for (const char* good : {"www.example.com", "localhost", "qm-test.example:8080", "10.0.0.1"})
-    EXPECT_TRUE(IsValidWebHost(good)) << good;
-  for (const char* bad : {"", "evil.com/x?y", "user@host", "http://host", "host name", "-a.com",
-                          "a..b", "host:", "host:123456", "javascript:alert(1)"})
-    EXPECT_FALSE(IsValidWebHost(bad)) << bad;
-  EXPECT_EQ(WebPageAddress("h.example", "/photography/"), "http://h.example/photography/");
 }
 
 }  // namespace

@@ -18,13 +18,15 @@
 #include "saver/host/settings.h"
 #include "saver/setup/check_list_box.h"
 #include "saver/setup/error_box.h"
+#include "saver/setup/link_label.h"
 #include "saver/setup/setup_dialog.h"
-#include "saver/setup/web_links.h"
 #include "tests/support/temp_home.h"
 
 QT_BEGIN_NAMESPACE
 // Readable QStrings in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace qm::saver::test {
@@ -42,15 +44,20 @@ inline void Store(const char* key, const std::string& name, const Stored& v) {
   if (v.dword) reg.WriteInteger(name, *v.dword);
   if (v.text) reg.WriteString(name, *v.text);
 }
-inline void Store(const std::string& name, const Stored& v) { Store(kSettingsKey, name, v); }
+inline void Store(const std::string& name, const Stored& v) {
+  Store(kSettingsKey, name, v);
+}
 
 inline Stored Read(const std::string& name) {
   platform::Registry reg;
   if (!reg.OpenKey(kSettingsKey, false)) return {};
   switch (reg.GetDataType(name)) {
-    case platform::RegistryValueType::kDword: return {reg.ReadInteger(name), std::nullopt};
-    case platform::RegistryValueType::kString: return {std::nullopt, reg.ReadString(name)};
-    default: return {};
+    case platform::RegistryValueType::kDword:
+      return {reg.ReadInteger(name), std::nullopt};
+    case platform::RegistryValueType::kString:
+      return {std::nullopt, reg.ReadString(name)};
+    default:
+      return {};
   }
 }
 
@@ -78,8 +85,10 @@ inline void ClickEntry(TCheckListBox* list, int row, bool onCheckMark) {
   opt.widget = list;
   opt.rect = list->visualItemRect(item);
   opt.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-  const QRect check = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list);
-  const QPoint at = onCheckMark ? check.center() : QPoint(opt.rect.right() - 30, opt.rect.center().y());
+  const QRect check =
+      list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list);
+  const QPoint at =
+      onCheckMark ? check.center() : QPoint(opt.rect.right() - 30, opt.rect.center().y());
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/resources.h"
+#include "platform/temp_dir.h"
 #include "saver/host/paths.h"
 #include "saver/slideshow/media.h"
 #include "tests/support/temp_home.h"
@@ -183,6 +184,54 @@ TEST_F(MediaFiles, ADiskFullHalfWayLeavesNothingBehind) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "ExtractMedia must report the failure";
+  EXPECT_TRUE(Listing().empty());
+}
+
+// The toolkit ends the program through exit() when its display connection breaks; the media the
+// show had written must not outlive it. Only media still out are deleted then.
+TEST_F(MediaFiles, AProgramThatExitsWithTheMediaOutDeletesThem) {
+  for (const bool deletedBefore : {false, true}) {
+    SCOPED_TRACE(deletedBefore);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (!ExtractMedia()) _exit(2);
+      if (deletedBefore) {
+        DeleteMedia();
+        test::WriteFile(At(FlagsFileName()), "written after the show ended");
+      }
+      std::exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(Listing(), deletedBefore ? std::vector<std::string>{FlagsFileName()}
+                                       : std::vector<std::string>{});
+    fs::remove(At(FlagsFileName()));
+  }
+}
+
+// A show with a folder of its own (one of several under a screensaver daemon) leaves neither its
+// files nor the folder.
+TEST_F(MediaFiles, AShowsOwnFolderGoesWithItsMedia) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const std::string own = platform::UseProcessTempSubfolder();
+    if (own.empty() || GetTempDirectory() != own ||
+        fs::path(own).parent_path().parent_path() != dir.parent_path())
+      _exit(2);
+    if (!ExtractMedia() || !fs::exists(own + PictureFileName(1))) _exit(3);
+    DeleteMedia();
+    if (fs::exists(own)) _exit(4);
+    if (!ExtractMedia() || !fs::exists(own + PictureFileName(1))) _exit(5);  // made anew
+    std::exit(0);                                                            // the media still out
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(Listing().empty());
 }
 

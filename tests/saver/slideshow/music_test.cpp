@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,12 +62,19 @@ class FakePlayer final : public platform::MediaPlayer {
   Mode GetMode() const override {
     return !open_ ? Mode::NotReady : playing_ ? Mode::Playing : Mode::Stopped;
   }
+  bool LastPlayFailed() const override { return last_failed_; }
   void SetOnNotify(std::function<void()> handler) override { handler_ = std::move(handler); }
 
   // The song plays to its end.
   void FinishSong() {
     ASSERT_TRUE(playing_);
     EndPlay();
+  }
+  // The song ends by itself at once, having played nothing.
+  void FailSong() {
+    ASSERT_TRUE(playing_);
+    EndPlay();
+    last_failed_ = true;
   }
   // Runs the queued notifications as the owner's event loop would; returns how many ran.
   int Deliver() {
@@ -88,6 +96,7 @@ class FakePlayer final : public platform::MediaPlayer {
   void EndPlay() {
     if (playing_) ++pending_;
     playing_ = false;
+    last_failed_ = false;
   }
 
   DeviceType type_ = DeviceType::Sequencer;
@@ -95,6 +104,7 @@ class FakePlayer final : public platform::MediaPlayer {
   bool open_ = false;
   bool playing_ = false;
   int pending_ = 0;
+  bool last_failed_ = false;
   std::function<void()> handler_;
 };
 
@@ -125,8 +135,8 @@ class MusicTest : public ::testing::Test {
 };
 
 TEST_F(MusicTest, CollectsMidFilesIgnoringCaseInListingOrder) {
-  for (const char* name : {"a.mid", "B.MID", "c.Mid", ".mid", "notes.txt", "d.midi", "e.mid.bak",
-                           "mid", "f.mi"}) {
+  for (const char* name :
+       {"a.mid", "B.MID", "c.Mid", ".mid", "notes.txt", "d.midi", "e.mid.bak", "mid", "f.mi"}) {
     Touch(music_dir / name);
   }
   fs::create_directory(music_dir / "folder.mid");  // every kind of entry counts
@@ -225,6 +235,27 @@ TEST_F(MusicTest, AFileThatCannotBeOpenedSilencesTheRestOfTheShow) {
   music.SkipSong();
   EXPECT_EQ(player.Deliver(), 0);
   EXPECT_EQ(player.played, (std::vector<std::string>{music.Slot(1)}));
+}
+
+// In a one-song folder the next song is the same file: moving on would open it again and again.
+TEST_F(MusicTest, ASongThatEndsHavingPlayedNothingSilencesTheRestOfTheShow) {
+  for (const std::vector<const char*>& folder :
+       {std::vector<const char*>{"only.mid"}, {"a.mid", "b.mid", "c.mid"}}) {
+    SCOPED_TRACE(folder.size());
+    FakePlayer fake;
+    Music m{fake};
+    fs::remove_all(music_dir);
+    fs::create_directories(music_dir);
+    for (const char* name : folder) Touch(music_dir / name);
+    m.Start(settings);
+    fake.FailSong();
+    EXPECT_EQ(fake.Deliver(), 1);
+    EXPECT_EQ(fake.opens, 1);
+    EXPECT_EQ(fake.GetMode(), Mode::NotReady);
+    m.SkipSong();  // Right arrow has nothing to skip
+    EXPECT_EQ(fake.Deliver(), 0);
+    EXPECT_EQ(fake.opens, 1);
+  }
 }
 
 TEST_F(MusicTest, NothingIsActedUponAfterTheShowEnded) {

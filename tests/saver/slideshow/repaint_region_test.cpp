@@ -90,5 +90,37 @@ TEST(RegionToRepaint, HoldsEveryChangeWithFewPiecesPerBand) {
   }
 }
 
+// On a scaled desktop the window repaints in the toolkit's units and paints device pixels: what
+// changed must survive the way there and back, and a device pixel the toolkit's rectangle touches
+// must be painted; at a ratio of 1 nothing changes.
+TEST(RegionToRepaint, ScaledRegionsCoverEveryChangedDevicePixel) {
+  std::mt19937 random(20241219);
+  const auto draw = [&](int from, int to) {
+    return std::uniform_int_distribution(from, to)(random);
+  };
+  for (const double ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+    for (int round = 0; round < 50; ++round) {
+      QRegion device;
+      for (int i = draw(1, 20); i > 0; --i)
+        device += QRect(draw(0, 1900), draw(0, 1060), draw(1, 300), draw(1, 300));
+      const QRegion logical = DeviceToLogical(device, ratio);
+      const QRegion back = LogicalToDevice(logical, ratio);
+      ASSERT_TRUE(device.subtracted(back).isEmpty()) << "ratio " << ratio << " round " << round;
+      if (ratio == 1.0) {
+        ASSERT_EQ(logical, device);
+        ASSERT_EQ(back, device);
+      } else {
+        // No more than the margin of one unit, and the rounding, around each piece.
+        ASSERT_LE(back.boundingRect().width(), device.boundingRect().width() + 4 * ratio + 2);
+      }
+    }
+  }
+  // A unit touching device pixels in part covers them whole: at 1.25, unit 1 covers device
+  // pixels 1.25 to 2.5, so 1 and 2.
+  EXPECT_EQ(LogicalToDevice(QRegion(1, 0, 1, 1), 1.25), QRegion(1, 0, 2, 2));
+  // Exact multiples stay exact.
+  EXPECT_EQ(LogicalToDevice(QRegion(10, 20, 30, 40), 2.0), QRegion(20, 40, 60, 80));
+}
+
 }  // namespace
 }  // namespace qm::saver

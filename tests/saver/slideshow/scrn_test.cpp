@@ -1,6 +1,8 @@
-// TScrn on the offscreen platform: the first activation, the input rules, the close request with
-// the password check through a fake provider, the cursor's show count and the modal test run;
-// the music through a fake media player, and what the window repaints.
+// TScrn, the show's Qt window, on the offscreen platform: the first activation as the window
+// carries it out, Qt's keys and events reaching the show, the window's handle for the password
+// check, the cursor's show count and the modal test run; the music through a fake media player,
+// and what the window repaints. The rules themselves are tested without a window
+// (show_controller_test.cpp).
 #include "saver/slideshow/scrn.h"
 
 #include <gtest/gtest.h>
@@ -104,47 +106,6 @@ TEST_F(ScrnTest, FirstActivationCoversTheScreenAndHidesTheCursorOnce) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(ScrnTest, StretchingWinsOverTheRandomPosition) {
-  Settings().StretchImagesToFit = true;
-  Settings().RandomImagePosition = true;
-  Shown();
-  EXPECT_TRUE(Settings().StretchImagesToFit);
-  EXPECT_FALSE(Settings().RandomImagePosition);
-  Settings() = SaverSettings{};
-}
-
-struct MoveCase {
-  const char* name;
-  std::vector<QPoint> moves;
-  bool closes;
-};
-
-void PrintTo(const MoveCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class ScrnMoveTest : public ScrnTest, public ::testing::WithParamInterface<MoveCase> {};
-
-TEST_P(ScrnMoveTest, ClosesOnlyOnMovesOfMoreThanTwoPixelsOnBothAxes) {
-  TScrn& s = Shown();
-  for (const QPoint& p : GetParam().moves) s.FormMouseMove(p.x(), p.y());
-  EXPECT_EQ(s.IsClosed(), GetParam().closes);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Moves, ScrnMoveTest,
-    ::testing::Values(
-        MoveCase{"FirstMoveOnlySetsTheAnchor", {{500, 500}}, false},
-        MoveCase{"ThreePixelsDiagonally", {{100, 100}, {103, 103}}, true},
-        MoveCase{"ThreePixelsUpAndLeft", {{100, 100}, {97, 97}}, true},
-        MoveCase{"TwoPixelsOnOneAxis", {{100, 100}, {102, 150}}, false},
-        MoveCase{"LongHorizontal", {{100, 100}, {700, 100}, {5, 100}, {790, 101}}, false},
-        MoveCase{"LongVertical", {{100, 100}, {100, 700}, {98, 5}}, false},
-        // The anchor stays put, so small steps add up.
-        MoveCase{"SmallStepsAddUp", {{100, 100}, {101, 101}, {102, 102}, {103, 103}}, true},
-        MoveCase{"JitterAroundTheAnchor", {{100, 100}, {102, 98}, {98, 102}, {101, 99}}, false}),
-    [](const auto& row) { return std::string(row.param.name); });
-
 TEST_F(ScrnTest, KeysAndButtonsCloseExceptRightArrow) {
   for (int key : {Qt::Key_A, Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Escape,
                   Qt::Key_Left, Qt::Key_Tab}) {
@@ -189,82 +150,6 @@ TEST_F(ScrnTest, CancelledPasswordKeepsTheShowAndIgnoresTheNextFiveMoves) {
   EXPECT_FALSE(s.IsClosed());
   s.close();
 }
-
-TEST_F(ScrnTest, AcceptedPasswordCloses) {
-  DesktopKey([](platform::Registry& r) { r.WriteInteger("ScreenSaveUsePassword", 1); });
-  platform::ScopedPasswordProvidersForTesting fake(Provider(true));
-  TScrn& s = Shown();
-  s.FormKeyDown(Qt::Key_Space);
-  EXPECT_EQ(verifyCalls_.size(), 1u);
-  EXPECT_TRUE(s.IsClosed());
-}
-
-TEST_F(ScrnTest, ProviderThatThrowsLetsTheUserOut) {
-  DesktopKey([](platform::Registry& r) { r.WriteInteger("ScreenSaveUsePassword", 1); });
-  platform::PasswordProviders p;
-  p.verifyScreenSavePwd = [](platform::NativeWindow) -> bool { throw std::runtime_error("gone"); };
-  platform::ScopedPasswordProvidersForTesting fake(std::move(p));
-  TScrn& s = Shown();
-  s.FormMouseDown();
-  EXPECT_TRUE(s.IsClosed());
-}
-
-struct NoPasswordCase {
-  const char* name;
-  std::function<void(ScrnTest&)> arrange;
-};
-
-void PrintTo(const NoPasswordCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class ScrnNoPasswordTest : public ScrnTest, public ::testing::WithParamInterface<NoPasswordCase> {};
-
-TEST_P(ScrnNoPasswordTest, ClosesAtOnceWithoutAskingTheProvider) {
-  GetParam().arrange(*this);
-  platform::ScopedPasswordProvidersForTesting fake(Provider(false));
-  TScrn& s = Shown();
-  s.FormMouseDown();
-  EXPECT_TRUE(s.IsClosed());
-  EXPECT_TRUE(verifyCalls_.empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScrnNoPasswordTest,
-    ::testing::Values(NoPasswordCase{"NoDesktopKey", [](ScrnTest&) {}},
-                      NoPasswordCase{"FlagAbsent",
-                                     [](ScrnTest& fx) {
-                                       fx.DesktopKey([](platform::Registry& r) {
-                                         r.WriteInteger("Other", 1);
-                                       });
-                                     }},
-                      NoPasswordCase{"FlagZero",
-                                     [](ScrnTest& fx) {
-                                       fx.DesktopKey([](platform::Registry& r) {
-                                         r.WriteInteger("ScreenSaveUsePassword", 0);
-                                       });
-                                     }},
-                      NoPasswordCase{"FlagAsString",
-                                     [](ScrnTest& fx) {
-                                       fx.DesktopKey([](platform::Registry& r) {
-                                         r.WriteString("ScreenSaveUsePassword", "1");
-                                       });
-                                     }},
-                      NoPasswordCase{"TestMode",
-                                     [](ScrnTest& fx) {
-                                       fx.DesktopKey([](platform::Registry& r) {
-                                         r.WriteInteger("ScreenSaveUsePassword", 1);
-                                       });
-                                       TestMode = true;
-                                     }},
-                      NoPasswordCase{"ConfigureMode",
-                                     [](ScrnTest& fx) {
-                                       fx.DesktopKey([](platform::Registry& r) {
-                                         r.WriteInteger("ScreenSaveUsePassword", 1);
-                                       });
-                                       RunMode = RunModeKind::Configure;
-                                     }}),
-    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ScrnTest, ShowModalReturnsWhenTheTestRunCloses) {
   TestMode = true;
@@ -329,6 +214,7 @@ class LoggingPlayer final : public platform::MediaPlayer {
   Mode GetMode() const override {
     return !open_ ? Mode::NotReady : playing_ ? Mode::Playing : Mode::Stopped;
   }
+  bool LastPlayFailed() const override { return false; }
   void SetOnNotify(std::function<void()> handler) override { *handler_ = std::move(handler); }
 
  private:

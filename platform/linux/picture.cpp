@@ -1,0 +1,96 @@
+// Pictures on Linux: the format is told by the file's first bytes (not its name), then JPEG goes
+// to libjpeg, PNG to libpng, WebP to libwebp and BMP to our own reader.
+#include "platform/picture.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "platform/linux/picture_formats.h"
+#include "platform/text.h"
+
+namespace qm::platform {
+
+namespace picture_detail {
+
+PictureError Failure(const std::string& path, const std::string& what) {
+  return PictureError("cannot decode the picture file \"" + path + "\": " + what);
+}
+
+void CheckBudget(PictureSize decoded, const std::string& path) {
+  if (decoded.width <= 0 || decoded.height <= 0) throw Failure(path, "the picture is empty");
+  if (static_cast<long long>(decoded.width) * decoded.height > kMaxPicturePixels)
+    throw Failure(path, "the picture is too large");
+}
+
+void ThrowIfStopped(const std::stop_token& stop, const std::string& path) {
+  if (stop.stop_requested()) throw Failure(path, "stopped");
+}
+
+PictureSize NeededStoredSize(const ShownSize& shown, Orientation orientation, PictureSize stored) {
+  const bool swap = SwapsAxes(orientation);
+  const PictureSize upright = swap ? PictureSize{stored.height, stored.width} : stored;
+  PictureSize want = shown ? shown(upright) : upright;
+  if (swap) want = {want.height, want.width};
+  const auto clamp = [](int v, int full) { return v < 1 ? 1 : (v > full ? full : v); };
+  return {clamp(want.width, stored.width), clamp(want.height, stored.height)};
+}
+
+}  // namespace picture_detail
+
+namespace {
+
+using namespace picture_detail;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+enum class Format { Unknown, Jpeg, Png, Webp, Bmp };
+
+Format Sniff(const std::array<unsigned char, 12>& b, std::size_t n) {
+  if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Format::Jpeg;
+  if (n >= 8 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return Format::Png;
+  if (n >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 && std::memcmp(b.data() + 8, "WEBP", 4) == 0)
+    return Format::Webp;
+  if (n >= 2 && b[0] == 'B' && b[1] == 'M') return Format::Bmp;
+  return Format::Unknown;
+}
+
+}  // namespace
+
+bool IsPictureFileName(std::string_view fileName) {
+  const std::size_t dot = fileName.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 ||
+      fileName.find('/', dot) != std::string_view::npos)
+    return false;
+  const std::string ext = ToLowerAscii(fileName.substr(dot + 1));
+  for (const char* known : {"jpg", "jpeg", "jpe", "png", "bmp", "webp"})
+    if (ext == known) return true;
+  return false;
+}
+
+Picture DecodePictureFile(const std::string& path, const ShownSize& shown, std::stop_token stop) {
+  ThrowIfStopped(stop, path);
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) throw PictureError("cannot open the picture file \"" + path + "\"");
+  std::array<unsigned char, 12> magic{};
+  const std::size_t n = std::fread(magic.data(), 1, magic.size(), file.get());
+  if (std::ferror(file.get()) || std::fseek(file.get(), 0, SEEK_SET) != 0)
+    throw Failure(path, "the file cannot be read");
+  switch (Sniff(magic, n)) {
+    case Format::Jpeg:
+      return DecodeJpeg(file.get(), path, shown, stop);
+    case Format::Png:
+      return DecodePng(file.get(), path, shown, stop);
+    case Format::Webp:
+      return DecodeWebp(file.get(), path, shown, stop);
+    case Format::Bmp:
+      return DecodeBmpPicture(file.get(), path, shown, stop);
+    case Format::Unknown:
+      break;
+  }
+  throw Failure(path, "not a JPEG, PNG, WebP or BMP picture");
+}
+
+}  // namespace qm::platform

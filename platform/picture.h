@@ -1,0 +1,50 @@
+// Pictures from the user's own files (JPEG, PNG, BMP and what else the platform's decoder reads),
+// decoded at about the size they are shown, with the orientation that turns them upright.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "platform/exif.h"
+#include "platform/surface.h"
+
+namespace qm::platform {
+
+class PictureError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// No picture decodes to more pixels than this (128 MB of surface), whatever its header claims.
+inline constexpr long long kMaxPicturePixels = 1ll << 25;
+
+struct PictureSize {
+  int width = 0, height = 0;
+  friend bool operator==(const PictureSize&, const PictureSize&) = default;
+};
+
+// A decoded picture: its pixels as the file stores them, possibly reduced, and how they are
+// turned upright.
+struct Picture {
+  Surface pixels;                                  // 0x00RRGGBB, transparency laid on black
+  Orientation orientation = Orientation::Upright;  // from the file's metadata
+  PictureSize stored;                              // the stored pixels' size before reduction
+};
+
+// Given the picture's upright full size, the upright size the caller will show it at.
+using ShownSize = std::function<PictureSize(PictureSize upright)>;
+
+// True when the name's extension (any case) is one that this platform's decoder reads.
+bool IsPictureFileName(std::string_view fileName);
+
+// Decodes the file, calling `shown` once before any pixel; the pixels may be reduced to any size
+// that still covers that size (on both axes, upright), never below it unless that is the full
+// size. Throws PictureError for a missing, unreadable, corrupt, unknown or too large file, and
+// soon after `stop` is requested; nothing leaks on any path.
+Picture DecodePictureFile(const std::string& path, const ShownSize& shown,
+                          std::stop_token stop = {});
+
+}  // namespace qm::platform

@@ -1,0 +1,121 @@
+// SetupModel: the behaviour of the settings dialog TSetup, written once for every frontend.
+//
+// The frontend creates its controls from SetupLayout(), implements SetupView, and forwards its
+// events here: the dialog's creation, activation and closing, the preview timer's ticks, and the
+// user's clicks and changes. Every control handler writes its value straight into the
+// process-wide SaverSettings; the dialog keeps no copy. OK writes all eight values to the key
+// store and closes; Cancel, Escape and any other close write nothing. Test runs the show modally
+// on the values as they stand.
+//
+// A check box whose state the dialog changes from its own code runs its click handler as a
+// user's click does, but only when the state really changes. The model keeps that rule itself
+// (SetupView's setters run nothing), so it holds for every frontend alike.
+//
+// Every event entry point below stops at an error that its handler does not catch and shows the
+// error's text in the error box; the dialog stays open. Qt-free.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/random.h"
+#include "saver/host/settings.h"
+#include "saver/setup/preview_monitor.h"
+#include "saver/setup/setup_layout.h"
+#include "saver/setup/setup_view.h"
+
+namespace qm::platform {
+class Registry;
+}
+
+namespace qm::saver {
+
+// The preview files of the dialog, in GetTempDirectory(); deleted when it closes.
+inline constexpr const char* kFullScreenSampleFile = "jj11.bmp";
+inline constexpr const char* kSmallSampleFile = "jj12.bmp";
+
+inline constexpr const char* kLowResWarning =
+    "Your screen is set up with a small resolution. Thus, the images will be scaled to "
+    "full-screen.";
+
+// Writes the eight values of `s` to the settings key (created when missing), in the order the
+// saver has always written them. Throws qm::platform::RegistryError at the first value that
+// cannot be written; the values before it stay written.
+void WriteSettings(platform::Registry& registry, const SaverSettings& s);
+
+class SetupModel {
+ public:
+  SetupModel(SetupView& view, SaverSettings& settings, platform::SeededRandom& random,
+             std::string executablePath);
+
+  // --- Events the frontend forwards ---
+  // Once, when the window and its controls exist: reads the web host and sets the links.
+  void FormCreate();
+  // When the dialog is first shown. (After a test run the model runs it itself.)
+  void FormActivate();
+  // On every way the window closes: deletes the preview files. Later events are ignored.
+  void FormClose();
+  // Every 500 ms from creation to closing.
+  void timerRandomImageTimer();
+  // The user clicked a button, check box or link, or clicked an entry of the effects list or
+  // moved its selection.
+  void Clicked(SetupControl control);
+  // A mouse button pressed on a picture box was released (any button, anywhere).
+  void MouseUp(SetupControl box);
+  // The user changed the seconds box, chose a drive or moved the folder list.
+  void Changed(SetupControl control);
+
+  bool FirstActivation = false;
+  // Number of the picture on the left of the Pictures page (1, 3, ..., 19).
+  int FirstPictureShown = 1;
+
+  const TPreviewMonitor& Monitor() const { return monitor_; }
+  const std::string& Host() const { return host_; }
+  bool Closing() const { return closing_; }
+
+ private:
+  template <class Handler>
+  void Guarded(Handler&& handler);
+
+  void Activate();
+  void WritePreviewFiles();
+  void LoadPreviewFiles();
+  // Sets a box from the dialog's own code; its click handler runs when its state changes.
+  void SetBox(SetupControl box, bool checked);
+  void RunClickHandler(SetupControl control);
+
+  void dddClick();
+  void eeeClick();
+  void fffClick();
+  void chkStretchImagesToFitClick();
+  void chkRandomImagePositionClick();
+  void chkShowFlagClick();
+  void spinWaitBetweenFramesChange();
+  void chklistTransEffectsClick();
+  void changeTransEffects();
+  void chkPlayMusicClick();
+  void DriveComboBox1Change();
+  void DirectoryListBox1Change();
+  void Label14Click();
+  void Label18Click();
+  void Label19Click();
+  void Label20Click();
+  void OpenLinkOf(SetupControl link);
+  void redrawMonitor();
+  void ShowPicturePair();
+  void btnNextPictureClick();
+  void btnPreviousPictureClick();
+  void chkboxImagePreview1MouseUp();
+  void chkboxImagePreview2MouseUp();
+
+  SetupView& view_;
+  SaverSettings& settings_;
+  platform::SeededRandom& random_;
+  std::string executable_;
+  std::string host_;
+  TPreviewMonitor monitor_;
+  bool changingEffects_ = false;
+  bool closing_ = false;
+};
+
+}  // namespace qm::saver

@@ -1,0 +1,290 @@
+// The show's life cycle, its input, the close request with the password check, and the wiring of
+// the slide cycle, the flag and the music to the window's timers and media player.
+#include "saver/slideshow/show_controller.h"
+
+#include <cstdlib>
+#include <exception>
+#include <utility>
+
+#include "platform/bmp.h"
+#include "platform/password.h"
+#include "platform/random.h"
+#include "platform/registry.h"
+#include "saver/host/paths.h"
+#include "saver/host/run_mode.h"
+#include "saver/host/settings.h"
+#include "saver/slideshow/media.h"
+
+namespace qm::saver {
+
+std::int32_t IgnoreMouseMoves = 0;
+
+namespace {
+
+constexpr const char* kDesktopKey = "Control Panel\\Desktop";
+constexpr const char* kUsePasswordValue = "ScreenSaveUsePassword";
+
+// Moves of more than this many pixels on both axes at once close the show.
+constexpr int kMoveThreshold = 2;
+
+// Pictures are laid out for a screen of at least this size; a smaller one gets them stretched.
+constexpr int kLayoutWidth = 800;
+constexpr int kLayoutHeight = 600;
+
+}  // namespace
+
+ShowController::ShowController(ShowFrontend& frontend,
+                               std::unique_ptr<platform::MediaPlayer> musicPlayer)
+    : frontend_(frontend),
+      Timer1(frontend.CreateTimer([this] { Timer1Timer(); }, kTimer1Interval, "Timer1")),
+      engine_(Settings(), platform::ProgramRandom(), *Timer1),
+      cycle_(engine_, [this] { EndOnMediaError(); }),
+      flag_(engine_, cycle_),
+      flagTimer(
+          frontend.CreateTimer([this] { flagTimerTimer(); }, kFlagTimerInterval, "flagTimer")),
+      musicPlayer_(std::move(musicPlayer)),
+      music_(*musicPlayer_) {
+  // FormCreate. Both timers run from the form's creation.
+  FirstActivation = true;
+  Timer1->SetEnabled(true);
+  flagTimer->SetEnabled(true);
+}
+
+ShowController::~ShowController() {
+  if (!closed_ && !FirstActivation) FormClose();
+  music_.Stop();
+}
+
+void ShowController::FormActivate() {
+  if (closed_) return;
+  engine_.state.EffectRunning = false;
+  // Every activation writes the show's media anew. When they cannot be written (ExtractMedia has
+  // deleted what it wrote) the show and the program end at once, without a message; in a test
+  // run the settings dialog ends with it.
+  if (!ExtractMedia()) {
+    EndOnMediaError();
+    return;
+  }
+  cycle_.RestartPictureScan();
+  if (!FirstActivation) {
+    // A later activation cut the running effect short. Without a pause to wait for, the cycle
+    // would stand still for good: it goes on with the pause, then the first shown picture.
+    if (cycle_.SlidePhase != 0 && !cycle_.PausePending) {
+      cycle_.AdvanceSlideCycle();
+      RepaintDamage();
+    }
+    return;
+  }
+  // What follows is the first activation's set-up.
+  FirstActivation = false;
+
+  frontend_.CoverScreen();
+  const ScreenSize screen = frontend_.Screen();
+  const int W = screen.width;
+  const int H = screen.height;
+
+  transition::ClearDisplay(engine_, W, H);
+  cycle_.ResetForShow();
+  LastMouseX = -1;
+  LastMouseY = -1;
+
+  if (!frontend_.InDaemonWindow()) {
+    // Without a cursor, and with mouse and keyboard captured, so that every event reaches the
+    // window.
+    frontend_.ShowCursor(false);
+    cursorHidden_ = true;
+    frontend_.CaptureInput();
+    captured_ = true;
+  }
+
+  platform::ProgramRandom().SeedFromClock();
+
+  SaverSettings& s = Settings();
+  chosenStretch_ = s.StretchImagesToFit;
+  chosenRandomPosition_ = s.RandomImagePosition;
+  if (s.StretchImagesToFit) s.RandomImagePosition = false;
+
+  engine_.state.PlacementWidth = kLayoutWidth;
+  engine_.state.PlacementHeight = kLayoutHeight;
+  engine_.state.EffectRunning = false;
+  engine_.state.ActiveEffect = 0;
+  music_.CurrentSong = 1;
+
+  if (s.ShowFlag) {
+    try {
+      platform::LoadBmpFile(GetTempDirectory() + FlagsFileName(), engine_.surfaces.flags);
+    } catch (const std::exception&) {
+      EndOnMediaError();
+      return;
+    }
+    flag_.ResetForShow();
+  }
+
+  if (W < kLayoutWidth || H < kLayoutHeight) {
+    s.StretchImagesToFit = true;
+    s.RandomImagePosition = false;
+  }
+
+  // Every failure of the music leaves the show running, silent.
+  music_.Start(s);
+
+  // The first transition starts now; its first step comes with the next tick.
+  cycle_.AdvanceSlideCycle();
+  RepaintDamage();
+}
+
+void ShowController::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  Timer1->SetEnabled(false);
+  flagTimer->SetEnabled(false);
+  if (captured_) {
+    captured_ = false;
+    frontend_.ReleaseInput();
+  }
+  // The music stops before its files go; no end-of-play notification is acted upon from now on.
+  music_.Stop();
+  DeleteMedia();
+  if (cursorHidden_) {
+    cursorHidden_ = false;
+    frontend_.ShowCursor(true);
+  }
+}
+
+void ShowController::CloseShow() {
+  if (closed_) return;
+  frontend_.Close();
+  // A window that closes later, or never showed, gets the clean-up now all the same.
+  if (!closed_) FormClose();
+}
+
+void ShowController::EndOnMediaError() {
+  DeleteMedia();
+  CloseShow();
+  frontend_.EndProgram(kExitMediaError);
+}
+
+void ShowController::WindowGone() {
+  if (closed_) return;
+  // Destroyed without ending us first (the daemon's window, or ours by another client): the end
+  // of a closed window. A test run returns to the settings dialog as after any close.
+  CloseShow();
+  if (!TestMode) frontend_.EndProgram(0);
+}
+
+void ShowController::Timer1Timer() {
+  cycle_.Timer1Timer();
+  RepaintDamage();
+}
+
+void ShowController::flagTimerTimer() {
+  flag_.flagTimerTimer();
+  RepaintDamage();
+}
+
+void ShowController::RepaintDamage() {
+  transition::DamageList& damage = engine_.damage;
+  if (damage.Empty()) return;
+  if (!closed_) frontend_.Present(engine_.surfaces.Image1, damage.Rects());
+  damage.Clear();
+}
+
+void ShowController::ApplyPlacementRules(int width, int height) {
+  SaverSettings& s = Settings();
+  s.StretchImagesToFit = chosenStretch_;
+  s.RandomImagePosition = chosenRandomPosition_;
+  if (s.StretchImagesToFit) s.RandomImagePosition = false;
+  if (width < kLayoutWidth || height < kLayoutHeight) {
+    s.StretchImagesToFit = true;
+    s.RandomImagePosition = false;
+  }
+}
+
+void ShowController::ScreenResized(int width, int height) {
+  if (closed_ || FirstActivation) return;
+  // The frame being revealed was composed for the old size: start over with the next picture.
+  engine_.timer1.SetEnabled(false);
+  transition::ClearDisplay(engine_, width, height);
+  ApplyPlacementRules(width, height);
+  engine_.state.EffectRunning = false;
+  engine_.state.ActiveEffect = 0;
+  cycle_.PausePending = false;
+  cycle_.SlidePhase = 0;
+  cycle_.AdvanceSlideCycle();
+  if (closed_ || cycle_.Failed()) return;
+  engine_.timer1.SetEnabled(true);
+  RepaintDamage();
+}
+
+void ShowController::RequestClose() {
+  if (closed_ || inPasswordCheck_) return;
+  // The daemon that handed us its window does the locking.
+  if (RunMode != RunModeKind::Saver || TestMode || frontend_.InDaemonWindow()) {
+    music_.Stop();
+    DeleteMedia();
+    CloseShow();
+    return;
+  }
+
+  IgnoreMouseMoves = 5;
+  bool mayClose = true;
+  inPasswordCheck_ = true;
+  try {
+    platform::Registry registry;
+    if (registry.OpenKey(kDesktopKey, false)) {
+      frontend_.ShowCursor(true);
+      try {
+        if (registry.ReadInteger(kUsePasswordValue) != 0) {
+          if (const platform::VerifyScreenSavePwdFn verify = platform::FindVerifyScreenSavePwd())
+            mayClose = verify(frontend_.Handle());
+        }
+      } catch (const std::exception&) {
+        mayClose = true;  // unreadable flag, or a failing provider: let the user out
+      }
+      frontend_.ShowCursor(false);
+    }
+    registry.CloseKey();
+  } catch (const std::exception&) {
+    mayClose = true;
+  }
+  inPasswordCheck_ = false;
+  if (mayClose) CloseShow();
+}
+
+void ShowController::FormMouseMove(int x, int y) {
+  if (closed_ || frontend_.InDaemonWindow()) return;  // the daemon owns the input
+  if (IgnoreMouseMoves > 0) {
+    --IgnoreMouseMoves;
+    return;
+  }
+  if (LastMouseX == -1 && LastMouseY == -1) {
+    LastMouseX = x;
+    LastMouseY = y;
+    return;
+  }
+  // Both axes at once: a move along one axis only (a bumped desk, a sliding mouse) never ends
+  // the show, and small moves add up against the anchor.
+  if (std::abs(x - LastMouseX) > kMoveThreshold && std::abs(y - LastMouseY) > kMoveThreshold) {
+    LastMouseX = x;
+    LastMouseY = y;
+    RequestClose();
+  }
+}
+
+void ShowController::FormMouseDown() {
+  if (frontend_.InDaemonWindow()) return;
+  RequestClose();
+}
+
+void ShowController::FormKeyDown(int virtualKey) {
+  if (virtualKey == kVkRight) {
+    // The next song: closing this one raises its end-of-play notification, which plays the
+    // next. The key never closes the show.
+    music_.SkipSong();
+    return;
+  }
+  if (frontend_.InDaemonWindow()) return;
+  RequestClose();
+}
+
+}  // namespace qm::saver

@@ -1,0 +1,114 @@
+// The show's behaviour, once, free of any window system: every step of the activation (media,
+// full screen, cursor, capture, seed, placement rules, flag strip, music, the first transition),
+// the input rules, the close request with the password check, the clean-up when the window
+// closes, the slide cycle and the flag on the window's two timers, the music, the media errors,
+// and a screen that changes size. The window it runs in (ShowFrontend) only carries out its
+// requests and forwards the window's events to the handlers below.
+//
+// In a daemon's window (ShowFrontend::InDaemonWindow) the daemon owns input and locking: the show
+// hides no cursor, captures nothing, and never closes on input; Right arrow still skips a song.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/media_player.h"
+#include "platform/timer.h"
+#include "saver/slideshow/flag.h"
+#include "saver/slideshow/music.h"
+#include "saver/slideshow/show_frontend.h"
+#include "saver/slideshow/slide_cycle.h"
+#include "saver/transition/engine.h"
+
+namespace qm::saver {
+
+// Number of coming mouse-move events to ignore; every close request in Saver mode sets it to 5,
+// so that the moves that bring the pointer back to a password dialog do not ask again.
+extern std::int32_t IgnoreMouseMoves;
+
+// The virtual key of Right arrow, as FormKeyDown receives it.
+inline constexpr int kVkRight = 39;
+
+class ShowController {
+ public:
+  // Exit code of a show that a medium could not be written, loaded or decoded for.
+  static constexpr int kExitMediaError = 1;
+  // Design-time intervals of the window's two timers.
+  static constexpr int kTimer1Interval = 250;
+  static constexpr int kFlagTimerInterval = 150;
+
+  // The frontend must outlive the controller; the music goes through `musicPlayer`. Both timers
+  // are made and switched on here (FormCreate); before the first activation their ticks find
+  // nothing to do.
+  ShowController(ShowFrontend& frontend, std::unique_ptr<platform::MediaPlayer> musicPlayer);
+  // A show destroyed without its window having closed still cleans up as FormClose does.
+  ~ShowController();
+  ShowController(const ShowController&) = delete;
+  ShowController& operator=(const ShowController&) = delete;
+
+  // Events of the window, as the frontend forwards them.
+  void FormActivate();               // every activation; the first one sets the show up
+  void FormMouseMove(int x, int y);  // client coordinates
+  void FormMouseDown();              // any button
+  void FormKeyDown(int virtualKey);  // kVkRight skips the song; any other key asks to close
+  void FormClose();                  // the window closes, whatever closed it
+  void ScreenResized(int width, int height);  // the daemon's window changed size
+  void WindowGone();                          // the window was destroyed by someone else
+
+  // The close request (input, the private close message $0402). In Saver mode outside a test run
+  // it asks the password provider first when "Control Panel\Desktop" "ScreenSaveUsePassword" is
+  // set; otherwise it closes at once.
+  void RequestClose();
+  // Ends the show at once without asking for a password, the orderly way (FormClose runs): how a
+  // signal of the session ends a saver.
+  void CloseShow();
+
+  bool IsClosed() const { return closed_; }
+  bool FirstActivationDone() const { return !FirstActivation; }
+  // True while the password provider's dialog is up (it may need the input meanwhile).
+  bool InPasswordCheck() const { return inPasswordCheck_; }
+  // What the window shows (Image1).
+  const platform::Surface& Picture() const { return engine_.surfaces.Image1; }
+
+  // For tests: the parts the rules work on.
+  const SlideCycle& Cycle() const { return cycle_; }
+  const Music& MusicPlaylist() const { return music_; }
+  const FlagAnimation& Flag() const { return flag_; }
+  const transition::TransitionState& State() const { return engine_.state; }
+
+ private:
+  void Timer1Timer();
+  void flagTimerTimer();
+  // Hands the rectangles that the engine recorded to the window, and forgets them.
+  void RepaintDamage();
+  // A medium that cannot be loaded or decoded: the media go, the show and the program end.
+  void EndOnMediaError();
+  // The placement rules for a screen of this size, from the settings as the user chose them.
+  void ApplyPlacementRules(int width, int height);
+
+  ShowFrontend& frontend_;
+  // The components of the form, in the order they depend on each other.
+  std::unique_ptr<platform::Timer> Timer1;
+  transition::Engine engine_;
+  SlideCycle cycle_;
+  FlagAnimation flag_;
+  std::unique_ptr<platform::Timer> flagTimer;
+  std::unique_ptr<platform::MediaPlayer> musicPlayer_;
+  Music music_;
+
+  // Anchor of the mouse-move test in client coordinates; -1, -1 until the first move.
+  std::int32_t LastMouseX = -1;
+  std::int32_t LastMouseY = -1;
+  bool FirstActivation = true;
+
+  // The placement the user chose, before the rules for the screen's size changed it in memory.
+  bool chosenStretch_ = false;
+  bool chosenRandomPosition_ = false;
+
+  bool closed_ = false;
+  bool inPasswordCheck_ = false;
+  bool cursorHidden_ = false;  // the first activation lowered the cursor's show count
+  bool captured_ = false;
+};
+
+}  // namespace qm::saver

@@ -1,0 +1,276 @@
+// Fitting the user's pictures onto the frame: the geometry of the three placements, the
+// resampling that turns each of the eight orientations upright from full or reduced pixels and
+// smooths instead of dropping pixels, and PrepareFrame from a file (random position drawn only
+// after a picture decoded; a failure leaves the frame as it was).
+#include "saver/slideshow/picture_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/scripted_random.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/test_pictures.h"
+
+namespace qm::saver {
+namespace {
+
+using platform::Orientation;
+using platform::Picture;
+using platform::Pixel;
+using platform::Surface;
+using test::ChannelDistance;
+using test::kQuadrants;
+
+TEST(PlanFit, PlacesEachPictureAsItsModeSays) {
+  const struct {
+    const char* what;
+    PictureSize picture, screen;
+    FitMode mode;
+    Rect dest;
+    PictureWindow source;
+    PictureSize room;
+  } cases[] = {
+      {"4:3 on 16:9: bars left and right",
+       {64, 48},
+       {160, 90},
+       FitMode::Fit,
+       {20, 0, 140, 90},
+       {0, 0, 64, 48},
+       {1, 1}},
+      {"wide: bars above and below",
+       {200, 50},
+       {160, 90},
+       FitMode::Fit,
+       {0, 25, 160, 65},
+       {0, 0, 200, 50},
+       {1, 1}},
+      {"same proportions: the whole screen",
+       {320, 180},
+       {160, 90},
+       FitMode::Fit,
+       {0, 0, 160, 90},
+       {0, 0, 320, 180},
+       {1, 1}},
+      {"small: enlarged",
+       {16, 12},
+       {160, 90},
+       FitMode::Fit,
+       {20, 0, 140, 90},
+       {0, 0, 16, 12},
+       {1, 1}},
+      {"rounded to the nearest pixel",
+       {3, 1},
+       {10, 10},
+       FitMode::Fit,
+       {0, 3, 10, 6},
+       {0, 0, 3, 1},
+       {1, 1}},
+      {"a sliver keeps one pixel",
+       {1, 1000},
+       {160, 90},
+       FitMode::Fit,
+       {79, 0, 80, 90},
+       {0, 0, 1, 1000},
+       {1, 1}},
+      {"fill: top and bottom cut evenly",
+       {64, 48},
+       {160, 90},
+       FitMode::Fill,
+       {0, 0, 160, 90},
+       {0, 6, 64, 36},
+       {1, 1}},
+      {"fill: sides cut evenly",
+       {200, 50},
+       {160, 90},
+       FitMode::Fill,
+       {0, 0, 160, 90},
+       {(200 - 50 * 160 / 90.0) / 2, 0, 50 * 160 / 90.0, 50},
+       {1, 1}},
+      {"random: the region filled, room on the screen",
+       {64, 48},
+       {1920, 1080},
+       FitMode::RandomPosition,
+       {0, 0, 800, 600},
+       {0, 0, 64, 48},
+       {1121, 481}},
+      {"random: a wide picture",
+       {200, 50},
+       {1920, 1080},
+       FitMode::RandomPosition,
+       {0, 0, 800, 200},
+       {0, 0, 200, 50},
+       {1121, 881}},
+      {"random: a screen smaller than the region",
+       {64, 48},
+       {640, 480},
+       FitMode::RandomPosition,
+       {0, 0, 640, 480},
+       {0, 0, 64, 48},
+       {1, 1}},
+      {"empty picture", {0, 48}, {160, 90}, FitMode::Fit, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FitPlan plan = PlanFit(c.picture, c.screen, c.mode);
+    EXPECT_EQ(plan.dest, c.dest);
+    EXPECT_NEAR(plan.source.left, c.source.left, 1e-9);
+    EXPECT_NEAR(plan.source.top, c.source.top, 1e-9);
+    EXPECT_NEAR(plan.source.width, c.source.width, 1e-9);
+    EXPECT_NEAR(plan.source.height, c.source.height, 1e-9);
+    EXPECT_EQ(plan.room, c.room);
+    const bool clamped = plan.dest.Width() == 1 || plan.dest.Height() == 1;
+    if (!plan.dest.Empty() && c.mode != FitMode::Fill && !clamped) {
+      // In proportion: the shown aspect within half a pixel of the picture's.
+      const double want = static_cast<double>(c.picture.width) / c.picture.height;
+      const double err = std::abs(plan.dest.Width() - want * plan.dest.Height());
+      EXPECT_LE(err, std::max(0.5 * want, 0.5) + 1e-9);
+    }
+  }
+  EXPECT_EQ(MovedTo(PlanFit({64, 48}, {1920, 1080}, FitMode::RandomPosition), 1120, 480).dest,
+            (Rect{1120, 480, 1920, 1080}));
+}
+
+TEST(PlanFit, ModeFollowsTheSettingsWithTheRandomPositionFirst) {
+  EXPECT_EQ(FitModeFor(false, false), FitMode::Fit);
+  EXPECT_EQ(FitModeFor(true, false), FitMode::Fill);
+  EXPECT_EQ(FitModeFor(false, true), FitMode::RandomPosition);
+  EXPECT_EQ(FitModeFor(true, true), FitMode::RandomPosition);
+}
+
+// Samples the four quadrants of a picture drawn upright onto `dest` of `frame`.
+void ExpectQuadrants(const Surface& frame, const Rect& dest, int tolerance) {
+  const int qx[2] = {dest.Left + dest.Width() / 4, dest.Left + dest.Width() * 3 / 4};
+  const int qy[2] = {dest.Top + dest.Height() / 4, dest.Top + dest.Height() * 3 / 4};
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 2; ++col)
+      EXPECT_LE(ChannelDistance(frame.At(qx[col], qy[row]), kQuadrants[row * 2 + col]), tolerance)
+          << "quadrant " << row * 2 + col << " at " << qx[col] << "," << qy[row];
+}
+
+// Every orientation, from full-size pixels and from pixels reduced to half (as a DCT-scaled
+// decode gives them): the picture lands upright on dest, and nothing around dest is touched.
+TEST(DrawPicture, TurnsEveryOrientationUprightFromFullOrReducedPixels) {
+  for (int o = 1; o <= 8; ++o) {
+    for (bool reduced : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "orientation " << o << (reduced ? " reduced" : ""));
+      const auto orientation = static_cast<Orientation>(o);
+      Picture picture;
+      picture.orientation = orientation;
+      picture.pixels =
+          test::StoredFor(test::QuadrantPicture(reduced ? 32 : 64, reduced ? 24 : 48), orientation);
+      picture.stored = platform::SwapsAxes(orientation) ? PictureSize{48, 64} : PictureSize{64, 48};
+      Surface frame(160, 90, 0x123456);
+      const Rect dest{20, 0, 140, 90};
+      DrawPicture(frame, dest, picture, {0, 0, 64, 48});
+      ExpectQuadrants(frame, dest, 2);
+      for (int y = 0; y < 90; ++y) {
+        ASSERT_EQ(frame.At(19, y), 0x123456u) << y;
+        ASSERT_EQ(frame.At(140, y), 0x123456u) << y;
+      }
+    }
+  }
+}
+
+// Shrinking averages all that each output pixel covers, enlarging interpolates: a
+// nearest-neighbour scaler gives black or white, and interpolating while shrinking misses the
+// thin lines.
+TEST(DrawPicture, SmoothsInsteadOfDroppingOrRepeatingPixels) {
+  Picture lines;  // one white column in four
+  lines.pixels.Resize(400, 300);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) lines.pixels.Set(x, y, x % 4 == 0 ? 0xFFFFFF : 0x000000);
+  lines.stored = {400, 300};
+  Surface small(100, 75);
+  DrawPicture(small, {0, 0, 100, 75}, lines, {0, 0, 400, 300});
+  for (int y = 0; y < 75; ++y)
+    for (int x = 0; x < 100; ++x)
+      ASSERT_LE(ChannelDistance(small.At(x, y), 0x404040), 1) << x << "," << y;
+
+  Picture pair;
+  pair.pixels.Resize(2, 1);
+  pair.pixels.Set(1, 0, 0xFFFFFF);
+  pair.stored = {2, 1};
+  Surface ramp(8, 1);
+  DrawPicture(ramp, {0, 0, 8, 1}, pair, {0, 0, 2, 1});
+  // Pixel centres at 0.125 ... 1.875 of the source: flat at each end, a straight ramp between.
+  const int want[8] = {0, 0, 32, 96, 159, 223, 255, 255};
+  for (int x = 0; x < 8; ++x) EXPECT_NEAR(static_cast<int>(ramp.At(x, 0) & 0xFF), want[x], 1) << x;
+}
+
+TEST(DrawPicture, FillCutsTheOverflowAwayEvenly) {
+  // White bands at the top and bottom six rows: exactly what Fill cuts from 64 x 48 on 16:9.
+  Picture picture;
+  picture.pixels = test::QuadrantPicture(64, 48);
+  for (int x = 0; x < 64; ++x)
+    for (int y : {0, 1, 2, 3, 4, 5, 42, 43, 44, 45, 46, 47}) picture.pixels.Set(x, y, 0xFFFFFF);
+  picture.stored = {64, 48};
+  const FitPlan plan = PlanFit({64, 48}, {160, 90}, FitMode::Fill);
+  Surface frame(160, 90, 0x123456);
+  DrawPicture(frame, plan.dest, picture, plan.source);
+  ExpectQuadrants(frame, plan.dest, 2);
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 160; ++x) {
+      ASSERT_NE(frame.At(x, y), 0x123456u) << "not covered at " << x << "," << y;
+      ASSERT_GT(ChannelDistance(frame.At(x, y), 0xFFFFFF), 8) << "band left at " << x << "," << y;
+    }
+}
+
+TEST(DrawPicture, DestBeyondTheFrameIsCutWithItsSource) {
+  Picture picture;
+  picture.pixels = test::QuadrantPicture(64, 48);
+  picture.stored = {64, 48};
+  Surface frame(60, 45, 0x123456);
+  // The picture at twice its size from (-30, -45): only its bottom-right quadrant is on the frame.
+  DrawPicture(frame, {-68, -51, 60, 45}, picture, {0, 0, 64, 48});
+  for (int y = 0; y < 45; y += 4)
+    for (int x = 0; x < 60; x += 4)
+      ASSERT_LE(ChannelDistance(frame.At(x, y), kQuadrants[3]), 2) << x << "," << y;
+}
+
+class PrepareFrameTest : public ::testing::Test {
+ protected:
+  test::TempHome home;
+  std::string Path(const char* name) const { return (home.Root() / name).string(); }
+};
+
+TEST_F(PrepareFrameTest, ComposesTheFileUprightOnBlackAtTheScreensSize) {
+  const std::string file = Path("rotated.jpg");
+  test::WriteJpegSurface(file,
+                         test::StoredFor(test::QuadrantPicture(64, 48), Orientation::Rotate90),
+                         test::ExifSegment(6));
+  test::ScriptedRandom random;
+  Surface frame(10, 10, 0xFFFFFF);
+  const Rect placed = PrepareFrame(file, {{160, 90}, FitMode::Fit}, random, frame);
+  EXPECT_EQ(placed, (Rect{20, 0, 140, 90}));
+  ASSERT_EQ(frame.Width(), 160);
+  ASSERT_EQ(frame.Height(), 90);
+  ExpectQuadrants(frame, placed, 12);
+  for (int y = 0; y < 90; ++y)
+    for (int x : {0, 19, 140, 159}) ASSERT_EQ(frame.At(x, y), platform::kBlack) << x << "," << y;
+  EXPECT_TRUE(random.Asked().empty());
+}
+
+TEST_F(PrepareFrameTest, RandomPositionIsDrawnAfterTheDecodeOnly) {
+  test::WriteJpegSurface(Path("a.jpg"), test::QuadrantPicture(64, 48));
+  test::WriteFile(Path("bad.jpg"), "not a picture");
+  test::ScriptedRandom random({70, 5});
+  Surface frame(300, 200, 0x123456);
+  const FrameRequest request{{300, 200}, FitMode::RandomPosition, {200, 150}};
+  EXPECT_THROW(PrepareFrame(Path("bad.jpg"), request, random, frame), platform::PictureError);
+  EXPECT_TRUE(random.Asked().empty());
+  EXPECT_EQ(frame.At(0, 0), 0x123456u);
+
+  const Rect placed = PrepareFrame(Path("a.jpg"), request, random, frame);
+  EXPECT_EQ(random.Asked(), (std::vector<int>{101, 51}));
+  EXPECT_EQ(placed, (Rect{70, 5, 270, 155}));
+  ExpectQuadrants(frame, placed, 12);
+  EXPECT_EQ(frame.At(69, 100), platform::kBlack);
+  EXPECT_EQ(frame.At(270, 100), platform::kBlack);
+  EXPECT_EQ(frame.At(100, 4), platform::kBlack);
+}
+
+}  // namespace
+}  // namespace qm::saver
