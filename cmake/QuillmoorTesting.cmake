@@ -1,4 +1,5 @@
-# qm_add_gtest(<name> SOURCES ... [LIBS ...] [QT] [SERIAL] [LABELS ...] [RESOURCE_LOCK ...])
+# qm_add_gtest(<name> SOURCES ... [LIBS ...] [QT] [SERIAL] [LABELS ...] [RESOURCE_LOCK ...]
+#              [WINDOWS_EXCLUDE <Suite.Case> ...])
 #   A GoogleTest executable whose cases CTest discovers one by one. QT gives it a main that
 #   selects Qt's offscreen platform unless QT_QPA_PLATFORM is set. SERIAL runs each case alone,
 #   for cases whose time bounds mean nothing when other tests compete for the processors.
@@ -6,7 +7,8 @@
 # Windows (a cross build): each test program is one CTest test, run whole under Wine in the test
 # run's one Wine prefix (tests/windows), since a start of Wine costs far more than a case.
 # RESOURCE_LOCK names the prefix-wide things it changes (the saver's registry key, SYSTEM.INI),
-# so that no two such programs run at once.
+# so that no two such programs run at once. WINDOWS_EXCLUDE leaves out the cases of a shared test
+# file that check what only the Linux stand-ins do (say why beside each).
 include(GoogleTest)
 if(WIN32)
   if(NOT TARGET gtest)
@@ -35,7 +37,8 @@ set(QM_TEST_ENV
   "QM_BUILD_DIR=${PROJECT_BINARY_DIR}")
 
 function(qm_add_gtest name)
-  cmake_parse_arguments(ARG "QT;SERIAL" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "QT;SERIAL" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK;WINDOWS_EXCLUDE"
+    ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(WIN32)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} qm_test_support GTest::gtest GTest::gmock
@@ -44,8 +47,13 @@ function(qm_add_gtest name)
     # GCC 12 at -O2 sees null pointers and overflows in libstdc++'s own vector and streambuf code
     # that the tests' copies go through (not in ours); the programs keep both warnings.
     target_compile_options(${name} PRIVATE -Wno-null-dereference -Wno-stringop-overflow)
+    set(filter "")
+    if(ARG_WINDOWS_EXCLUDE)
+      list(JOIN ARG_WINDOWS_EXCLUDE ":" excluded)
+      set(filter "--gtest_filter=-${excluded}")
+    endif()
     add_test(NAME ${name}
-      COMMAND ${PROJECT_SOURCE_DIR}/tests/windows/wine_run.sh $<TARGET_FILE:${name}>)
+      COMMAND ${PROJECT_SOURCE_DIR}/tests/windows/wine_run.sh $<TARGET_FILE:${name}> ${filter})
     set(labels windows ${ARG_LABELS})
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "${QM_WINE_ENV}" LABELS "${labels}" TIMEOUT 240

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// mmsystem.h needs the types of windows.h.
+#include <mmsystem.h>
 
 #include <filesystem>
 #include <string>
@@ -147,6 +149,63 @@ TEST_F(MciPlayerTest, NoNotificationReachesTheOwnerOfADestroyedPlayer) {
   }
   test::PumpMessagesFor(500ms);
   EXPECT_FALSE(called);
+}
+
+// What MCI itself reports at the end of a play, as it reports it: MM_MCINOTIFY to the window the
+// play named, here sent by the test to every window of the player (its own main window takes no
+// notice of it).
+void NotifyAsTheSystem(WPARAM status) {
+  for (HWND w = FindWindowExA(HWND_MESSAGE, nullptr, "QuillmoorMciPlayer", nullptr); w != nullptr;
+       w = FindWindowExA(HWND_MESSAGE, w, "QuillmoorMciPlayer", nullptr))
+    PostMessageA(w, MM_MCINOTIFY, status, 0);
+}
+
+TEST_F(MciPlayerTest, OnlyAPlayThatFailedOrHadNothingToPlayCountsAsFailed) {
+  bool failedAtNotice = true;
+  player.SetOnNotify([&] {
+    ++notifications;
+    failedAtNotice = player.LastPlayFailed();
+  });
+  ASSERT_TRUE(OpenAndPlay(song1));
+  EXPECT_FALSE(player.LastPlayFailed());
+  NotifyAsTheSystem(MCI_NOTIFY_FAILURE);
+  ExpectNotifications(1);
+  EXPECT_TRUE(failedAtNotice) << "the device could not play the song";
+  EXPECT_TRUE(player.LastPlayFailed());
+
+  ASSERT_TRUE(player.Play());
+  EXPECT_FALSE(player.LastPlayFailed()) << "a new play has not failed";
+  NotifyAsTheSystem(MCI_NOTIFY_SUCCESSFUL);
+  ExpectNotifications(2);
+  EXPECT_FALSE(failedAtNotice) << "a song that played to its end";
+
+  ASSERT_TRUE(player.Play());
+  NotifyAsTheSystem(MCI_NOTIFY_ABORTED);
+  ExpectNotifications(3);
+  EXPECT_FALSE(failedAtNotice) << "ended from outside, not by the song";
+
+  for (bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "stopped" : "closed");
+    ASSERT_TRUE(OpenAndPlay(song2));
+    failedAtNotice = true;
+    NotifyAsTheSystem(MCI_NOTIFY_FAILURE);  // too late: the play ends first by our own request
+    if (stop)
+      player.Stop();
+    else
+      player.Close();
+    ExpectNotifications(stop ? 4 : 5);
+    EXPECT_FALSE(failedAtNotice);
+  }
+
+  // A song of no length (a track that ends before its first note) that ends successfully has
+  // played nothing. (Wine, without a MIDI device, never ends a song itself: the test says it.)
+  const std::string empty = saver::GetTempDirectory() + "empty.mid";
+  test::WriteFile(empty, std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xFF\x2F\0", 26));
+  ASSERT_TRUE(OpenAndPlay(empty)) << "a valid song, if an empty one";
+  failedAtNotice = false;
+  NotifyAsTheSystem(MCI_NOTIFY_SUCCESSFUL);
+  ExpectNotifications(6);
+  EXPECT_TRUE(failedAtNotice) << "nothing played";
 }
 
 }  // namespace

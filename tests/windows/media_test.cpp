@@ -1,6 +1,7 @@
 // The show's media files on Windows, in the system's temporary folder: the resources of the
 // executable written whole, a read-only leftover replaced (its attribute cleared first), only the
-// four media types written, the files deleted again, and nothing left when writing fails.
+// four media types written, the files deleted again, and nothing left when writing fails; a show
+// with a folder of its own leaves neither.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -13,6 +14,7 @@
 #include "saver/host/paths.h"
 #include "saver/slideshow/media.h"
 #include "tests/support/temp_home.h"
+#include "tests/windows/child_process.h"
 
 namespace qm::saver {
 namespace {
@@ -132,6 +134,18 @@ TEST_F(WindowsMedia, WithoutATemporaryFolderTheMediaGoToDriveCAndAreDeletedFromT
   for (const MediaFile& m : ShowFiles()) EXPECT_TRUE(fs::exists("c:\\" + m.file)) << m.file;
   DeleteMedia();
   for (const MediaFile& m : ShowFiles()) EXPECT_FALSE(fs::exists("c:\\" + m.file)) << m.file;
+}
+
+// A show with a folder of its own (one of several under a screensaver daemon) leaves neither its
+// files nor the folder, also when it ends with its media out; two such shows get two folders.
+TEST_F(WindowsMedia, AShowsOwnFolderGoesWithItsMedia) {
+  const std::string probe = test::ProgramFolder() + "own_folder_probe.exe";
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(test::RunProgram(probe, {}), std::optional<DWORD>(0))
+        << "2 folder, 3 first media, 4 folder left, 5 second media";
+    EXPECT_TRUE(Listing().empty());
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -205,6 +206,77 @@ TEST_F(WindowsRegistry, WritesThatCannotBeMadeRaiseAndChangeNothing) {
   reg.CloseKey();
   EXPECT_THROW(reg.WriteBool("Closed", true), RegistryError);
   EXPECT_EQ(reg.ReadString("Closed"), "") << "with no key open every value reads as missing";
+}
+
+// Several values in one call: the key made or opened as OpenKey(key, true) makes it, the values
+// written one by one in their types (a later one of the same name wins), the key left open.
+TEST_F(WindowsRegistry, WriteValuesOpensTheKeyAndWritesEachValueInOrder) {
+  Registry reg;
+  reg.WriteValues(kKey, {});
+  EXPECT_FALSE(Registry().OpenKey(kKey, false)) << "an empty list makes no key";
+  EXPECT_FALSE(reg.HasCurrentKey());
+
+  reg.WriteValues(kRelativeKey, {{"A", 2}, {"B", std::string("x\\y")}, {"a", -1}, {"", 4}});
+  EXPECT_TRUE(reg.HasCurrentKey());
+  EXPECT_EQ(RawValue("A")->type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(RawValue("A")->bytes, (std::vector<BYTE>{0xFF, 0xFF, 0xFF, 0xFF})) << "the later wins";
+  EXPECT_EQ(RawValue("B")->type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(RawValue("B")->bytes, Bytes(std::string("x\\y") + '\0'));
+  EXPECT_EQ(RawValue("")->bytes, (std::vector<BYTE>{4, 0, 0, 0}));
+  reg.WriteInteger("Open", 1);  // the key stays open for the writes after
+  EXPECT_TRUE(RawValue("Open").has_value());
+}
+
+TEST_F(WindowsRegistry, WriteValuesNamesTheValueThatFails) {
+  struct Case {
+    const char* what;
+    std::string key;
+    std::vector<RegistryValue> values;
+    const char* error;
+    std::vector<const char*> written;  // what the registry holds afterwards
+    bool keyOpen;
+  };
+  const Case cases[] = {
+      {"a key the system cannot create (below a volatile key)",
+       "Software\\Quillmoor Tests\\Volatile\\Child",
+       {{"First", 1}, {"Second", 2}},
+       "Failed to set data for 'First'",
+       {},
+       false},
+      {"a NUL in a text",
+       kKey,
+       {{"Before", 1}, {"Cut", std::string("a\0b", 3)}, {"After", 3}},
+       "Failed to set data for 'Cut'",
+       {"Before"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteTreeA(HKEY_CURRENT_USER, kParent);
+    using Made = std::pair<const char*, DWORD>;
+    for (const auto& [name, option] :
+         {Made{kParent, REG_OPTION_NON_VOLATILE},
+          Made{"Software\\Quillmoor Tests\\Volatile", REG_OPTION_VOLATILE}}) {
+      HKEY made = nullptr;
+      ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, name, 0, nullptr, option, KEY_ALL_ACCESS,
+                                nullptr, &made, nullptr),
+                ERROR_SUCCESS);
+      RegCloseKey(made);
+    }
+    Registry reg;
+    try {
+      reg.WriteValues(c.key, c.values);
+      ADD_FAILURE() << "WriteValues did not fail";
+    } catch (const RegistryError& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+    EXPECT_EQ(reg.HasCurrentKey(), c.keyOpen);
+    for (const char* name : {"Before", "Cut", "After"}) {
+      const bool expected =
+          std::find(c.written.begin(), c.written.end(), std::string(name)) != c.written.end();
+      EXPECT_EQ(RawValue(name).has_value(), expected) << name;
+    }
+  }
 }
 
 }  // namespace
