@@ -64,41 +64,15 @@ int RevealThird(TransitionState& s, Generator& random, int line, LineState& stat
   return found;
 }
 
-// Asks for the memory of the cells of `line` just revealed, on both surfaces, so that it arrives
-// while the next line's draws run instead of stalling the copy at the end of the step. A row
-// piece of a cell is at most a few cache lines; its first and last are asked for.
-void Prefetch(const Engine& e, bool columns, int line, const LineCells& cells, int count) {
-  const TransitionState& s = e.state;
-  const Surface& screen = e.surfaces.Image1;
-  const Surface& frame = e.surfaces.copypic;
-  const int width = std::min(screen.Width(), frame.Width());
-  const int height = std::min(screen.Height(), frame.Height());
-  for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
-    const Rect cell = columns ? TileRect(s, line, cells[k]) : TileRect(s, cells[k], line);
-    const int left = std::max(cell.Left, 0), last = std::min(cell.Right, width) - 1;
-    const int top = std::max(cell.Top, 0), bottom = std::min(cell.Bottom, height);
-    if (left > last) continue;
-    for (int y = top; y < bottom; ++y) {
-      __builtin_prefetch(frame.Row(y) + left, 0, 2);
-      __builtin_prefetch(frame.Row(y) + last, 0, 2);
-      __builtin_prefetch(screen.Row(y) + left, 1, 2);
-      __builtin_prefetch(screen.Row(y) + last, 1, 2);
-    }
-  }
-}
-
 // Serves the band's three lines in the given order, each `order[k]` a slot 0 ... 2 (the line
 // lowest + slot).
 template <bool columns>
 void RevealBand(Engine& e, int lowest, std::array<int, 3> order, FreshCells& fresh) {
   const auto serve = [&](auto& random) {
     LineCells cells;
-    for (int slot : order) {
-      const int line = lowest + slot;
-      const int count =
-          RevealThird<columns>(e.state, random, line, fresh[static_cast<std::size_t>(slot)], cells);
-      Prefetch(e, columns, line, cells, count);
-    }
+    for (int slot : order)
+      RevealThird<columns>(e.state, random, lowest + slot, fresh[static_cast<std::size_t>(slot)],
+                           cells);
   };
   e.WithGenerator([&](auto& random) {
     using Generator = std::remove_reference_t<decltype(random)>;
@@ -181,7 +155,8 @@ void CopyFresh(Engine& e, bool columns, int lowest, const FreshCells& fresh) {
       if (top + ch <= 0 || top >= height) continue;  // a phantom row
       pieces.count = 0;
       for (int p = 1; p <= n; ++p)
-        pieces.Add((fresh[slot][static_cast<std::size_t>(p)] & kFresh) != 0, (p - 1) * cw, p * cw, width);
+        pieces.Add((fresh[slot][static_cast<std::size_t>(p)] & kFresh) != 0, (p - 1) * cw, p * cw,
+                   width);
       CopyPieces(e, pieces, top, top + ch, height);
     }
   }

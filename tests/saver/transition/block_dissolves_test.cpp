@@ -137,8 +137,8 @@ TEST(BlockDissolves, FirstStepTakesTheDrawsInOrderAndRedrawsRevealedCells) {
     EXPECT_TRUE(rig.random.ScriptUsedUp());
     EXPECT_EQ(rig.random.Asked(), std::vector<int>(script.size(), n));
     // Forward: lines 1, 0, -1; backward: n, n + 1, n + 2.
-    const std::vector<int> lines = Forward(entry) ? std::vector<int>{1, 0, -1}
-                                                  : std::vector<int>{n, n + 1, n + 2};
+    const std::vector<int> lines =
+        Forward(entry) ? std::vector<int>{1, 0, -1} : std::vector<int>{n, n + 1, n + 2};
     const TransitionState& s = rig.e.state;
     for (std::size_t k = 0; k < lines.size(); ++k) {
       for (int p = 1; p <= n; ++p) {
