@@ -103,6 +103,50 @@ struct Pieces {
   }
 };
 
+// Copies `count` pixels of one row between the two surfaces. A cell's row is mostly 13 to 27
+// pixels, where a call into memcpy costs more than the copy; up to 128 bytes every load comes
+// before the first store (the frame and the screen lie at the same offset within their pages,
+// so a load after a store to the other surface would wait for it as if the two overlapped).
+inline void CopyRowPiece(platform::Pixel* to, const platform::Pixel* from, int count) {
+  using Chunk = std::array<std::uint32_t, 4>;
+  const auto bytes = static_cast<std::size_t>(count) * sizeof(platform::Pixel);
+  const auto* s = reinterpret_cast<const unsigned char*>(from);
+  auto* d = reinterpret_cast<unsigned char*>(to);
+  const auto load = [](const unsigned char* p) {
+    Chunk c;
+    std::memcpy(&c, p, sizeof c);
+    return c;
+  };
+  const auto store = [](unsigned char* p, const Chunk& c) { std::memcpy(p, &c, sizeof c); };
+  if (bytes < 16 || bytes > 128) {
+    std::memcpy(d, s, bytes);
+  } else if (bytes > 64) {
+    const std::size_t t = bytes - 64;
+    const Chunk h0 = load(s), h1 = load(s + 16), h2 = load(s + 32), h3 = load(s + 48);
+    const Chunk t0 = load(s + t), t1 = load(s + t + 16), t2 = load(s + t + 32),
+                t3 = load(s + t + 48);
+    store(d, h0);
+    store(d + 16, h1);
+    store(d + 32, h2);
+    store(d + 48, h3);
+    store(d + t, t0);
+    store(d + t + 16, t1);
+    store(d + t + 32, t2);
+    store(d + t + 48, t3);
+  } else if (bytes <= 32) {
+    const Chunk h = load(s), t = load(s + bytes - 16);
+    store(d, h);
+    store(d + bytes - 16, t);
+  } else {
+    const Chunk h0 = load(s), h1 = load(s + 16), t0 = load(s + bytes - 32),
+                t1 = load(s + bytes - 16);
+    store(d, h0);
+    store(d + 16, h1);
+    store(d + bytes - 32, t0);
+    store(d + bytes - 16, t1);
+  }
+}
+
 // Copies the pieces over screen rows top ... bottom - 1 (cut to the picture) in one pass over the
 // rows, then reports each piece as one changed rectangle, as CopyFrameRect would.
 void CopyPieces(Engine& e, const Pieces& pieces, int top, int bottom, int height) {
@@ -117,8 +161,7 @@ void CopyPieces(Engine& e, const Pieces& pieces, int top, int bottom, int height
     const platform::Pixel* from = frame.Row(y);
     for (std::size_t k = 0; k < count; ++k) {
       const int l = pieces.left[k];
-      std::memcpy(to + l, from + l,
-                  static_cast<std::size_t>(pieces.right[k] - l) * sizeof(platform::Pixel));
+      CopyRowPiece(to + l, from + l, pieces.right[k] - l);
     }
   }
   for (std::size_t k = 0; k < count; ++k) {
