@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/xscreensaver_settings.h"
-#include "platform/profile.h"
+#include "platform/linux/profile.h"
+#include "platform/linux/xdg_dirs.h"
 #include "platform/text.h"
-#include "platform/user_dirs.h"
 
 namespace qm::makedefault {
 

@@ -460,8 +460,7 @@ void SetupModel::edtPictureFolderChange() {
 void SetupModel::btnBrowsePictureFolderClick() {
   std::string start = view_.FieldText(C::edtPictureFolder);
   std::error_code ec;
-  if (start.empty() || !std::filesystem::is_directory(start, ec))
-    start = platform::HomeDirectory().string();
+  if (start.empty() || !std::filesystem::is_directory(start, ec)) start = platform::UserFolder();
   const std::optional<std::string> chosen = view_.ChooseFolder(kChoosePictureFolderCaption, start);
   if (!chosen) return;
   view_.SetText(C::edtPictureFolder, *chosen);

@@ -25,8 +25,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/media_player.h"
-#include "platform/x11_window.h"
+#include "platform/linux/media_player.h"
+#include "platform/linux/x11_window.h"
 #include "saver/host/foreign_window.h"
 #include "saver/host/run_mode.h"
 #include "saver/host/xscreensaver_args.h"
