@@ -452,8 +452,8 @@ TEST_F(SetupModelTest, OwnPicturesBoxTakesTheFolderGreysTheMarksAndOkStoresItAft
   model.Clicked(C::btnBrowsePictureFolder);
   EXPECT_EQ(view.chooserCalls,
             (std::vector<std::string>{
-                std::string(kChoosePictureFolderCaption) + " at " + home.Home().string(),
-                std::string(kChoosePictureFolderCaption) + " at " + home.Home().string()}));
+                std::string(kChoosePictureFolderCaption) + " at " + platform::UserFolder(),
+                std::string(kChoosePictureFolderCaption) + " at " + platform::UserFolder()}));
   EXPECT_EQ(view.texts[C::edtPictureFolder], home.Root().string());
   EXPECT_EQ(settings.PictureFolder, home.Root().string());
   model.Clicked(C::btnBrowsePictureFolder);
@@ -466,10 +466,10 @@ TEST_F(SetupModelTest, OwnPicturesBoxTakesTheFolderGreysTheMarksAndOkStoresItAft
   model.Changed(C::edtPictureFolder);
   EXPECT_EQ(settings.PictureFolder, "/srv/Photos 2024");
 
-  std::filesystem::remove(home.RegistryFile());
+  home.ClearKeyStore();
   model.Clicked(C::OKButton);
   EXPECT_EQ(view.closes, 1);
-  const std::string file = test::ReadFile(home.RegistryFile());
+  const std::string file = home.KeyStoreText().value_or("");
   const std::size_t eighth = file.find("\"ShowPictures\"=");
   ASSERT_NE(eighth, std::string::npos) << file;
   EXPECT_NE(file.find("\"PictureFolder\"=\"/srv/Photos 2024\"", eighth), std::string::npos) << file;
@@ -508,7 +508,7 @@ TEST_F(SetupModelTest, WithoutAChosenFolderOkStoresTheEightValuesOnly) {
   model.Clicked(C::OKButton);
   EXPECT_EQ(view.closes, 1);
   EXPECT_EQ(StoredPictureFolder(), std::nullopt);
-  EXPECT_EQ(test::ReadFile(home.RegistryFile()).find("PictureFolder"), std::string::npos);
+  EXPECT_EQ(home.KeyStoreText().value_or("").find("PictureFolder"), std::string::npos);
 }
 
 TEST_F(SetupModelTest, AStoredFolderIsShownAndSwitchingItOffClearsItAtOk) {
