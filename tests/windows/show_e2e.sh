@@ -6,6 +6,9 @@
 #     /s shows one of the photographs full screen (compared with the JPEGs the show extracted
 #     into the prefix's temporary folder), a second /s while it runs ends at once, the eight
 #     values are in the prefix's HKCU, and a key ends the show with the temporary folder empty.
+#   show_e2e.sh modes <Quillmoor.scr>
+#     /c tells in a message box that the settings dialog is not in this build and ends on OK;
+#     /a ends at once where the system has no password provider (Wine has none).
 #   show_e2e.sh preview <Quillmoor.scr> <preview_host.exe> <media folder>
 #     /p draws the first thumbnail unscaled into the top-left corner of a window that
 #     preview_host made, leaves the rest of that window alone, and ends when the window is
@@ -135,10 +138,30 @@ run_preview() {
   [ ! -e "$temp_dir/resldtmp.bmp" ] || fail "resldtmp.bmp stayed in $temp_dir"
 }
 
+run_modes() {
+  wine "$scr" /c </dev/null >"$work/setup.log" 2>&1 &
+  local setup_pid=$!
+  box() { box_id=$(xdotool search --name '^Quillmoor$' 2>/dev/null | head -1); [ -n "$box_id" ]; }
+  if wait_for 20 box; then
+    sleep 0.5
+    xdotool key --window "$box_id" Return
+  else
+    fail "/c showed no message box"
+  fi
+  ended() { ! kill -0 "$setup_pid" 2>/dev/null; }
+  wait_for 15 ended || { fail "/c did not end after OK"; kill "$setup_pid"; }
+  wait "$setup_pid" || fail "/c ended with $?"
+
+  timeout 30 wine "$scr" /a 1234 </dev/null >"$work/password.log" 2>&1
+  local code=$?
+  [ $code = 0 ] || fail "/a ended with $code (124: it did not end)"
+}
+
 case $mode in
   show) run_show ;;
+  modes) run_modes ;;
   preview) run_preview "${3:-}" "${4:-}" ;;
-  *) echo "usage: $0 show|preview ..." >&2; exit 2 ;;
+  *) echo "usage: $0 show|modes|preview ..." >&2; exit 2 ;;
 esac
 [ $failures = 0 ] && echo "passed" || echo "$failures check(s) failed" >&2
 exit $((failures > 0))
