@@ -153,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 {0, 0},
                                 {MAKELPARAM(0, 0), MAKELPARAM(3, -3)}},
                       InputCase{"CloseRequest", {ShowWindow::kCloseRequest}, {0}, {0}},
-                      InputCase{"SystemClose", {WM_CLOSE}, {0}, {0}}),
+                      InputCase{"SystemClose", {WM_CLOSE}, {0}, {0}},
+                      InputCase{"SessionEnds", {WM_ENDSESSION}, {TRUE}, {0}}),
     [](const ::testing::TestParamInfo<InputCase>& param) { return param.param.name; });
 
 TEST_F(ShowWindowTest, RightArrowAndStraightMovesLeaveTheShowRunning) {

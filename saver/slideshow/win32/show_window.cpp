@@ -151,6 +151,11 @@ LRESULT ShowWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case kCloseRequest:
       show.RequestClose();
       return 0;
+    case WM_ENDSESSION:
+      // The session ends and the process with it, right after this message: the orderly end
+      // first, so the media go and nothing is left behind.
+      if (wparam != FALSE) show.CloseShow();
+      return 0;
     case WM_DESTROY:
       show.FormClose();
       hwnd_ = nullptr;
