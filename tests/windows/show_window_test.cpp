@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "platform/files.h"
@@ -122,6 +123,10 @@ struct InputCase {
   std::vector<WPARAM> wparams;
   std::vector<LPARAM> lparams;
 };
+
+void PrintTo(const InputCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ShowWindowInputTest : public ShowWindowTest,
                             public ::testing::WithParamInterface<InputCase> {};
