@@ -1,4 +1,5 @@
-// The file operations of the temporary media: whole-file writes, existence and deletion.
+// The file operations of the temporary media: whole-file writes, existence, deletion, and the
+// process's current folder.
 #pragma once
 
 #include <cstddef>
@@ -23,5 +24,9 @@ bool RemoveFileEvenIfReadOnly(const std::string& path);
 // it, anything that holds the name meanwhile (a file, a link). Throws std::runtime_error naming
 // the file and the reason; a file that could not be written whole is removed again.
 void WriteNewFile(const std::string& path, std::span<const std::byte> bytes);
+
+// Makes `folder` the process's current folder. False, with the system's reason in `error`, when it
+// cannot.
+bool SetCurrentFolder(const std::string& folder, std::string& error);
 
 }  // namespace qm::platform

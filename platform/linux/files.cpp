@@ -67,4 +67,10 @@ void WriteNewFile(const std::string& path, std::span<const std::byte> bytes) {
   }
 }
 
+bool SetCurrentFolder(const std::string& folder, std::string& error) {
+  if (chdir(folder.c_str()) == 0) return true;
+  error = std::strerror(errno);
+  return false;
+}
+
 }  // namespace qm::platform

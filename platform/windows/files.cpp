@@ -71,4 +71,10 @@ void WriteNewFile(const std::string& path, std::span<const std::byte> bytes) {
   }
 }
 
+bool SetCurrentFolder(const std::string& folder, std::string& error) {
+  if (SetCurrentDirectoryA(folder.c_str()) != FALSE) return true;
+  error = ErrorText(GetLastError());
+  return false;
+}
+
 }  // namespace qm::platform

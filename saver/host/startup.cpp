@@ -17,12 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/instance_lock.h"
 #include "platform/linux/profile.h"
 #include "platform/linux/x11_message.h"
 #include "platform/linux/x11_window.h"
 #include "platform/linux/xdg_dirs.h"
-#include "platform/password.h"
 #include "platform/registry.h"
 #include "platform/temp_dir.h"
 #include "saver/host/foreign_window.h"
@@ -42,7 +40,6 @@ namespace qm::saver {
 namespace {
 
 constexpr const char* kProgramName = "Quillmoor";
-constexpr const char* kSemaphoreName = "KQSaverSemaphore";
 
 std::string Format(std::string_view pattern, std::string_view value) {
   std::string text(pattern);
@@ -59,23 +56,6 @@ bool PaletteGuardPasses() {
   platform::ShowX11MessageBox("Error", kPaletteMessage, platform::MessageIcon::kError,
                               SessionSignals::WakeFd());
   return false;
-}
-
-// The window handle of /p and /a; reports the error when Param2 is none.
-std::optional<std::int32_t> WindowHandleArgument() {
-  const std::optional<std::int32_t> handle = ParseWindowHandle(Param2);
-  if (!handle) ReportStartupError(Format("'%s' is not a valid integer value", Param2));
-  return handle;
-}
-
-// /a: the system's password change dialog, when a provider offers one; no lock, no window.
-int ChangePassword() {
-  const platform::PwdChangePasswordFn change = platform::FindPwdChangePassword();
-  if (!change) return kExitOk;
-  const std::optional<std::int32_t> handle = WindowHandleArgument();
-  if (!handle) return kExitError;
-  change("SCRSAVE", static_cast<platform::NativeWindow>(static_cast<std::uint32_t>(*handle)), 0, 0);
-  return kExitOk;
 }
 
 // Qt's xcb platform aborts the process when it cannot reach the display; say so plainly instead.
@@ -204,6 +184,49 @@ bool TakeEmbedWindow(const EmbedRequest& request) {
   return true;
 }
 
+// What the start-up rules ask of the Linux start-up: the X11 guards and messages, XScreenSaver's
+// windows, the Xlib preview and the Qt windows.
+class LinuxStartup final : public StartupHost {
+ public:
+  LinuxStartup(int argc, char** argv, SessionSignals& sessionSignals)
+      : argc_(argc), argv_(argv), sessionSignals_(sessionSignals) {}
+
+  bool PaletteGuardPasses() override { return saver::PaletteGuardPasses(); }
+  void ReportError(std::string_view text) override { ReportStartupError(text); }
+  // A screensaver daemon runs one show per monitor, each in a window of its own: those shows run
+  // side by side, each with its media in a folder of its own, and take no lock.
+  bool SaverInDaemonWindow() override {
+    embed_ = ReadEmbedRequest(argc_, argv_);
+    daemonWindow_ = embed_.target != EmbedRequest::Target::kOwnWindow || !embed_.error.empty();
+    return daemonWindow_;
+  }
+  bool PrepareDaemonWindow() override {
+    if (!TakeEmbedWindow(embed_)) return false;
+    if (platform::UseProcessTempSubfolder().empty()) {
+      ReportStartupError("no private folder for the show's media can be made");
+      return false;
+    }
+    return true;
+  }
+  int RunPreview(std::uint32_t window) override { return saver::RunPreview(window); }
+  int RunWindowMode() override {
+    const FolderOption folder =
+        RunMode == RunModeKind::Saver ? ParseFolderOption(Arguments(argc_, argv_)) : FolderOption{};
+    if (!folder.error.empty()) {
+      ReportStartupError(folder.error);
+      return kExitError;
+    }
+    return saver::RunWindowMode(argc_, argv_, sessionSignals_, folder, daemonWindow_);
+  }
+
+ private:
+  int argc_;
+  char** argv_;
+  SessionSignals& sessionSignals_;
+  EmbedRequest embed_;
+  bool daemonWindow_ = false;
+};
+
 }  // namespace
 
 void ReportStartupError(std::string_view text) {
@@ -214,57 +237,8 @@ void ReportStartupError(std::string_view text) {
 
 int Startup(int argc, char** argv) {
   SessionSignals sessionSignals;
-  Param1 = UpperCase(argc > 1 ? argv[1] : "");
-  Param2 = UpperCase(argc > 2 ? argv[2] : "");
-
-  const RunModeKind mode = ModeFromArgument(Param1);
-  if ((mode == RunModeKind::Preview || mode == RunModeKind::Configure) && !PaletteGuardPasses())
-    return kExitError;
-  RunMode = mode;
-
-  if (RunMode == RunModeKind::ChangePassword) return ChangePassword();
-
-  // A screensaver daemon runs one show per monitor, each in a window of its own: those shows
-  // run side by side, each with its media in a folder of its own, and take no lock. Only the
-  // modes of the screensaver protocol are single-instance.
-  const EmbedRequest embed =
-      RunMode == RunModeKind::Saver ? ReadEmbedRequest(argc, argv) : EmbedRequest{};
-  const bool daemonWindow =
-      embed.target != EmbedRequest::Target::kOwnWindow || !embed.error.empty();
-
-  // Another Preview, Configure or Saver instance is running: end silently.
-  std::unique_ptr<platform::InstanceLock> instance;
-  if (!daemonWindow) {
-    instance = platform::InstanceLock::Acquire(kSemaphoreName);
-    if (!instance) return kExitOk;
-  }
-
-  if (RunMode == RunModeKind::Preview) {
-    const std::optional<std::int32_t> handle = WindowHandleArgument();
-    if (!handle) return kExitError;
-    try {
-      return RunPreview(static_cast<std::uint32_t>(*handle));
-    } catch (const std::exception& e) {
-      ReportStartupError(e.what());
-      return kExitError;
-    }
-  }
-
-  if (!PaletteGuardPasses()) return kExitError;
-  const FolderOption folder =
-      RunMode == RunModeKind::Saver ? ParseFolderOption(Arguments(argc, argv)) : FolderOption{};
-  if (!folder.error.empty()) {
-    ReportStartupError(folder.error);
-    return kExitError;
-  }
-  if (daemonWindow) {
-    if (!TakeEmbedWindow(embed)) return kExitError;
-    if (platform::UseProcessTempSubfolder().empty()) {
-      ReportStartupError("no private folder for the show's media can be made");
-      return kExitError;
-    }
-  }
-  return RunWindowMode(argc, argv, sessionSignals, folder, daemonWindow);
+  LinuxStartup host(argc, argv, sessionSignals);
+  return RunStartup(argc, argv, host);
 }
 
 }  // namespace qm::saver

@@ -1,5 +1,5 @@
 // The palette guard's question and the message box on Windows, against the system's own screen
-// (the Wine prefix's null display) and its own MessageBoxA.
+// (the Wine prefix's private X display) and its own MessageBoxA.
 #include "platform/display.h"
 
 #include <gtest/gtest.h>

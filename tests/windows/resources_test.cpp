@@ -7,8 +7,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/files.h"
@@ -102,8 +104,19 @@ std::string VersionText(const std::string& program, const char* key) {
   return std::string(text, length > 0 ? length - 1 : 0);
 }
 
-TEST(WindowsPrograms, MakedefaultIsOneFileWithItsIconManifestAndVersion) {
-  const std::string program = test::ProgramFolder() + "..\\..\\makedefault\\makedefault.exe";
+struct ProgramCase {
+  const char* path;  // from the test program's folder
+  const char* fileName;
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+  *os << c.fileName;
+}
+
+class WindowsPrograms : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(WindowsPrograms, OneFileWithItsIconManifestAndVersion) {
+  const std::string program = test::ProgramFolder() + GetParam().path;
   ASSERT_NE(GetFileAttributesA(program.c_str()), INVALID_FILE_ATTRIBUTES) << program;
 
   // Only the system's own DLLs: the compiler's runtimes are linked in.
@@ -117,7 +130,7 @@ TEST(WindowsPrograms, MakedefaultIsOneFileWithItsIconManifestAndVersion) {
 
   EXPECT_EQ(VersionText(program, "ProductName"), "Quillmoor");
   EXPECT_EQ(VersionText(program, "CompanyName"), "Talvence");
-  EXPECT_EQ(VersionText(program, "OriginalFilename"), "makedefault.exe");
+  EXPECT_EQ(VersionText(program, "OriginalFilename"), GetParam().fileName);
   EXPECT_EQ(VersionText(program, "FileVersion"), QM_VERSION);
 
   HMODULE file = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -131,6 +144,30 @@ TEST(WindowsPrograms, MakedefaultIsOneFileWithItsIconManifestAndVersion) {
   EXPECT_NE(text.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos)
       << text;
   EXPECT_NE(text.find("level=\"asInvoker\""), std::string::npos);
+  FreeLibrary(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, WindowsPrograms,
+    ::testing::Values(ProgramCase{"..\\..\\makedefault\\makedefault.exe", "makedefault.exe"},
+                      ProgramCase{"..\\..\\saver\\Quillmoor.scr", "Quillmoor.scr"}),
+    [](const ::testing::TestParamInfo<ProgramCase>& param) {
+      return std::string(param.param.fileName)
+          .substr(0, std::string(param.param.fileName).find('.'));
+    });
+
+// The screensaver carries its whole show, and the name the display settings list it by.
+TEST(WindowsPrograms, TheScreensaverCarriesItsMediaAndItsName) {
+  const std::string program = test::ProgramFolder() + "..\\..\\saver\\Quillmoor.scr";
+  HMODULE file = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(file, nullptr) << program;
+  for (const auto& [name, type] :
+       {std::pair{"IMAGE1", "JPG"}, std::pair{"IMAGE20", "JPG"}, std::pair{"FLAGS", "BMP"},
+        std::pair{"MINI20", "BMP"}, std::pair{"SONG4", "MID"}, std::pair{"PREVL", "BMP"}})
+    EXPECT_NE(::FindResourceA(file, name, type), nullptr) << name;
+  char text[64] = {};
+  EXPECT_GT(LoadStringA(file, 1, text, sizeof text), 0);
+  EXPECT_STREQ(text, "Quillmoor");
   FreeLibrary(file);
 }
 
