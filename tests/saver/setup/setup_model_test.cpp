@@ -472,7 +472,11 @@ TEST_F(SetupModelTest, OwnPicturesBoxTakesTheFolderGreysTheMarksAndOkStoresItAft
   const std::string file = home.KeyStoreText().value_or("");
   const std::size_t eighth = file.find("\"ShowPictures\"=");
   ASSERT_NE(eighth, std::string::npos) << file;
-  EXPECT_NE(file.find("\"PictureFolder\"=\"/srv/Photos 2024\"", eighth), std::string::npos) << file;
+  // After the eight values, where the store keeps the order of the writes.
+  EXPECT_NE(file.find("\"PictureFolder\"=\"/srv/Photos 2024\"",
+                      test::TempHome::kKeepsWriteOrder ? eighth : 0),
+            std::string::npos)
+      << file;
   SaverSettings loaded;
   platform::Registry registry;
   LoadSettings(registry, loaded);
