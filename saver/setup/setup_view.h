@@ -12,15 +12,9 @@
 #include "platform/surface.h"
 #include "saver/setup/setup_layout.h"
 #include "saver/setup/theme_colour.h"
+#include "saver/slideshow/show_frontend.h"  // ScreenSize: the screen in device pixels
 
 namespace qm::saver {
-
-// A screen's size in device pixels (the show fills the screen pixel for pixel, whatever the
-// desktop's scale).
-struct ScreenSize {
-  int width = 0;
-  int height = 0;
-};
 
 class SetupView {
  public:
