@@ -21,6 +21,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -76,6 +78,13 @@ std::unique_ptr<platform::MediaPlayer> DefaultMusicPlayer(QObject* window) {
   };
   options.audio_driver = qEnvironmentVariable("QUILLMOOR_AUDIO_DRIVER").toStdString();
   return std::make_unique<platform::FluidSynthPlayer>(std::move(options));
+}
+
+// CPU time of the calling thread: what the GUI thread spends, whatever else runs on the machine.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // Copies the device rectangles of the visible picture into the window's backing store, black
@@ -143,9 +152,7 @@ class TScrn::Frontend final : public ShowFrontend {
   void CaptureInput() override;
   void ReleaseInput() override;
   std::unique_ptr<platform::Timer> CreateTimer(std::function<void()> onTick, int interval,
-                                               std::string_view name) override {
-    return std::make_unique<QtTimer>(std::move(onTick), interval, std::string(name));
-  }
+                                               std::string_view name) override;
   void Close() override;
   void EndProgram(int exitCode) override { QCoreApplication::exit(exitCode); }
   platform::NativeWindow Handle() const override {
@@ -197,6 +204,11 @@ class TScrn::Frontend final : public ShowFrontend {
   QPointer<QEventLoop> modalLoop;
 
   ShowController* controller = nullptr;
+
+  // QUILLMOOR_TRACE_TIMERS: each tick also writes the engine's own CPU time, the tick's less what
+  // presenting its pixels cost, so that the window's cost can be told from the effects'.
+  bool tracing = qEnvironmentVariableIsSet("QUILLMOOR_TRACE_TIMERS");
+  double presentingMs = 0;
 
  private:
   TScrn& w_;
@@ -257,9 +269,27 @@ QSize TScrn::Frontend::OwnWindowDeviceSize(const QRect& screenRect) const {
   return size;
 }
 
+std::unique_ptr<platform::Timer> TScrn::Frontend::CreateTimer(std::function<void()> onTick,
+                                                              int interval, std::string_view name) {
+  if (tracing) {
+    onTick = [this, onTick = std::move(onTick), name = std::string(name)] {
+      presentingMs = 0;
+      const double start = ThreadCpuMs();
+      onTick();
+      const double engineMs = ThreadCpuMs() - start - presentingMs;
+      const int effect = controller != nullptr ? controller->State().ActiveEffect : 0;
+      std::fprintf(stderr, "quillmoor: engine %s %.3f ms effect %d\n", name.c_str(), engineMs,
+                   effect);
+    };
+  }
+  return std::make_unique<QtTimer>(std::move(onTick), interval, std::string(name));
+}
+
 void TScrn::Frontend::Present(const platform::Surface&, std::span<const platform::Rect> changed) {
+  const double start = tracing ? ThreadCpuMs() : 0;
   // The picture is the show's Image1, which paintEvent reads.
   w_.update(DeviceToLogical(RegionToRepaint(changed), Ratio()));
+  if (tracing) presentingMs += ThreadCpuMs() - start;
 }
 
 void TScrn::Frontend::CaptureInput() {
