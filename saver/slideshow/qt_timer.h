@@ -2,19 +2,19 @@
 // keeping the contract of platform/timer.h, which the fake clock of the tests keeps too.
 //
 // With QUILLMOOR_TRACE_TIMERS set in the environment, a named timer writes one line per tick to
-// stderr: its interval and how late the tick came against it, counted from the moment the
-// interval began: switched on, a new interval set, or the tick before.
+// the show's trace (stderr): its interval and how late the tick came against it, counted from the
+// moment the interval began: switched on, a new interval set, or the tick before.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
 
 #include "platform/timer.h"
+#include "saver/slideshow/trace_log.h"
 
 namespace qm::saver {
 
@@ -58,8 +58,13 @@ class QtTimer final : public platform::Timer {
 
   void Trace() {
     const qint64 now = clock_.nsecsElapsed();
-    std::fprintf(stderr, "quillmoor: timer %s interval %d ms late %.3f ms\n", trace_name_.c_str(),
-                 timer_.interval(), static_cast<double>(now - due_ns_) / 1e6);
+    // In whole microseconds: formatting a double costs more than the tick it describes.
+    const qint64 lateUs = (now - due_ns_) / 1000;
+    const qint64 absUs = lateUs < 0 ? -lateUs : lateUs;
+    TraceLog::Instance().Line("quillmoor: timer %s interval %d ms late %s%lld.%03lld ms",
+                              trace_name_.c_str(), timer_.interval(), lateUs < 0 ? "-" : "",
+                              static_cast<long long>(absUs / 1000),
+                              static_cast<long long>(absUs % 1000));
     // A timer left on is due an interval after this tick was; after a delay of more than an
     // interval, an interval after now (as Qt reschedules it).
     const qint64 interval = qint64{timer_.interval()} * 1000000;
