@@ -79,6 +79,7 @@ void ShowController::FormActivate() {
   FirstActivation = false;
 
   frontend_.CoverScreen();
+  engine_.surfaces.Image1.UseMemory(frontend_.PictureMemory());
   const ScreenSize screen = frontend_.Screen();
   const int W = screen.width;
   const int H = screen.height;
