@@ -1,11 +1,19 @@
-// Cost of the thirty transitions and of composing a frame, each against a baseline measured in
+// Cost of the thirty transitions and of composing a frame, each against a yardstick measured in
 // the same run:
-//  - an effect (all its steps, the set-up excluded) against a memcpy of as many bytes as the
-//    effect changes on the screen (counted step by step in a calibration run), and its costliest
-//    step against the 2 ms that a 1920 x 1080 tick may take;
+//  - an effect (all its steps, the set-up excluded) against an ideal copier of its own copies:
+//    a recording run notes the rectangles that every tick copies, and the ideal copier copies the
+//    same list between the same two surfaces, tick by tick, one memcpy per row piece, the pieces
+//    of a tick in row order (one pass over the rows per tick). Several seeds per effect, so the
+//    figures are not those of one set of draws; screens 1024 x 768, 1920 x 1080 and 3840 x 2160,
+//    placement stretch and plain. Target: at most 1.5 times the ideal copier;
+//  - the costliest step of an effect against the time a tick may take: 2 ms up to 1920 x 1080,
+//    in proportion to the pixels above, or 1.5 times the ideal copier's costliest tick where the
+//    copies of one tick alone take longer than that (a curtain of 3-pixel bands touches every
+//    cache line of both 3840 x 2160 surfaces in each tick);
 //  - ComposeNextFrame for each placement against libjpeg decoding the same photograph plus one
-//    scaled copy of a frame.
-// A summary table of the ratios follows the benchmark output.
+//    scaled copy of a frame. Target: at most 1.3 times that.
+// A summary table follows the benchmark output, and then one line per target:
+//   target <name> <measured> <limit> ok|over
 //
 // The photograph is a detailed 1024 x 768 JPEG written here with libjpeg (sharp texture over
 // gradients, like a photograph that is hard on the decoder).
@@ -13,18 +21,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
 #include <unistd.h>
 
-#include "platform/jpeg.h"
 #include "platform/random.h"
 #include "platform/surface.h"
 #include "saver/host/settings.h"
@@ -40,17 +49,43 @@ using qm::platform::Pixel;
 using qm::platform::Rect;
 using qm::platform::Surface;
 namespace tr = qm::transition;
+using Clock = std::chrono::steady_clock;
 
 struct Size {
   int w, h;
 };
-constexpr Size kSizes[] = {{1920, 1080}, {3840, 2160}};
+constexpr Size kSizes[] = {{1024, 768}, {1920, 1080}, {3840, 2160}};
 
-std::string SizeName(Size s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
+std::string SizeName(Size s) {
+  return std::to_string(s.w) + "x" + std::to_string(s.h);
+}
+
+constexpr double kEffectLimit = 1.5;   // effect / ideal copier
+constexpr double kComposeLimit = 1.3;  // ComposeNextFrame / (decode + one scaled copy)
+
+// The longest a step may take: 2 ms up to 1920 x 1080, in proportion to the pixels above; or,
+// where one tick's copies alone take longer (idealStepMs, the ideal copier's costliest tick),
+// the effect's share of that.
+double StepLimitMs(Size s, double idealStepMs) {
+  const double budget = 2.0 * std::max(1.0, static_cast<double>(s.w) * s.h / (1920.0 * 1080.0));
+  return std::max(budget, kEffectLimit * idealStepMs);
+}
+
+// Seeds per effect; each is measured a few times and the fastest run counts, for the effect and
+// for the ideal copier alike, so that other work on the machine does not decide the ratio.
+constexpr int kSeeds = 5;
+constexpr int kMinRepeats = 3;
+constexpr int kMaxRepeats = 9;
+constexpr double kRepeatBudgetMs = 250;  // per seed, effect and ideal together
+
+double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 const std::string& Photo() {
   static const std::string path = [] {
-    const fs::path p = fs::temp_directory_path() / ("qm-bench-photo-" + std::to_string(getpid()) + ".jpg");
+    const fs::path p =
+        fs::temp_directory_path() / ("qm-bench-photo-" + std::to_string(getpid()) + ".jpg");
     qm::test::WriteJpeg(p.string(), 1024, 768, qm::test::DetailedPixel, 92);
     std::atexit([] { std::remove(Photo().c_str()); });
     return p.string();
@@ -58,10 +93,17 @@ const std::string& Photo() {
   return path;
 }
 
+enum class Placement { Stretch, Plain, Random };
+const char* PlacementName(Placement p) {
+  return p == Placement::Random ? "random" : p == Placement::Stretch ? "stretch" : "plain";
+}
+constexpr Placement kEffectPlacements[] = {Placement::Stretch, Placement::Plain};
+
 // One show: settings, generator, timer and engine at a screen size.
 struct Show {
-  explicit Show(Size s) : e(settings, random, timer) {
-    settings.StretchImagesToFit = true;
+  Show(Size s, Placement placement) : e(settings, random, timer) {
+    settings.StretchImagesToFit = placement == Placement::Stretch;
+    settings.RandomImagePosition = placement == Placement::Random;
     settings.TransEffects = std::string(30, '1');
     tr::ClearDisplay(e, s.w, s.h);
     e.surfaces.flags = Surface(1600, 116, 0x336699);
@@ -81,101 +123,219 @@ void PaintOldPicture(Surface& s) {
   }
 }
 
-void StartEntry(Show& show, int entry) {
-  show.random.Seed(static_cast<std::uint64_t>(entry) * 7919u);
-  PaintOldPicture(show.e.surfaces.Image1);
-  tr::TransitionList()[static_cast<std::size_t>(entry - 1)].Start(show.e, Photo());
-  show.e.damage.Clear();
+// A show whose effects restart cheaply: the photograph is composed once, and every restart puts
+// the old picture back on the screen, draws the effect's parameters from the seed and sets it up
+// on that same frame, so every run of a seed copies the same rectangles from the same memory.
+class Stage {
+ public:
+  Stage(Size size, Placement placement) : show_(size, placement) {
+    show_.settings.ShowFlag = true;
+    tr::ComposeNextFrame(show_.e, Photo());
+    frame_ = show_.e.surfaces.copypic;
+    show_.settings.ShowFlag = false;  // the restarts compose a black frame only
+    old_ = Surface(size.w, size.h);
+    PaintOldPicture(old_);
+  }
+
+  tr::Engine& Restart(int entry, std::uint64_t seed) {
+    tr::Engine& e = show_.e;
+    show_.random.Seed(seed);
+    tr::TransitionList()[static_cast<std::size_t>(entry - 1)].Start(e, "");
+    std::memcpy(e.surfaces.Image1.Data(), old_.Data(),
+                static_cast<std::size_t>(old_.Width()) * static_cast<std::size_t>(old_.Height()) *
+                    sizeof(Pixel));
+    e.surfaces.copypic = frame_;
+    e.damage.Clear();
+    return e;
+  }
+
+ private:
+  Show show_;
+  Surface frame_, old_;
+};
+
+// The copies of one run, tick by tick. The rectangles of a tick that span the same rows (and
+// come from the same rows of the frame) form a band; the ideal copier walks a band's rows once,
+// copying each rectangle's piece of the row, so thin columns cost no walk of their own down the
+// surfaces and no list of pieces is read per pixel.
+struct Piece {
+  int to, from, count;  // first column on the screen and in the frame, pixels
+};
+struct Band {
+  int top, bottom, dy;  // screen rows top ... bottom - 1, frame rows moved by dy
+  std::vector<Piece> pieces;
+  std::vector<std::pair<int, int>> pixels;  // one-pixel pieces: screen and frame column
+};
+struct Recording : tr::CopyObserver {
+  std::vector<std::vector<Band>> ticks;
+  std::vector<Band> tick;  // the current tick's bands
+
+  void Copied(const Rect& dest, int dx, int dy) override {
+    auto band = std::find_if(tick.begin(), tick.end(), [&](const Band& b) {
+      return b.top == dest.Top && b.bottom == dest.Bottom && b.dy == dy;
+    });
+    if (band == tick.end()) band = tick.insert(tick.end(), Band{dest.Top, dest.Bottom, dy, {}, {}});
+    if (dest.Width() == 1) {
+      band->pixels.emplace_back(dest.Left, dest.Left + dx);
+    } else {
+      band->pieces.push_back({dest.Left, dest.Left + dx, dest.Width()});
+    }
+  }
+
+  // Bands in row order, pieces in column order.
+  void EndTick() {
+    std::stable_sort(tick.begin(), tick.end(),
+                     [](const Band& a, const Band& b) { return a.top < b.top; });
+    for (Band& b : tick) {
+      std::stable_sort(b.pieces.begin(), b.pieces.end(),
+                       [](const Piece& p, const Piece& q) { return p.to < q.to; });
+      std::stable_sort(b.pixels.begin(), b.pixels.end());
+    }
+    ticks.push_back(std::move(tick));
+    tick.clear();
+  }
+};
+
+Recording Record(Stage& stage, int entry, std::uint64_t seed) {
+  Recording rec;
+  tr::Engine& e = stage.Restart(entry, seed);
+  e.copyObserver = &rec;
+  while (e.state.EffectRunning) {
+    tr::StepActiveEffect(e);
+    rec.EndTick();
+  }
+  e.copyObserver = nullptr;
+  return rec;
 }
 
-struct Calibration {
-  double changedBytes = 0;
+struct RunTime {
+  double total = 0, costliestStep = 0;
+};
+
+RunTime RunEffect(Stage& stage, int entry, std::uint64_t seed) {
+  tr::Engine& e = stage.Restart(entry, seed);
+  RunTime t;
+  while (e.state.EffectRunning) {
+    const auto t0 = Clock::now();
+    tr::StepActiveEffect(e);
+    e.damage.Clear();
+    const double step = Ms(Clock::now() - t0);
+    t.total += step;
+    t.costliestStep = std::max(t.costliestStep, step);
+  }
+  return t;
+}
+
+// One row piece: a memcpy, its size known to the compiler for the two-pixel pieces of the thin
+// strips, where a call into the library would cost more than the copy. One-pixel pieces are
+// plain assignments (Band::pixels).
+inline void CopyPiece(Pixel* to, const Pixel* from, std::uint32_t count) {
+  if (count == 2) {
+    std::memcpy(to, from, 2 * sizeof(Pixel));
+  } else {
+    std::memcpy(to, from, count * sizeof(Pixel));
+  }
+}
+
+// The same copies, the same surfaces, the same clock reading per tick.
+RunTime RunIdeal(Stage& stage, int entry, std::uint64_t seed, const Recording& rec) {
+  tr::Engine& e = stage.Restart(entry, seed);
+  Surface& screen = e.surfaces.Image1;
+  const Surface& frame = e.surfaces.copypic;
+  RunTime t;
+  for (const std::vector<Band>& bands : rec.ticks) {
+    const auto t0 = Clock::now();
+    for (const Band& band : bands) {
+      for (int y = band.top; y < band.bottom; ++y) {
+        Pixel* to = screen.Row(y);
+        const Pixel* from = frame.Row(y + band.dy);
+        for (const auto& [x, fromX] : band.pixels) to[x] = from[fromX];
+        for (const Piece& p : band.pieces)
+          CopyPiece(to + p.to, from + p.from, static_cast<std::uint32_t>(p.count));
+      }
+    }
+    benchmark::ClobberMemory();
+    const double tick = Ms(Clock::now() - t0);
+    t.total += tick;
+    t.costliestStep = std::max(t.costliestStep, tick);
+  }
+  return t;
+}
+
+struct SeedResult {
+  double effect = 1e30, ideal = 1e30, costliestStep = 1e30, idealStep = 1e30;
   int steps = 0;
   std::string params;
 };
 
-// Runs the effect once and counts, step by step, the screen pixels whose value changes.
-const Calibration& Calibrate(int entry, Size size) {
-  static std::map<std::pair<int, int>, Calibration> done;
-  Calibration& c = done[{entry, size.w}];
-  if (c.steps > 0) return c;
-  Show show(size);
-  StartEntry(show, entry);
-  const tr::TransitionState& st = show.e.state;
-  c.params = "step " + std::to_string(st.EffectStep) + " mode " + std::to_string(st.EffectMode) +
-             " tick " + std::to_string(st.TickInterval) + "ms";
-  Surface shadow = show.e.surfaces.Image1;
-  long long changed = 0;
-  while (show.e.state.EffectRunning) {
-    tr::StepActiveEffect(show.e);
-    ++c.steps;
-    for (const Rect& r : show.e.damage.Rects()) {
-      for (int y = r.Top; y < r.Bottom; ++y) {
-        const Pixel* now = show.e.surfaces.Image1.Row(y);
-        Pixel* was = shadow.Row(y);
-        for (int x = r.Left; x < r.Right; ++x) {
-          changed += now[x] != was[x];
-          was[x] = now[x];
-        }
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+std::string Params(const tr::TransitionState& st, int entry) {
+  std::string p = "step " + std::to_string(st.EffectStep);
+  if (entry <= 7) {
+    p += " kinds ";
+    for (int k = 1; k <= 4; ++k) p += std::to_string(st.StripKinds[static_cast<std::size_t>(k)]);
+  } else {
+    p += " mode " + std::to_string(st.EffectMode);
+  }
+  return p;
+}
+
+// One effect at one size and placement; one iteration per seed.
+void BM_Effect(benchmark::State& state, int entry, Size size, Placement placement) {
+  Stage stage(size, placement);
+  std::vector<SeedResult> seeds;
+  std::uint64_t seed = static_cast<std::uint64_t>(entry) * 7919u;
+  for (auto _ : state) {
+    ++seed;
+    SeedResult r;
+    {
+      const Recording rec = Record(stage, entry, seed);
+      r.steps = static_cast<int>(rec.ticks.size());
+      r.params = Params(stage.Restart(entry, seed).state, entry);
+      double spent = 0;
+      for (int k = 0; k < kMaxRepeats && (k < kMinRepeats || spent < kRepeatBudgetMs); ++k) {
+        const RunTime eff = RunEffect(stage, entry, seed);
+        const RunTime ideal = RunIdeal(stage, entry, seed, rec);
+        r.effect = std::min(r.effect, eff.total);
+        r.ideal = std::min(r.ideal, ideal.total);
+        r.costliestStep = std::min(r.costliestStep, eff.costliestStep);
+        r.idealStep = std::min(r.idealStep, ideal.costliestStep);
+        spent += eff.total + ideal.total;
       }
     }
-    show.e.damage.Clear();
+    state.SetIterationTime(r.effect / 1e3);
+    seeds.push_back(r);
   }
-  c.changedBytes = static_cast<double>(changed) * sizeof(Pixel);
-  return c;
-}
-
-void BM_Effect(benchmark::State& state, int entry, Size size) {
-  const Calibration& cal = Calibrate(entry, size);
-  Show show(size);
-  double fastestCostliestStep = 1e30;
-  for (auto _ : state) {
-    state.PauseTiming();
-    StartEntry(show, entry);
-    state.ResumeTiming();
-    double costliest = 0;
-    while (show.e.state.EffectRunning) {
-      const auto t0 = std::chrono::steady_clock::now();
-      tr::StepActiveEffect(show.e);
-      const auto t1 = std::chrono::steady_clock::now();
-      costliest = std::max(costliest, std::chrono::duration<double, std::milli>(t1 - t0).count());
-      show.e.damage.Clear();
-    }
-    fastestCostliestStep = std::min(fastestCostliestStep, costliest);
+  std::vector<double> ratios, effects, ideals;
+  double worst = 0, costliest = 0, idealCostliest = 0;
+  std::string params;
+  for (const SeedResult& r : seeds) {
+    const double ratio = r.effect / std::max(r.ideal, 1e-6);
+    ratios.push_back(ratio);
+    effects.push_back(r.effect);
+    ideals.push_back(r.ideal);
+    worst = std::max(worst, ratio);
+    costliest = std::max(costliest, r.costliestStep);
+    idealCostliest = std::max(idealCostliest, r.idealStep);
+    params += (params.empty() ? "" : "; ") + r.params;
   }
-  state.counters["max_step_ms"] = fastestCostliestStep;
-  state.counters["steps"] = cal.steps;
-  state.counters["changed_MB"] = cal.changedBytes / 1e6;
-  state.SetLabel(cal.params);
-}
-
-// memcpy of the bytes the effect changes, screen-sized block after block.
-void BM_EffectBaseline(benchmark::State& state, int entry, Size size) {
-  const Calibration& cal = Calibrate(entry, size);
-  const std::size_t frame = static_cast<std::size_t>(size.w) * static_cast<std::size_t>(size.h) *
-                            sizeof(Pixel);
-  std::vector<char> from(frame, 1), to(frame, 2);
-  for (auto _ : state) {
-    double left = cal.changedBytes;
-    while (left > 0) {
-      const std::size_t n = std::min(frame, static_cast<std::size_t>(left));
-      std::memcpy(to.data(), from.data(), n);
-      benchmark::DoNotOptimize(to.data());
-      left -= static_cast<double>(n);
-    }
-    benchmark::ClobberMemory();
-  }
-}
-
-enum class Placement { Random, Stretch, Plain };
-const char* PlacementName(Placement p) {
-  return p == Placement::Random ? "random" : p == Placement::Stretch ? "stretch" : "plain";
+  state.counters["ratio"] = Median(ratios);
+  state.counters["worst"] = worst;
+  state.counters["effect_ms"] = Median(effects);
+  state.counters["ideal_ms"] = Median(ideals);
+  state.counters["max_step_ms"] = costliest;
+  state.counters["ideal_step_ms"] = idealCostliest;
+  state.SetLabel(params);
 }
 
 void BM_Compose(benchmark::State& state, Placement placement, Size size) {
-  Show show(size);
-  show.settings.StretchImagesToFit = placement == Placement::Stretch;
-  show.settings.RandomImagePosition = placement == Placement::Random;
+  Show show(size, placement);
   show.settings.ShowFlag = true;
   for (auto _ : state) {
     tr::ComposeNextFrame(show.e, Photo());
@@ -229,10 +389,17 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   std::map<std::string, Result> results;
 };
 
-std::string EffectName(int entry, Size s) { return "Effect/" + std::to_string(entry) + "/" + SizeName(s); }
-std::string BaselineName(int entry, Size s) {
-  return "EffectMemcpy/" + std::to_string(entry) + "/" + SizeName(s);
+std::string EffectName(int entry, Size s, Placement p) {
+  return "Effect/" + std::to_string(entry) + "/" + SizeName(s) + "/" + PlacementName(p);
 }
+std::string ComposeName(Placement p, Size s) {
+  return std::string("Compose/") + PlacementName(p) + "/" + SizeName(s);
+}
+
+struct Target {
+  std::string name;
+  double measured, limit;
+};
 
 void PrintSummary(const SummaryReporter& rep) {
   const auto find = [&](const std::string& name) -> const SummaryReporter::Result* {
@@ -240,43 +407,72 @@ void PrintSummary(const SummaryReporter& rep) {
       if (key.rfind(name, 0) == 0) return &value;
     return nullptr;
   };
-  std::printf("\nSummary (times in ms; targets: effect <= 3x memcpy, step < 2 ms at 1920x1080, "
-              "compose <= 1.3x)\n");
-  std::printf("%-5s %-37s %-10s %9s %9s %7s %9s %6s  %s\n", "entry", "name", "screen", "effect",
-              "memcpy", "ratio", "max step", "steps", "drawn parameters");
-  int effectsOver = 0, stepsOver = 0;
+  const auto counter = [](const SummaryReporter::Result* r, const char* name) {
+    return r->counters.at(name).value;
+  };
+  std::vector<Target> targets;
+
+  std::printf(
+      "\nEffects against an ideal copier of their own copies (ratio: median over %d seeds, "
+      "worst: the worst seed and placement; times in ms, medians, stretch placement; max step: "
+      "the\n"
+      "effect's costliest step, ideal: the ideal copier's costliest tick)\n",
+      kSeeds);
+  std::printf("%-5s %-37s %-10s %8s %8s %7s %9s %9s %9s %9s %6s\n", "entry", "name", "screen",
+              "stretch", "plain", "worst", "effect", "ideal", "max step", "ideal", "limit");
   for (const auto& entry : tr::TransitionList()) {
     for (Size s : kSizes) {
-      const auto* eff = find(EffectName(entry.Entry, s));
-      const auto* base = find(BaselineName(entry.Entry, s));
-      if (!eff || !base) continue;
-      const double ratio = eff->ms / std::max(base->ms, 1e-9);
-      const double step = eff->counters.at("max_step_ms").value;
-      const bool ratioOk = ratio <= 3.0, stepOk = s.w != 1920 || step < 2.0;
-      effectsOver += !ratioOk;
-      stepsOver += !stepOk;
-      std::printf("%-5d %-37s %-10s %9.2f %9.2f %6.2fx%s %8.3f%s %6.0f  %s\n", entry.Entry,
-                  std::string(entry.Name).c_str(), SizeName(s).c_str(), eff->ms, base->ms, ratio,
-                  ratioOk ? " " : "!", step, stepOk ? " " : "!", eff->counters.at("steps").value,
-                  eff->label.c_str());
+      const auto* stretch = find(EffectName(entry.Entry, s, Placement::Stretch));
+      const auto* plain = find(EffectName(entry.Entry, s, Placement::Plain));
+      if (!stretch && !plain) continue;
+      double worst = 0, step = 0, idealStep = 0;
+      for (const auto* r : {stretch, plain}) {
+        if (!r) continue;
+        worst = std::max(worst, counter(r, "worst"));
+        step = std::max(step, counter(r, "max_step_ms"));
+        idealStep = std::max(idealStep, counter(r, "ideal_step_ms"));
+      }
+      const double stepLimit = StepLimitMs(s, idealStep);
+      const auto* main = stretch ? stretch : plain;
+      const auto ratioText = [&](const SummaryReporter::Result* r) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, r ? "%.2fx" : "-", r ? counter(r, "ratio") : 0.0);
+        return std::string(buf);
+      };
+      std::printf("%-5d %-37s %-10s %8s %8s %6.2fx %9.3f %9.3f %9.3f %9.3f %6.1f\n", entry.Entry,
+                  std::string(entry.Name).c_str(), SizeName(s).c_str(), ratioText(stretch).c_str(),
+                  ratioText(plain).c_str(), worst, counter(main, "effect_ms"),
+                  counter(main, "ideal_ms"), step, idealStep, stepLimit);
+      const std::string id = std::to_string(entry.Entry) + "/" + SizeName(s);
+      targets.push_back({"effect/" + id, worst, kEffectLimit});
+      targets.push_back({"step_ms/" + id, step, stepLimit});
     }
   }
+
   std::printf("\n%-10s %-10s %9s %9s %7s\n", "placement", "screen", "compose", "baseline", "ratio");
-  int composeOver = 0;
   for (Size s : kSizes) {
     const auto* base = find("ComposeBaseline/" + SizeName(s));
     for (Placement p : {Placement::Random, Placement::Stretch, Placement::Plain}) {
-      const auto* c = find(std::string("Compose/") + PlacementName(p) + "/" + SizeName(s));
+      const auto* c = find(ComposeName(p, s));
       if (!c || !base) continue;
       const double ratio = c->ms / std::max(base->ms, 1e-9);
-      composeOver += ratio > 1.3;
-      std::printf("%-10s %-10s %9.2f %9.2f %6.2fx%s\n", PlacementName(p), SizeName(s).c_str(),
-                  c->ms, base->ms, ratio, ratio <= 1.3 ? "" : "!");
+      std::printf("%-10s %-10s %9.2f %9.2f %6.2fx\n", PlacementName(p), SizeName(s).c_str(), c->ms,
+                  base->ms, ratio);
+      targets.push_back(
+          {std::string("compose/") + PlacementName(p) + "/" + SizeName(s), ratio, kComposeLimit});
     }
   }
-  std::printf("\nOver target (!): %d effects above 3x, %d steps at 1920x1080 of 2 ms or more, "
-              "%d compositions above 1.3x\n",
-              effectsOver, stepsOver, composeOver);
+
+  std::printf("\n");
+  // The count first, so that the output ends with the target lines themselves.
+  const auto met = [](const Target& t) { return t.measured <= t.limit; };
+  const auto over =
+      std::count_if(targets.begin(), targets.end(), [&](const Target& t) { return !met(t); });
+  std::printf("# %zu targets, %td over\n", targets.size(), over);
+  for (const Target& t : targets) {
+    std::printf("target %s %.3f %.3f %s\n", t.name.c_str(), t.measured, t.limit,
+                met(t) ? "ok" : "over");
+  }
 }
 
 }  // namespace
@@ -286,18 +482,15 @@ int main(int argc, char** argv) {
               static_cast<std::uintmax_t>(fs::file_size(Photo())));
   for (Size s : kSizes) {
     for (int entry = 1; entry <= tr::kTransitionCount; ++entry) {
-      benchmark::RegisterBenchmark(EffectName(entry, s).c_str(), BM_Effect, entry, s)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->MinTime(0.2);
-      benchmark::RegisterBenchmark(BaselineName(entry, s).c_str(), BM_EffectBaseline, entry, s)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->MinTime(0.2);
+      for (Placement p : kEffectPlacements) {
+        benchmark::RegisterBenchmark(EffectName(entry, s, p).c_str(), BM_Effect, entry, s, p)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(kSeeds);
+      }
     }
     for (Placement p : {Placement::Random, Placement::Stretch, Placement::Plain}) {
-      benchmark::RegisterBenchmark(
-          (std::string("Compose/") + PlacementName(p) + "/" + SizeName(s)).c_str(), BM_Compose, p, s)
+      benchmark::RegisterBenchmark(ComposeName(p, s).c_str(), BM_Compose, p, s)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }

@@ -25,7 +25,9 @@ void Run(Step step) noexcept {
 void MakeDefault(std::string_view path) noexcept {
   std::string shortPath;
   Run([&] { shortPath = GetShortPathNameA(path); });
-  Run([&] { platform::WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", shortPath, "SYSTEM.INI"); });
+  Run([&] {
+    platform::WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", shortPath, "SYSTEM.INI");
+  });
   Run([] {
     int timeout = 0;
     SystemParametersInfoA(SPI_GETSCREENSAVETIMEOUT, 0, &timeout, 0);
@@ -34,8 +36,10 @@ void MakeDefault(std::string_view path) noexcept {
   Run([] { SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, 1, nullptr, 0); });
   Run([&] {
     std::error_code ec;
-    if (!shortPath.empty() && std::filesystem::is_regular_file(shortPath, ec))
-      MakeXScreenSaverDefault(shortPath);
+    if (shortPath.empty() || !std::filesystem::is_regular_file(shortPath, ec)) return;
+    int timeout = 0;  // as the system now has it: not zero after the steps above
+    SystemParametersInfoA(SPI_GETSCREENSAVETIMEOUT, 0, &timeout, 0);
+    MakeXScreenSaverDefault(shortPath, timeout);
   });
 }
 

@@ -7,8 +7,9 @@ namespace qm::makedefault {
 
 // The five system operations in their order: the short path of `path`, written as
 // [boot] SCRNSAVE.EXE in "SYSTEM.INI" (empty when the path names no file); a zero or unreadable
-// timeout set to 5 seconds; the screensaver switched on. Then, where XScreenSaver is the user's
-// screensaver, the same file made its one hack. Failures are ignored one by one: every step runs.
+// timeout set to 5 seconds; the screensaver switched on. Then, where XScreenSaver is installed,
+// the same file made its one hack, in the user's settings file of XScreenSaver (started, with that
+// timeout, when there is none yet). Failures are ignored one by one: every step runs.
 // Never throws.
 void MakeDefault(std::string_view path) noexcept;
 

@@ -2,6 +2,8 @@
 #include "makedefault/xscreensaver_prefs.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/profile.h"
@@ -18,6 +20,14 @@ using platform::TrimBlanks;
 using platform::TrimBlanksLeft;
 
 constexpr std::string_view kOneMinute = "0:01:00";
+
+// The first lines of a settings file that makedefault starts.
+constexpr std::string_view kNewPrefsComment =
+    "# XScreenSaver Preferences File\n"
+    "# Started by makedefault with the screensaver it makes the default and a timeout; "
+    "XScreenSaver\n"
+    "# takes every other setting from its defaults, and its settings program keeps them here.\n"
+    "\n";
 
 // A line whose last character is a backslash that is not itself escaped goes on in the next one.
 bool Continues(std::string_view text) {
@@ -56,19 +66,27 @@ std::vector<Setting> ParseSettings(const std::vector<TextLine>& lines) {
   return settings;
 }
 
-// The programs list decoded into its entries, blank ones left out.
-std::vector<std::string> DecodeEntries(const std::vector<TextLine>& lines, const Setting& s) {
+// Line `i`'s part of the value of `s`: after the name on its first line, without the backslash
+// that continues it.
+std::string_view ValuePart(const std::vector<TextLine>& lines, const Setting& s, std::size_t i) {
+  std::string_view t = lines[i].text;
+  if (i == s.first) t.remove_prefix(s.valueStart);
+  if (Continues(t)) t.remove_suffix(1);
+  return t;
+}
+
+struct ProgramsList {
+  std::vector<std::string> entries;  // blank ones left out
+  bool open = false;                 // the last entry has no "\n" after it
+};
+
+ProgramsList DecodeEntries(const std::vector<TextLine>& lines, const Setting& s) {
   std::string value;
-  for (std::size_t i = s.first; i <= s.last; ++i) {
-    std::string_view t = lines[i].text;
-    if (i == s.first) t.remove_prefix(s.valueStart);
-    if (Continues(t)) t.remove_suffix(1);  // the continuation backslash
-    value.append(t);
-  }
-  std::vector<std::string> entries;
+  for (std::size_t i = s.first; i <= s.last; ++i) value.append(ValuePart(lines, s, i));
+  ProgramsList list;
   std::string current;
   auto finish = [&] {
-    if (!TrimBlanks(current).empty()) entries.push_back(current);
+    if (!TrimBlanks(current).empty()) list.entries.push_back(current);
     current.clear();
   };
   for (std::size_t i = 0; i < value.size(); ++i) {
@@ -94,8 +112,32 @@ std::vector<std::string> DecodeEntries(const std::vector<TextLine>& lines, const
       current.push_back(next);
     }
   }
+  list.open = !TrimBlanks(current).empty();
   finish();
-  return entries;
+  return list;
+}
+
+// The text that replaces the line of the list's last entry so that `entry` (a line of the list
+// with its "\n", without a continuation) follows it as an entry of its own: an entry still open
+// is ended first, and the lines between are joined by continuations. Blank lines after the last
+// entry (continuations, or the blank line that ends the list) stay after the new one.
+std::pair<std::size_t, std::string> AppendEntry(const std::vector<TextLine>& lines,
+                                                const Setting& s, bool open, std::string_view entry,
+                                                std::string_view newline) {
+  std::size_t last = s.first;
+  for (std::size_t i = s.first; i <= s.last; ++i)
+    if (!TrimBlanks(ValuePart(lines, s, i)).empty()) last = i;
+  const TextLine& l = lines[last];
+  const std::string_view eol = l.eol.empty() ? newline : l.eol;
+  std::string text(l.text);
+  if (Continues(text)) text.pop_back();
+  if (open) text += "\\n";
+  text += "\\";
+  text += eol;
+  text += entry;
+  if (last < s.last) text += "\\";  // more lines of the list follow
+  text += eol;
+  return {last, std::move(text)};
 }
 
 // The program an entry runs: the first sh word of its command, after the "-" of a disabled entry,
@@ -104,8 +146,8 @@ std::string CommandWord(std::string_view entry) {
   std::string_view e = TrimBlanksLeft(entry);
   if (!e.empty() && e.front() == '-') e = TrimBlanksLeft(e.substr(1));
   std::size_t n = 0;
-  while (n < e.size() && (std::isalnum(static_cast<unsigned char>(e[n])) || e[n] == '_' ||
-                          e[n] == '-'))
+  while (n < e.size() &&
+         (std::isalnum(static_cast<unsigned char>(e[n])) || e[n] == '_' || e[n] == '-'))
     ++n;
   if (n > 0 && n < e.size() && e[n] == ':' && (n + 1 == e.size() || IsBlank(e[n + 1])))
     e = TrimBlanksLeft(e.substr(n + 1));
@@ -190,12 +232,14 @@ std::string EscapeForList(std::string_view s) {
 // file name of its command, so a quoted plain path would hide the description from it.
 std::string ShellQuote(std::string_view s) {
   if (!s.empty() && s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                         "0123456789/._+,:@%-") == std::string_view::npos)
+                                        "0123456789/._+,:@%-") == std::string_view::npos)
     return std::string(s);
   std::string out = "'";
   for (char c : s) {
-    if (c == '\'') out.append("'\\''");
-    else out.push_back(c);
+    if (c == '\'')
+      out.append("'\\''");
+    else
+      out.push_back(c);
   }
   out.push_back('\'');
   return out;
@@ -233,11 +277,12 @@ std::optional<std::string> SelectProgram(std::string_view prefs,
   }
   std::size_t selected = 0;
   bool reuse = false;
+  ProgramsList list;
   if (programs) {
-    std::vector<std::string> entries = DecodeEntries(lines, *programs);
-    selected = entries.size();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (RunsProgram(entries[i], program)) {
+    list = DecodeEntries(lines, *programs);
+    selected = list.entries.size();
+    for (std::size_t i = 0; i < list.entries.size(); ++i) {
+      if (RunsProgram(list.entries[i], program)) {
         selected = i;
         reuse = true;
         break;
@@ -280,32 +325,8 @@ std::optional<std::string> SelectProgram(std::string_view prefs,
   if (programs) {
     before[programs->first] += additions;
     if (!reuse) {
-      std::size_t last = programs->last;
-      const TextLine& l = lines[last];
-      std::string_view content = l.text;
-      if (last == programs->first) content.remove_prefix(programs->valueStart);
-      if (Continues(l.text)) {
-        // The file ends inside the list: the new entry becomes its last line.
-        std::string text(l.text);
-        text += l.eol.empty() ? std::string(newline) : std::string(l.eol);
-        text += newEntry + std::string(newline);
-        replaced[last] = std::move(text);
-      } else if (last != programs->first && TrimBlanks(content).empty()) {
-        // The list ends in a blank line after "\n\": the new entry goes just before it.
-        before[last] += newEntry + "\\" + std::string(newline);
-      } else {
-        std::string text(l.text);
-        while (!text.empty() && IsBlank(text.back()) && !Continues(text)) text.pop_back();
-        std::string_view trimmed = TrimBlanks(content);
-        bool ended = trimmed.size() >= 2 && trimmed.back() == 'n' &&
-                     Continues(trimmed.substr(0, trimmed.size() - 1));
-        if (!trimmed.empty() && !ended) text += "\\n";
-        text += "\\";
-        text += newline;
-        text += newEntry;
-        text += l.eol.empty() ? std::string(newline) : std::string(l.eol);
-        replaced[last] = std::move(text);
-      }
+      auto [line, text] = AppendEntry(lines, *programs, list.open, newEntry, newline);
+      replaced[line] = std::move(text);
     }
   } else {
     tail += additions;
@@ -327,18 +348,53 @@ std::optional<std::string> SelectProgram(std::string_view prefs,
   if (!tail.empty()) {
     if (!lines.empty()) {
       if (lines.back().eol.empty()) out += newline;
-      if (Continues(lines.back().text)) out += newline;  // end the value the file left open
-      else if (!TrimBlanks(lines.back().text).empty()) out += newline;
+      if (Continues(lines.back().text))
+        out += newline;  // end the value the file left open
+      else if (!TrimBlanks(lines.back().text).empty())
+        out += newline;
     }
     out += tail;
   }
   return out;
 }
 
-bool MakeXScreenSaverDefault(const std::filesystem::path& program) {
+bool XScreenSaverInstalled() {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (!dirs.empty()) {
+    const std::size_t colon = dirs.find(':');
+    const std::string_view dir = dirs.substr(0, colon);
+    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+    // An empty entry means the current folder, which says nothing about what is installed.
+    if (dir.empty() || dir.front() != '/') continue;
+    std::error_code ec;
+    const std::filesystem::file_status st =
+        std::filesystem::status(std::filesystem::path(dir) / "xscreensaver", ec);
+    using std::filesystem::perms;
+    if (!ec && std::filesystem::is_regular_file(st) &&
+        (st.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) !=
+            perms::none)
+      return true;
+  }
+  return false;
+}
+
+std::string NewPrefs(const std::filesystem::path& program, int timeoutSeconds) {
+  // Whole minutes, at least one: the daemon's own settings count minutes.
+  const int minutes = timeoutSeconds > 60 ? (timeoutSeconds + 59) / 60 : 1;
+  char timeout[32];
+  std::snprintf(timeout, sizeof timeout, "%d:%02d:00", minutes / 60, minutes % 60);
+  const std::string start = std::string(kNewPrefsComment) + "timeout:\t" + timeout + "\n";
+  return SelectProgram(start, program).value_or(std::string());
+}
+
+bool MakeXScreenSaverDefault(const std::filesystem::path& program, int timeoutSeconds) {
   std::filesystem::path file = platform::HomeDirectory() / ".xscreensaver";
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return true;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
+    if (!XScreenSaverInstalled() || !HackCommand(program)) return true;
+    return platform::WriteFileAtomically(file, NewPrefs(program, timeoutSeconds));
+  }
   if (!std::filesystem::is_regular_file(file, ec)) return false;
 
   std::optional<std::string> text = platform::ReadWholeFile(file);

@@ -27,9 +27,20 @@ std::optional<std::string> HackCommand(const std::filesystem::path& program);
 std::optional<std::string> SelectProgram(std::string_view prefs,
                                          const std::filesystem::path& program);
 
+// Whether XScreenSaver is installed: its daemon "xscreensaver" is a program in one of the
+// absolute folders of $PATH (/usr/local/bin:/usr/bin:/bin when PATH is unset).
+bool XScreenSaverInstalled();
+
+// The text of a new settings file that runs `program` as the one hack: mode one, `program` the
+// only entry of the list and selected, and a timeout of `timeoutSeconds` in whole minutes, at
+// least one. Everything else is left to the daemon's defaults.
+std::string NewPrefs(const std::filesystem::path& program, int timeoutSeconds);
+
 // Applies SelectProgram to $HOME/.xscreensaver when that file exists (through a symlink, to its
-// target), replacing it atomically and only when something changes. Returns false when the file
-// exists but could not be read or written; true otherwise (no file means no XScreenSaver).
-bool MakeXScreenSaverDefault(const std::filesystem::path& program);
+// target), replacing it atomically and only when something changes. Where there is no such file
+// but XScreenSaver is installed, the file is made as NewPrefs gives it (private to the user);
+// without XScreenSaver nothing is made. Returns false when the file exists but could not be read
+// or written, or could not be made; true otherwise.
+bool MakeXScreenSaverDefault(const std::filesystem::path& program, int timeoutSeconds);
 
 }  // namespace qm::makedefault

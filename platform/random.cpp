@@ -1,8 +1,20 @@
+// Seeding of the program's random generator.
 #include "platform/random.h"
 
 #include <chrono>
 
 namespace qm::platform {
+
+void SeededRandom::Seed(std::uint64_t seed) {
+  // SplitMix64 spreads any seed, 0 included, over the four words; they are never all zero.
+  for (std::uint64_t& word : s_) {
+    seed += 0x9e3779b97f4a7c15u;
+    std::uint64_t z = seed;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+    word = z ^ (z >> 31);
+  }
+}
 
 void SeededRandom::SeedFromClock() {
   Seed(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
@@ -12,22 +24,6 @@ void SeededRandom::SeedFromClock() {
 SeededRandom& ProgramRandom() {
   static SeededRandom generator;
   return generator;
-}
-
-int SeededRandom::R(int n) {
-  if (n <= 0) return 0;
-  // Lemire's multiply-and-reject reduction: unbiased, and the same on every standard library.
-  const auto range = static_cast<std::uint32_t>(n);
-  std::uint64_t m = (engine_() >> 32) * range;
-  auto low = static_cast<std::uint32_t>(m);
-  if (low < range) {
-    const std::uint32_t threshold = (0u - range) % range;
-    while (low < threshold) {
-      m = (engine_() >> 32) * range;
-      low = static_cast<std::uint32_t>(m);
-    }
-  }
-  return static_cast<int>(m >> 32);
 }
 
 }  // namespace qm::platform

@@ -7,11 +7,15 @@
 //
 // The calls mirror what the saver needs of a registry object: open a key (optionally creating
 // it), read and write typed values, close. Reads see the file as it was when the key was opened;
-// every write re-reads the file under an exclusive lock, changes one value and replaces the file
-// atomically, so two processes writing at once lose nothing and a crash leaves the old or the new
-// file whole. Every other key, value and line (comments, other hives, lines not understood) is
-// kept byte for byte. A file that cannot be parsed is renamed to "user.reg.corrupt-<date-time>",
-// reported on stderr, and the store starts empty; it is never written over.
+// every write re-reads the file under an exclusive lock, changes its value (or values, for
+// WriteValues) and replaces the file atomically, so two processes writing at once lose nothing
+// and a crash leaves the old or the new file whole. Writers wait for the lock in turn; a write
+// fails only when the lock's holder keeps it for seconds while no other writer gets it. A store
+// that is not a regular file (a folder, a FIFO) is neither waited on nor replaced: it reads as
+// empty and every write fails. Every other key, value and line (comments, other hives, lines not
+// understood) is kept byte for byte. A file that cannot be parsed is renamed to
+// "user.reg.corrupt-<date-time>", reported on stderr, and the store starts empty; it is never
+// written over.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +24,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace qm::platform {
 
@@ -31,6 +37,12 @@ class RegistryError : public std::runtime_error {
 };
 
 enum class RegistryValueType { kNone, kDword, kString, kOther };
+
+// One value for Registry::WriteValues: a DWORD (booleans as 0 or 1) or a string.
+struct RegistryValue {
+  std::string name;
+  std::variant<std::int32_t, std::string> data;
+};
 
 class Registry {
  public:
@@ -72,6 +84,15 @@ class Registry {
   void WriteInteger(std::string_view name, std::int32_t value);
   void WriteBool(std::string_view name, bool value);  // stored as DWORD 0 or 1
   void WriteString(std::string_view name, std::string_view value);
+
+  // Opens `keyPath` as OpenKey(keyPath, true) does and writes `values` into it in order, as the
+  // writes above one after the other would (a later value of the same name wins), with their
+  // checks and their error, which names the first value that cannot be written; a key that
+  // cannot be opened or created fails the first value, and no key is open then. An empty list
+  // does nothing. This store does it all in one replacement of the file, all or nothing, and
+  // checks every value before it writes; a store of single writes may be left with the values
+  // before a failing one written.
+  void WriteValues(std::string_view keyPath, const std::vector<RegistryValue>& values);
 
   const std::filesystem::path& File() const;
 

@@ -98,9 +98,24 @@ class FolderLock {
   int fd_;
 };
 
+// Whether the key can be written so that it is found again and the file keeps its shape: no line
+// break or NUL anywhere, names not blank, no "]" in the section name, no "=" in the key, and a key
+// that does not begin like a comment or a section header.
+bool CanWrite(std::string_view section, std::string_view key, std::string_view value) {
+  if (TrimBlanks(section).empty() || TrimBlanks(key).empty()) return false;
+  if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value))
+    return false;
+  if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos)
+    return false;
+  const char first = TrimBlanks(key).front();
+  return first != ';' && first != '#' && first != '[';
+}
+
 }  // namespace
 
-std::filesystem::path WindowsDirectory() { return ConfigHome() / "quillmoor"; }
+std::filesystem::path WindowsDirectory() {
+  return ConfigHome() / "quillmoor";
+}
 
 std::filesystem::path ProfilePath(std::string_view fileName) {
   std::filesystem::path name(fileName);
@@ -108,8 +123,9 @@ std::filesystem::path ProfilePath(std::string_view fileName) {
   return WindowsDirectory() / name;
 }
 
-std::string SetProfileString(std::string_view text, std::string_view section,
-                             std::string_view key, std::string_view value) {
+std::string SetProfileString(std::string_view text, std::string_view section, std::string_view key,
+                             std::string_view value) {
+  if (!CanWrite(section, key, value)) return std::string(text);
   std::string_view bom;
   if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
     bom = kUtf8Bom;
@@ -157,9 +173,12 @@ std::string SetProfileString(std::string_view text, std::string_view section,
         emit(lines[i]);
         continue;
       }
+      // The line's own blanks after "=" stay, unless the value brings blanks of its own: then
+      // it stands right after "=" as given, so that writing it again changes nothing.
       std::string_view t = lines[i].text;
       std::size_t valueStart = t.find('=') + 1;
-      while (valueStart < t.size() && IsBlank(t[valueStart])) ++valueStart;
+      if (value.empty() || !IsBlank(value.front()))
+        while (valueStart < t.size() && IsBlank(t[valueStart])) ++valueStart;
       out.append(t.substr(0, valueStart));
       out.append(value);
       out.append(lines[i].eol);
@@ -201,15 +220,29 @@ std::string SetProfileString(std::string_view text, std::string_view section,
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, int* error) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  auto notRegular = [&](const struct stat& st) {
+    if (error) *error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return std::nullopt;
+  };
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return notRegular(st);
+  // Checked again once open, in case the file was swapped in between; without O_NONBLOCK a FIFO
+  // in its place would block the open until someone writes to it.
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (error) *error = errno;
     return std::nullopt;
   }
-  std::string out;
-  char buffer[65536];
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return notRegular(st);
+  }
+  // Read straight into the result: a settings file can be tens of megabytes.
+  std::string out(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0) + 4096, '\0');
+  std::size_t used = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (used == out.size()) out.resize(out.size() * 2);
+    ssize_t n = ::read(fd, out.data() + used, out.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (error) *error = errno;
@@ -217,10 +250,28 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, int*
       return std::nullopt;
     }
     if (n == 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
+    used += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  out.resize(used);
   return out;
+}
+
+bool MakePrivateFolders(const std::filesystem::path& dir, std::string* error) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    if (error) *error = "cannot use " + dir.string() + ": " + std::strerror(ENOTDIR);
+    return false;
+  }
+  if (dir.has_parent_path() && dir.parent_path() != dir &&
+      !MakePrivateFolders(dir.parent_path(), error))
+    return false;
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (error) *error = ErrnoText("cannot create", dir);
+    return false;
+  }
+  return true;
 }
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content,
@@ -231,7 +282,7 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
   };
   std::error_code ec;
   std::filesystem::path target = file;
-  mode_t mode = 0666;
+  mode_t mode = 0600;
   bool keepMode = false;
   struct stat st {};
   if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -252,9 +303,11 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    temp = folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) +
-                     "-" + std::to_string(counter++) + "-" +
-                     std::to_string(static_cast<unsigned long long>(stamp) % 1000000u));
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+            std::to_string(static_cast<unsigned long long>(stamp) % 1000000u);
+    temp = folder / name;
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0 && errno != EEXIST) return fail(ErrnoText("cannot create", temp));
   }
@@ -265,7 +318,8 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
     ::unlink(temp.c_str());
     return fail(std::move(why));
   };
-  if (keepMode && ::fchmod(fd, mode) != 0) return abandon(ErrnoText("cannot set the mode of", temp));
+  if (keepMode && ::fchmod(fd, mode) != 0)
+    return abandon(ErrnoText("cannot set the mode of", temp));
   if (!WriteAll(fd, content)) return abandon(ErrnoText("cannot write", temp));
   if (::fsync(fd) != 0) return abandon(ErrnoText("cannot flush", temp));
   if (::close(fd) != 0) {
@@ -288,18 +342,12 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
 
 bool WritePrivateProfileStringA(std::string_view section, std::string_view key,
                                 std::string_view value, std::string_view fileName) {
-  if (TrimBlanks(section).empty() || TrimBlanks(key).empty() || fileName.empty()) return false;
-  if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value) ||
-      HasLineBreakOrNul(fileName))
-    return false;
-  if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos)
+  if (!CanWrite(section, key, value) || fileName.empty() || HasLineBreakOrNul(fileName))
     return false;
 
   std::filesystem::path path = ProfilePath(fileName);
-  std::error_code ec;
   std::filesystem::path folder = path.parent_path();
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return false;
+  if (!MakePrivateFolders(folder)) return false;
 
   FolderLock lock(folder);
   if (!lock.Held()) return false;

@@ -1,28 +1,29 @@
 // The key store of HKEY_CURRENT_USER in one registry-export text file.
 //
-// The file is kept as a list of lines exactly as read. A write changes only the line of the value
-// it sets (or inserts one line, or appends one section), so every other key, value, comment and
-// line this code does not understand comes back byte for byte. Writers serialise on an flock of a
-// companion ".lock" file, re-read the file under it and replace the file by rename; readers take
-// no lock, because a rename never shows them a half-written file.
+// The file is kept as a list of lines exactly as read. A write changes only the lines of the values
+// it sets (or inserts lines, or appends one section), so every other key, value, comment and
+// line this code does not understand comes back byte for byte. Writers take turns on a companion
+// ".lock" file (file_lock.h), re-read the file under it and replace the file by rename; readers
+// take no lock, because a rename never shows them a half-written file.
 #include "platform/registry.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <map>
 #include <optional>
-#include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "platform/linux/file_lock.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/user_dirs.h"
@@ -35,9 +36,6 @@ constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kOldHeader = "REGEDIT4";
 constexpr std::string_view kHive = "HKEY_CURRENT_USER";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-// A writer holds the lock for the few milliseconds of one write; waiting longer than this means
-// something is wrong with the other process, and the write is reported as failed.
-constexpr auto kLockTimeout = std::chrono::seconds(10);
 
 // ---------------------------------------------------------------------------------------------
 // Text helpers
@@ -69,26 +67,6 @@ std::string Quote(std::string_view s) {
   return out;
 }
 
-// Reads a quoted string starting at s[start] == '"'. Only \\ and \" are escapes; a backslash before
-// any other character stands for itself. Gives the text and the index after the closing quote.
-std::optional<std::pair<std::string, std::size_t>> Unquote(std::string_view s, std::size_t start) {
-  std::string out;
-  std::size_t i = start + 1;
-  while (i < s.size()) {
-    char c = s[i];
-    if (c == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"')) {
-      out += s[i + 1];
-      i += 2;
-    } else if (c == '"') {
-      return std::make_pair(std::move(out), i + 1);
-    } else {
-      out += c;
-      ++i;
-    }
-  }
-  return std::nullopt;
-}
-
 std::optional<std::uint32_t> ParseDword(std::string_view hex) {
   if (hex.empty() || hex.size() > 8) return std::nullopt;
   std::uint32_t value = 0;
@@ -115,37 +93,65 @@ std::string DwordData(std::uint32_t value) {
 
 // ---------------------------------------------------------------------------------------------
 // The document: the file's lines and what they mean
+//
+// A long-used account's store runs to tens of megabytes and is read at every start, so the lines
+// view the bytes as read, and a value's name and text are unescaped only when asked for.
 
-struct Line {
-  std::string text;  // without the line end
-  std::string eol;   // "\n", "\r\n", or "" for a last line without one
-};
+using Line = TextLine;
 
-// The lines of the file, each owning its text: edits replace and insert lines long after the
-// bytes they were read from are gone.
-std::vector<Line> ReadLines(std::string_view bytes) {
-  std::vector<Line> lines;
-  for (const TextLine& l : SplitLines(bytes))
-    lines.push_back(Line{std::string(l.text), std::string(l.eol)});
-  return lines;
+constexpr std::string_view kLf = "\n";
+constexpr std::string_view kCrLf = "\r\n";
+
+// A value of another type (a long hex: list) goes on in the next line after a trailing backslash.
+bool ContinuesOnNextLine(const Line& line) {
+  std::string_view t = TrimBlanksRight(line.text);
+  return !t.empty() && t.back() == '\\';
 }
 
-std::string JoinLines(const std::vector<Line>& lines) {
+// The index of the quote that closes the string opening at s[start] == '"', or npos. Only \\ and
+// \" are escapes; a backslash before any other character stands for itself.
+std::size_t ClosingQuote(std::string_view s, std::size_t start) {
+  for (std::size_t i = start + 1; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"'))
+      ++i;
+    else if (s[i] == '"')
+      return i;
+  }
+  return std::string_view::npos;
+}
+
+// The text between a string's quotes with its escapes undone.
+std::string Unescape(std::string_view quoted) {
   std::string out;
-  for (const Line& l : lines) {
-    out += l.text;
-    out += l.eol;
+  out.reserve(quoted.size());
+  for (std::size_t i = 0; i < quoted.size(); ++i) {
+    if (quoted[i] == '\\' && i + 1 < quoted.size() &&
+        (quoted[i + 1] == '\\' || quoted[i + 1] == '"'))
+      ++i;
+    out += quoted[i];
   }
   return out;
+}
+
+// Whether the escaped text between a name's quotes is `name`, ignoring case.
+bool SameName(std::string_view quoted, std::string_view name) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < quoted.size(); ++i, ++n) {
+    if (quoted[i] == '\\' && i + 1 < quoted.size() &&
+        (quoted[i + 1] == '\\' || quoted[i + 1] == '"'))
+      ++i;
+    if (n >= name.size() || ToLowerAscii(quoted[i]) != ToLowerAscii(name[n])) return false;
+  }
+  return n == name.size();
 }
 
 struct Value {
   std::size_t first = 0;  // its line
   std::size_t last = 0;   // its last continuation line
-  std::string folded_name;
+  std::string_view name;  // as written between its quotes; empty for the default value (@)
   RegistryValueType type = RegistryValueType::kOther;
   std::uint32_t dword = 0;
-  std::string text;
+  std::string_view text;  // a string's text as written between its quotes
 };
 
 struct Section {
@@ -156,9 +162,23 @@ struct Section {
   std::vector<Value> values;
 };
 
-struct Parsed {
+// The file as read, its lines and what they mean. Lines this code adds or changes keep their
+// texts in `made`. The lines point into the object, so it is never copied or moved.
+struct Document {
+  Document() = default;
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  std::string bytes;
+  std::deque<std::string> made;
+  std::vector<Line> lines;
   std::vector<Section> sections;
-  std::string eol = "\n";  // line end used for lines this code adds
+  std::string_view eol = kLf;  // line end used for lines this code adds
+
+  std::string_view Keep(std::string text) {
+    made.push_back(std::move(text));
+    return made.back();
+  }
 };
 
 struct ParseFailure {
@@ -166,8 +186,11 @@ struct ParseFailure {
   std::string reason;
 };
 
-std::optional<ParseFailure> Parse(const std::vector<Line>& lines, Parsed& out) {
-  out = Parsed{};
+// Finds the sections and values in the document's lines.
+std::optional<ParseFailure> Parse(Document& d) {
+  const std::vector<Line>& lines = d.lines;
+  d.sections.clear();
+  d.eol = kLf;
   if (lines.empty()) return std::nullopt;  // an empty file holds no keys yet
   std::string_view header = lines[0].text;
   if (header.substr(0, kUtf8Bom.size()) == kUtf8Bom) header.remove_prefix(kUtf8Bom.size());
@@ -175,8 +198,9 @@ std::optional<ParseFailure> Parse(const std::vector<Line>& lines, Parsed& out) {
   if (header != kHeader && header != kOldHeader) {
     return ParseFailure{1, "it does not begin with \"" + std::string(kHeader) + "\""};
   }
-  if (!lines[0].eol.empty()) out.eol = lines[0].eol;
+  if (!lines[0].eol.empty()) d.eol = lines[0].eol;
 
+  const std::string hive = ToLowerAscii(kHive);
   Section* section = nullptr;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::string_view t = TrimBlanksLeft(lines[i].text);
@@ -188,17 +212,14 @@ std::optional<ParseFailure> Parse(const std::vector<Line>& lines, Parsed& out) {
       inner = inner.substr(1, inner.size() - 2);
       Section s;
       s.line = s.last = i;
-      std::string folded = ToLowerAscii(inner);
-      std::string hive = ToLowerAscii(kHive);
-      if (folded == hive ||
-          (folded.size() > hive.size() && folded.compare(0, hive.size(), hive) == 0 &&
-           folded[hive.size()] == '\\')) {
+      if (inner.size() >= hive.size() && EqualsIgnoreCase(inner.substr(0, hive.size()), hive) &&
+          (inner.size() == hive.size() || inner[hive.size()] == '\\')) {
         std::optional<std::string> key = NormalizeKeyPath(inner.substr(hive.size()));
         s.ours = key.has_value();
         if (key) s.folded_key = ToLowerAscii(*key);
       }
-      out.sections.push_back(std::move(s));
-      section = &out.sections.back();
+      d.sections.push_back(std::move(s));
+      section = &d.sections.back();
       continue;
     }
     if (t.front() != '"' && t.front() != '@') continue;  // a line we do not understand: kept
@@ -207,45 +228,44 @@ std::optional<ParseFailure> Parse(const std::vector<Line>& lines, Parsed& out) {
     v.first = v.last = i;
     std::size_t pos = 1;
     if (t.front() == '"') {
-      auto name = Unquote(t, 0);
-      if (!name) return ParseFailure{i + 1, "unterminated value name"};
-      v.folded_name = ToLowerAscii(name->first);
-      pos = name->second;
+      std::size_t close = ClosingQuote(t, 0);
+      if (close == std::string_view::npos) return ParseFailure{i + 1, "unterminated value name"};
+      v.name = t.substr(1, close - 1);
+      pos = close + 1;
     }
     std::string_view rest = TrimBlanksLeft(t.substr(pos));
     if (rest.empty() || rest.front() != '=') return ParseFailure{i + 1, "a value name without '='"};
     std::string_view data = TrimBlanksRight(TrimBlanksLeft(rest.substr(1)));
     if (!data.empty() && data.front() == '"') {
-      auto text = Unquote(data, 0);
-      if (!text) return ParseFailure{i + 1, "unterminated string"};
-      if (text->second != data.size())
+      std::size_t close = ClosingQuote(data, 0);
+      if (close == std::string_view::npos) return ParseFailure{i + 1, "unterminated string"};
+      if (close + 1 != data.size())
         return ParseFailure{i + 1, "text after a string's closing quote"};
       v.type = RegistryValueType::kString;
-      v.text = std::move(text->first);
-    } else if (ToLowerAscii(data.substr(0, 6)) == "dword:" && ParseDword(data.substr(6))) {
+      v.text = data.substr(1, close - 1);
+    } else if (std::optional<std::uint32_t> dword; data.size() > 6 &&
+                                                   EqualsIgnoreCase(data.substr(0, 6), "dword:") &&
+                                                   (dword = ParseDword(data.substr(6)))) {
       v.type = RegistryValueType::kDword;
-      v.dword = *ParseDword(data.substr(6));
+      v.dword = *dword;
     } else {
       // hex:, hex(n):, a deletion mark and whatever else: kept as it is, with the continuation
       // lines of a long hex list.
       v.type = RegistryValueType::kOther;
-      while (v.last + 1 < lines.size() && !TrimBlanksRight(lines[v.last].text).empty() &&
-             TrimBlanksRight(lines[v.last].text).back() == '\\') {
-        ++v.last;
-      }
+      while (v.last + 1 < lines.size() && ContinuesOnNextLine(lines[v.last])) ++v.last;
       i = v.last;
     }
     if (section != nullptr) {
       section->last = v.last;
-      section->values.push_back(std::move(v));
+      section->values.push_back(v);
     }
   }
   return std::nullopt;
 }
 
-bool KeyExists(const Parsed& doc, const std::string& folded_key) {
+bool KeyExists(const Document& d, const std::string& folded_key) {
   if (folded_key.empty()) return true;  // the root of the hive always exists
-  for (const Section& s : doc.sections) {
+  for (const Section& s : d.sections) {
     if (!s.ours) continue;
     if (s.folded_key == folded_key) return true;
     // A key also exists when only one of its subkeys is written out.
@@ -259,21 +279,20 @@ bool KeyExists(const Parsed& doc, const std::string& folded_key) {
 }
 
 // The value as an import would leave it: the last line that sets it wins.
-const Value* FindValue(const Parsed& doc, const std::string& folded_key,
-                       const std::string& folded_name) {
+const Value* FindValue(const Document& d, const std::string& folded_key, std::string_view name) {
   const Value* found = nullptr;
-  for (const Section& s : doc.sections) {
+  for (const Section& s : d.sections) {
     if (!s.ours || s.folded_key != folded_key) continue;
     for (const Value& v : s.values) {
-      if (v.folded_name == folded_name) found = &v;
+      if (SameName(v.name, name)) found = &v;
     }
   }
   return found;
 }
 
-const Section* LastSection(const Parsed& doc, const std::string& folded_key) {
+const Section* LastSection(const Document& d, const std::string& folded_key) {
   const Section* found = nullptr;
-  for (const Section& s : doc.sections) {
+  for (const Section& s : d.sections) {
     if (s.ours && s.folded_key == folded_key) found = &s;
   }
   return found;
@@ -283,55 +302,116 @@ std::string SectionLine(const std::string& key) {
   return "[" + std::string(kHive) + (key.empty() ? "" : "\\" + key) + "]";
 }
 
-void AppendLine(std::vector<Line>& lines, const Parsed& doc, std::string text) {
-  if (!lines.empty() && lines.back().eol.empty()) lines.back().eol = doc.eol;
-  lines.push_back(Line{std::move(text), doc.eol});
+// Gives a line without a line end the file's own. A text that ends in a CR takes CRLF instead:
+// a plain LF after it would read back as one CRLF line end, and the line's text would change.
+void EndLine(Line& line, const Document& d) {
+  if (!line.eol.empty()) return;
+  line.eol = (!line.text.empty() && line.text.back() == '\r') ? kCrLf : d.eol;
 }
 
-void StartDocument(std::vector<Line>& lines, const Parsed& doc) {
-  if (!lines.empty()) return;
-  lines.push_back(Line{std::string(kHeader), doc.eol});
-  lines.push_back(Line{"", doc.eol});
+void AppendLine(Document& d, std::string text) {
+  if (!d.lines.empty()) EndLine(d.lines.back(), d);
+  d.lines.push_back(Line{d.Keep(std::move(text)), d.eol});
 }
 
-void AppendSection(std::vector<Line>& lines, const Parsed& doc, const std::string& key) {
-  StartDocument(lines, doc);
-  if (!TrimBlanksLeft(lines.back().text).empty()) AppendLine(lines, doc, "");
-  AppendLine(lines, doc, SectionLine(key));
+void AppendSection(Document& d, const std::string& key) {
+  if (d.lines.empty()) {
+    d.lines.push_back(Line{kHeader, d.eol});
+    d.lines.push_back(Line{"", d.eol});
+  }
+  // A blank line between sections; after a value cut off in a continuation it also ends that
+  // value, which would otherwise take the section line in.
+  if (!TrimBlanksLeft(d.lines.back().text).empty()) AppendLine(d, "");
+  AppendLine(d, SectionLine(key));
 }
 
 // Makes sure the key exists; true when the lines changed.
-bool EnsureKey(std::vector<Line>& lines, const Parsed& doc, const std::string& key) {
-  if (KeyExists(doc, ToLowerAscii(key))) return false;
-  AppendSection(lines, doc, key);
+bool EnsureKey(Document& d, const std::string& key) {
+  if (KeyExists(d, ToLowerAscii(key))) return false;
+  AppendSection(d, key);
   return true;
 }
 
-// Sets one value, replacing the line that holds it or adding one; true when the lines changed.
-bool SetValue(std::vector<Line>& lines, const Parsed& doc, const std::string& key,
-              const std::string& value_line) {
-  std::string folded_key = ToLowerAscii(key);
-  // The line knows its own name; parse it back rather than pass the name twice.
-  std::string folded_name;
-  if (value_line.front() == '"') folded_name = ToLowerAscii(Unquote(value_line, 0)->first);
+// The escaped name of a value line that this code made: between its first quotes, or empty for
+// "@=...".
+std::string_view NameOfLine(std::string_view line) {
+  if (line.front() != '"') return {};
+  return line.substr(1, ClosingQuote(line, 0) - 1);
+}
 
-  if (const Value* v = FindValue(doc, folded_key, folded_name)) {
-    if (v->first == v->last && lines[v->first].text == value_line) return false;
-    std::string eol = lines[v->last].eol;
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(v->first + 1),
-                lines.begin() + static_cast<std::ptrdiff_t>(v->last + 1));
-    lines[v->first] = Line{value_line, eol};
-    return true;
+// Sets values of one key in one pass over the lines: each replaces the line (or lines) of its
+// value, or is added after the key's last line, or in a new section at the end when the key has
+// none. A later line of the same name wins. True when the lines changed.
+bool SetValues(Document& d, const std::string& key, const std::vector<std::string>& value_lines) {
+  const std::string folded_key = ToLowerAscii(key);
+  struct Replacement {
+    std::size_t last;
+    std::string_view line;
+  };
+  std::map<std::size_t, Replacement> replaced;  // by first line
+  std::deque<std::string_view> added;
+  std::vector<std::pair<std::string, std::string_view*>> done;  // each name and where its line is
+  bool changed = false;
+  for (const std::string& text : value_lines) {
+    const std::string_view line = d.Keep(text);
+    const std::string name = Unescape(NameOfLine(line));
+    auto earlier = std::find_if(done.begin(), done.end(),
+                                [&](const auto& n) { return EqualsIgnoreCase(n.first, name); });
+    if (earlier != done.end()) {
+      *earlier->second = line;
+      changed = true;
+      continue;
+    }
+    if (const Value* v = FindValue(d, folded_key, name)) {
+      const bool same = v->first == v->last && d.lines[v->first].text == line;
+      Replacement& r = replaced[v->first] = Replacement{v->last, line};
+      changed = changed || !same;
+      done.emplace_back(name, &r.line);
+    } else {
+      added.push_back(line);
+      changed = true;
+      done.emplace_back(name, &added.back());
+    }
   }
-  if (const Section* s = LastSection(doc, folded_key)) {
-    if (lines[s->last].eol.empty()) lines[s->last].eol = doc.eol;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(s->last + 1),
-                 Line{value_line, doc.eol});
-    return true;
+  if (!changed) return false;
+
+  const Section* section = LastSection(d, folded_key);
+  std::vector<Line> out;
+  out.reserve(d.lines.size() + added.size() + 1);
+  for (std::size_t i = 0; i < d.lines.size(); ++i) {
+    std::size_t end = i;  // the last line of the file that the line put out now stands for
+    if (auto r = replaced.find(i); r != replaced.end()) {
+      out.push_back(Line{r->second.line, d.lines[r->second.last].eol});
+      end = r->second.last;
+    } else {
+      out.push_back(d.lines[i]);
+    }
+    if (section != nullptr && !added.empty() && section->last >= i && section->last <= end) {
+      // After a proper line end; a value cut off in a continuation is ended by a blank line.
+      EndLine(out.back(), d);
+      if (ContinuesOnNextLine(out.back())) out.push_back(Line{"", d.eol});
+      for (std::string_view a : added) out.push_back(Line{a, d.eol});
+    }
+    i = end;
   }
-  AppendSection(lines, doc, key);
-  AppendLine(lines, doc, value_line);
+  d.lines = std::move(out);
+  if (section == nullptr && !added.empty()) {
+    AppendSection(d, key);
+    for (std::string_view a : added) AppendLine(d, std::string(a));
+  }
   return true;
+}
+
+std::string Join(const std::vector<Line>& lines) {
+  std::size_t size = 0;
+  for (const Line& l : lines) size += l.text.size() + l.eol.size();
+  std::string out;
+  out.reserve(size);
+  for (const Line& l : lines) {
+    out += l.text;
+    out += l.eol;
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -361,25 +441,32 @@ class Fd {
   int fd_;
 };
 
-// The whole file; nullopt when it does not exist. Throws IoFailure on other errors.
+// What a path that is not a regular file is, for the reason a read of it fails.
+std::string Kind(const std::filesystem::path& file) {
+  struct stat st {};
+  if (stat(file.c_str(), &st) != 0) return "it is not a regular file";
+  if (S_ISDIR(st.st_mode)) return "it is a folder, not a regular file";
+  if (S_ISFIFO(st.st_mode)) return "it is a FIFO, not a regular file";
+  if (S_ISSOCK(st.st_mode)) return "it is a socket, not a regular file";
+  return "it is a device, not a regular file";
+}
+
+// The whole file; nullopt when it does not exist. Throws IoFailure on other errors, also when
+// the path is no regular file (which is never waited on).
 std::optional<std::string> ReadBytes(const std::filesystem::path& file) {
   int error = 0;
   std::optional<std::string> bytes = ReadWholeFile(file, &error);
-  if (!bytes && error != ENOENT) Fail("cannot read " + file.string(), error);
-  return bytes;
+  if (bytes || error == ENOENT) return bytes;
+  if (error == EISDIR || error == EINVAL)
+    throw IoFailure{"cannot read " + file.string() + ": " + Kind(file)};
+  Fail("cannot read " + file.string(), error);
 }
 
 // Creates the folder and its missing parents, private to the user (config folders hold no one
 // else's business).
 void MakeFolders(const std::filesystem::path& dir) {
-  struct stat st {};
-  if (stat(dir.c_str(), &st) == 0) {
-    if (!S_ISDIR(st.st_mode)) Fail("cannot use " + dir.string(), ENOTDIR);
-    return;
-  }
-  if (dir.has_parent_path() && dir.parent_path() != dir) MakeFolders(dir.parent_path());
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-    Fail("cannot create " + dir.string(), errno);
+  std::string why;
+  if (!MakePrivateFolders(dir, &why)) throw IoFailure{why};
 }
 
 void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& file) {
@@ -415,32 +502,23 @@ void ReplaceFile(const std::filesystem::path& file, std::string_view bytes) {
   if (dir.get() >= 0) fsync(dir.get());  // best effort: the data itself is already safe
 }
 
-// The exclusive write lock of the file, held while the object lives.
+// The write lock of the file, held while the object lives.
 class WriteLock {
  public:
-  explicit WriteLock(const std::filesystem::path& file) : fd_(-1) {
-    std::filesystem::path lock_file = file;
-    lock_file += ".lock";
-    fd_ = open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ < 0) Fail("cannot open " + lock_file.string(), errno);
-    auto deadline = std::chrono::steady_clock::now() + kLockTimeout;
-    auto pause = std::chrono::microseconds(200);
-    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      int err = errno;
-      if ((err != EWOULDBLOCK && err != EINTR) || std::chrono::steady_clock::now() > deadline) {
-        close(fd_);
-        Fail("cannot lock " + lock_file.string(), err == EWOULDBLOCK ? ETIMEDOUT : err);
-      }
-      std::this_thread::sleep_for(pause);
-      pause = std::min(pause * 2, std::chrono::microseconds(20000));
-    }
-  }
-  ~WriteLock() { close(fd_); }
-  WriteLock(const WriteLock&) = delete;
-  WriteLock& operator=(const WriteLock&) = delete;
+  explicit WriteLock(const std::filesystem::path& file) : lock_(Take(file)) {}
 
  private:
-  int fd_;
+  static std::unique_ptr<ExclusiveFileLock> Take(const std::filesystem::path& file) {
+    std::filesystem::path lock_file = file;
+    lock_file += ".lock";
+    try {
+      return std::make_unique<ExclusiveFileLock>(lock_file);
+    } catch (const FileLockError& e) {
+      throw IoFailure{e.what()};
+    }
+  }
+
+  std::unique_ptr<ExclusiveFileLock> lock_;
 };
 
 std::string Timestamp() {
@@ -486,15 +564,25 @@ std::string WrongType(std::string_view name) {
 
 struct Registry::Impl {
   std::filesystem::path file;
-  std::vector<Line> lines;  // the file as last read or written
-  Parsed doc;
+  std::unique_ptr<Document> doc = std::make_unique<Document>();  // the file as last read or written
+  bool parsed = true;              // false after a write until a read needs the values again
   std::optional<std::string> key;  // the open key, normalised, in the case it was asked for
+
+  // The document with its values found.
+  const Document& Doc() {
+    if (!parsed) {
+      // Lines this code wrote always parse; were it otherwise, nothing would read as present.
+      if (Parse(*doc)) doc = std::make_unique<Document>();
+      parsed = true;
+    }
+    return *doc;
+  }
 
   // Reads the file for reading. A file that cannot be parsed is moved aside (under the lock, and
   // only if it is still the same file) and the store reads as empty.
   void Load() {
-    lines.clear();
-    doc = Parsed{};
+    doc = std::make_unique<Document>();
+    parsed = true;
     std::optional<std::string> bytes;
     try {
       bytes = ReadBytes(file);
@@ -503,60 +591,63 @@ struct Registry::Impl {
       return;
     }
     if (!bytes) return;
-    std::vector<Line> read = ReadLines(*bytes);
-    Parsed parsed;
-    if (!Parse(read, parsed)) {
-      lines = std::move(read);
-      doc = std::move(parsed);
+    auto read = std::make_unique<Document>();
+    read->bytes = std::move(*bytes);
+    read->lines = SplitLines(read->bytes);
+    if (!Parse(*read)) {
+      doc = std::move(read);
       return;
     }
     try {
-      Update([](std::vector<Line>&, const Parsed&) { return false; });
+      Update([](Document&) { return false; });
     } catch (const IoFailure& e) {
       std::fprintf(stderr, "quillmoor: %s; the settings file is ignored\n", e.what.c_str());
-      lines.clear();
-      doc = Parsed{};
+      doc = std::make_unique<Document>();
     }
   }
 
-  // One change of the file under the write lock: re-read, let `change` edit the lines, write the
-  // result if it changed. The object then holds the new content. Throws IoFailure.
+  // One change of the file under the write lock: re-read, let `change` edit the document, write
+  // the result if it changed. The object then holds the new content. Throws IoFailure.
   template <typename Change>
   void Update(Change change) {
     MakeFolders(file.parent_path());
     WriteLock lock(file);
-    std::vector<Line> current;
-    Parsed parsed;
+    auto current = std::make_unique<Document>();
     if (std::optional<std::string> bytes = ReadBytes(file)) {
-      current = ReadLines(*bytes);
-      if (std::optional<ParseFailure> failure = Parse(current, parsed)) {
+      current->bytes = std::move(*bytes);
+      current->lines = SplitLines(current->bytes);
+      if (std::optional<ParseFailure> failure = Parse(*current)) {
         MoveAside(file, *failure);
-        current.clear();
-        parsed = Parsed{};
+        current = std::make_unique<Document>();
       }
     }
-    if (change(current, parsed)) {
-      ReplaceFile(file, JoinLines(current));
-      Parse(current, parsed);
-    }
-    lines = std::move(current);
-    doc = std::move(parsed);
+    const bool changed = change(*current);
+    if (changed) ReplaceFile(file, Join(current->lines));
+    doc = std::move(current);
+    parsed = !changed;
   }
 
-  const Value* Find(std::string_view name) const {
-    if (!key) return nullptr;
-    return FindValue(doc, ToLowerAscii(*key), ToLowerAscii(name));
-  }
-
-  void Write(std::string_view name, const std::string& data) {
-    if (!key || HasLineBreakOrNul(name)) throw RegistryError(SetFailed(name));
-    std::string line = (name.empty() ? std::string("@") : Quote(name)) + "=" + data;
+  // Update for a write: a failure is told on stderr and raised as the failure of value `name`.
+  template <typename Change>
+  void Update(Change change, std::string_view name) {
     try {
-      Update([&](std::vector<Line>& l, const Parsed& d) { return SetValue(l, d, *key, line); });
+      Update(change);
     } catch (const IoFailure& e) {
       std::fprintf(stderr, "quillmoor: %s\n", e.what.c_str());
       throw RegistryError(SetFailed(name));
     }
+  }
+
+  const Value* Find(std::string_view name) {
+    if (!key) return nullptr;
+    return FindValue(Doc(), ToLowerAscii(*key), name);
+  }
+
+  // Writes value lines of the open key in one replacement of the file; `name` names the value
+  // in the error.
+  void Write(std::string_view name, const std::string& line) {
+    if (!key) throw RegistryError(SetFailed(name));
+    Update([&](Document& d) { return SetValues(d, *key, {line}); }, name);
   }
 };
 
@@ -578,14 +669,14 @@ bool Registry::OpenKey(std::string_view keyPath, bool canCreate) {
   if (!key) return false;
   if (canCreate) {
     try {
-      impl_->Update([&](std::vector<Line>& l, const Parsed& d) { return EnsureKey(l, d, *key); });
+      impl_->Update([&](Document& d) { return EnsureKey(d, *key); });
     } catch (const IoFailure& e) {
       std::fprintf(stderr, "quillmoor: %s\n", e.what.c_str());
       return false;
     }
   } else {
     impl_->Load();
-    if (!KeyExists(impl_->doc, ToLowerAscii(*key))) return false;
+    if (!KeyExists(impl_->Doc(), ToLowerAscii(*key))) return false;
   }
   impl_->key = std::move(key);
   return true;
@@ -623,11 +714,30 @@ std::string Registry::ReadString(std::string_view name) const {
   const Value* v = impl_->Find(name);
   if (v == nullptr) return {};
   if (v->type != RegistryValueType::kString) throw RegistryError(WrongType(name));
-  return v->text;
+  return Unescape(v->text);
 }
 
+namespace {
+
+// The line that stores a value, or a RegistryError for what the format cannot hold: a name or a
+// text with a line break or NUL (the export format has no escape for them).
+std::string ValueLine(std::string_view name, const std::variant<std::int32_t, std::string>& data) {
+  if (HasLineBreakOrNul(name)) throw RegistryError(SetFailed(name));
+  std::string line = (name.empty() ? std::string("@") : Quote(name)) + "=";
+  if (const std::int32_t* n = std::get_if<std::int32_t>(&data)) {
+    line += DwordData(static_cast<std::uint32_t>(*n));
+  } else {
+    const std::string& text = std::get<std::string>(data);
+    if (HasLineBreakOrNul(text)) throw RegistryError(SetFailed(name));
+    line += Quote(text);
+  }
+  return line;
+}
+
+}  // namespace
+
 void Registry::WriteInteger(std::string_view name, std::int32_t value) {
-  impl_->Write(name, DwordData(static_cast<std::uint32_t>(value)));
+  impl_->Write(name, ValueLine(name, value));
 }
 
 void Registry::WriteBool(std::string_view name, bool value) {
@@ -635,9 +745,20 @@ void Registry::WriteBool(std::string_view name, bool value) {
 }
 
 void Registry::WriteString(std::string_view name, std::string_view value) {
-  // The export format has no escape for line breaks; such a text cannot be stored faithfully.
-  if (HasLineBreakOrNul(value)) throw RegistryError(SetFailed(name));
-  impl_->Write(name, Quote(value));
+  impl_->Write(name, ValueLine(name, std::string(value)));
+}
+
+void Registry::WriteValues(std::string_view keyPath, const std::vector<RegistryValue>& values) {
+  if (values.empty()) return;
+  std::vector<std::string> lines;
+  for (const RegistryValue& v : values) lines.push_back(ValueLine(v.name, v.data));
+  const std::string& first = values.front().name;
+  impl_->key.reset();
+  std::optional<std::string> key = NormalizeKeyPath(keyPath);
+  if (!key) throw RegistryError(SetFailed(first));
+  // Adding the values adds the key's section too when it is missing.
+  impl_->Update([&](Document& d) { return SetValues(d, *key, lines); }, first);
+  impl_->key = std::move(key);
 }
 
 const std::filesystem::path& Registry::File() const {

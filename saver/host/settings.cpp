@@ -1,6 +1,13 @@
 // LoadSettings: every value is read in a fixed order; a value that is missing or unreadable is
 // replaced by its default and the default is written back, so that the next start reads it.
+//
+// The store is read once and the defaults it lacks are written back together at the end, in one
+// write: a store of many other programs' keys can be tens of megabytes, and each read or write of
+// it costs a pass over all of them.
 #include "saver/host/settings.h"
+
+#include <optional>
+#include <vector>
 
 #include "platform/registry.h"
 #include "platform/user_dirs.h"
@@ -13,6 +20,7 @@ namespace {
 
 using platform::Registry;
 using platform::RegistryError;
+using platform::RegistryValue;
 
 constexpr std::int32_t kMinWait = 0;
 constexpr std::int32_t kMaxWait = 60;
@@ -32,72 +40,84 @@ const std::string& DefaultShowPictures() {
   return value;
 }
 
-// Opens the key to write a default. When the key cannot be created no key is open, and the write
-// that follows raises "Failed to set data for '<name>'".
-void OpenForWrite(Registry& registry) {
-  registry.OpenKey(kSettingsKey, true);
-}
+// The settings key as read once, and the defaults to write back into it.
+class SettingsReader {
+ public:
+  explicit SettingsReader(Registry& registry)
+      : registry_(registry), opened_(registry.OpenKey(kSettingsKey, false)) {}
 
-bool LoadBool(Registry& registry, const char* name, bool fallback) {
-  try {
-    if (registry.OpenKey(kSettingsKey, false)) return registry.ReadBool(name);
-  } catch (const RegistryError&) {
+  bool Bool(const char* name, bool fallback) {
+    try {
+      if (opened_) return registry_.ReadBool(name);
+    } catch (const RegistryError&) {
+    }
+    defaults_.push_back(RegistryValue{name, fallback ? 1 : 0});
+    return fallback;
   }
-  OpenForWrite(registry);
-  registry.WriteBool(name, fallback);
-  return fallback;
-}
 
-std::int32_t LoadInteger(Registry& registry, const char* name, std::int32_t fallback) {
-  try {
-    if (registry.OpenKey(kSettingsKey, false)) return registry.ReadInteger(name);
-  } catch (const RegistryError&) {
+  std::int32_t Integer(const char* name, std::int32_t fallback) {
+    try {
+      if (opened_) return registry_.ReadInteger(name);
+    } catch (const RegistryError&) {
+    }
+    defaults_.push_back(RegistryValue{name, fallback});
+    return fallback;
   }
-  OpenForWrite(registry);
-  registry.WriteInteger(name, fallback);
-  return fallback;
-}
 
-// A string that falls back to `fallback` when it cannot be read and when it is empty.
-std::string LoadString(Registry& registry, const char* name, const std::string& fallback) {
-  std::string value;
-  try {
-    registry.OpenKey(kSettingsKey, false);
-    value = registry.ReadString(name);
-  } catch (const RegistryError&) {
-    value.clear();
+  // A string; nullopt when it cannot be read. A missing value (or key) reads as "".
+  std::optional<std::string> String(const char* name) {
+    try {
+      return opened_ ? registry_.ReadString(name) : std::string();
+    } catch (const RegistryError&) {
+      return std::nullopt;
+    }
   }
-  if (value.empty()) {
-    OpenForWrite(registry);
-    registry.WriteString(name, fallback);
-    value = fallback;
-  }
-  return value;
-}
 
-std::string LoadMusicDir(Registry& registry) {
-  std::string value;
-  bool readable = true;
-  try {
-    registry.OpenKey(kSettingsKey, false);
-    value = registry.ReadString("MusicDir");
-  } catch (const RegistryError&) {
-    readable = false;
+  // A string that falls back to `fallback` when it cannot be read and when it is empty.
+  std::string NonEmptyString(const char* name, const std::string& fallback) {
+    std::string value = String(name).value_or(std::string());
+    if (value.empty()) {
+      defaults_.push_back(RegistryValue{name, fallback});
+      value = fallback;
+    }
+    return value;
   }
+
+  void WriteBack(const char* name, const std::string& value) {
+    defaults_.push_back(RegistryValue{name, value});
+  }
+
+  // Writes the defaults, creating the key if needed; when that fails, the error names the
+  // first of them.
+  void WriteDefaults() { registry_.WriteValues(kSettingsKey, defaults_); }
+
+ private:
+  Registry& registry_;
+  bool opened_;
+  std::vector<RegistryValue> defaults_;
+};
+
+std::string LoadMusicDir(SettingsReader& reader) {
+  std::optional<std::string> read = reader.String("MusicDir");
+  std::string value = read.value_or(std::string());
   DebugTrace(value);
-  if (!readable) {
+  if (!read) {
     value = UnreadableMusicDir();
-    OpenForWrite(registry);
-    registry.WriteString("MusicDir", value);
+    reader.WriteBack("MusicDir", value);
   }
   if (value.empty()) {
     DebugTrace("MusicDir = blank??");
     value = DefaultMusicDir();
-    OpenForWrite(registry);
-    registry.WriteString("MusicDir", value);
+    reader.WriteBack("MusicDir", value);
   }
   return AddTrailingBackslash(value);
 }
+
+// The key is closed however LoadSettings ends.
+struct KeyCloser {
+  Registry& registry;
+  ~KeyCloser() { registry.CloseKey(); }
+};
 
 }  // namespace
 
@@ -111,23 +131,26 @@ SaverSettings& Settings() {
 }
 
 void LoadSettings(Registry& registry, SaverSettings& s) {
-  s.RandomImagePosition = LoadBool(registry, "RandomImagePosition", false);
-  s.StretchImagesToFit = LoadBool(registry, "StretchImagesToFit", true);
+  const KeyCloser closer{registry};
+  SettingsReader reader(registry);
+  s.RandomImagePosition = reader.Bool("RandomImagePosition", false);
+  s.StretchImagesToFit = reader.Bool("StretchImagesToFit", true);
   // Both cannot hold at once; the random position wins, in memory only.
   if (s.RandomImagePosition && s.StretchImagesToFit) s.StretchImagesToFit = false;
 
-  std::int32_t wait = LoadInteger(registry, "WaitBetweenFrames", kDefaultWait);
+  std::int32_t wait = reader.Integer("WaitBetweenFrames", kDefaultWait);
   if (wait < kMinWait) wait = kMinWait;
   if (wait > kMaxWait) wait = kMaxWait;
   s.WaitBetweenFrames = wait;
 
-  s.PlayMusic = LoadBool(registry, "PlayMusic", true);
-  s.MusicDir = LoadMusicDir(registry);
-  s.ShowFlag = LoadBool(registry, "ShowFlag", true);
-  s.TransEffects = LoadString(registry, "TransEffects", DefaultTransEffects());
-  s.ShowPictures = LoadString(registry, "ShowPictures", DefaultShowPictures());
-  s.PictureFolder = ReadPictureFolder(registry);
-  registry.CloseKey();
+  s.PlayMusic = reader.Bool("PlayMusic", true);
+  s.MusicDir = LoadMusicDir(reader);
+  s.ShowFlag = reader.Bool("ShowFlag", true);
+  s.TransEffects = reader.NonEmptyString("TransEffects", DefaultTransEffects());
+  s.ShowPictures = reader.NonEmptyString("ShowPictures", DefaultShowPictures());
+  // The ninth value is optional: read like the others, never written back.
+  s.PictureFolder = reader.String(kPictureFolderValue).value_or(std::string());
+  reader.WriteDefaults();
 }
 
 void LoadSettings() {

@@ -31,9 +31,10 @@ std::string DefaultMusicDir();
 // The process-wide record.
 SaverSettings& Settings();
 
-// Fills `s` from the store, writing back defaults for values that are missing or unreadable.
-// A default that cannot be written throws qm::platform::RegistryError
-// ("Failed to set data for '<name>'").
+// Fills `s` from the store, writing back defaults for values that are missing or unreadable. The
+// store is read once, and the defaults are written back together, after all eight are read. When
+// they cannot be written, qm::platform::RegistryError ("Failed to set data for '<name>'", the
+// first of them) is thrown; the key is closed either way.
 void LoadSettings(platform::Registry& registry, SaverSettings& s);
 void LoadSettings();  // the default store into Settings()
 

@@ -12,7 +12,7 @@
 #include "platform/surface.h"
 #include "saver/setup/setup_layout.h"
 #include "saver/setup/theme_colour.h"
-#include "saver/slideshow/show_frontend.h"  // ScreenSize: the screen in device pixels
+#include "saver/slideshow/screen_size.h"
 
 namespace qm::saver {
 

@@ -15,14 +15,9 @@
 #include "platform/password.h"
 #include "platform/surface.h"
 #include "platform/timer.h"
+#include "saver/slideshow/screen_size.h"
 
 namespace qm::saver {
-
-struct ScreenSize {
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
-};
 
 class ShowFrontend {
  public:

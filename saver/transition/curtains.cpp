@@ -4,6 +4,10 @@
 #include "saver/transition/curtains.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <span>
+#include <utility>
 
 namespace qm::transition {
 
@@ -13,20 +17,23 @@ bool Has(const CurtainKinds& kinds, int kind) {
   return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
-// The last band index to draw along an axis of `extent` pixels (the screen's width for the
-// vertical strips, its height for the horizontal ones). The bands 0 ... L count from the width
-// for both axes, and a strip that only grows toward lower coordinates (kind 2 or 4) covers no
-// further than the last band edge L * n; so where that leaves lines of the screen uncovered
-// (growing right or down only from the bands 0 ... L would reach further), further bands are
-// drawn, which reveal only those lines and change nothing where the bands 0 ... L suffice.
-int LastBand(int L, int n, int extent, bool growsForward, bool growsBack) {
+// Lines 0 ... (the result) of an axis that the strips of the bands 0 ... L cover, for the kinds
+// growing toward higher coordinates (`forward`, band i reaching (i + 1) * n - 2) and toward
+// lower ones (`back`, band i reaching i * n); -1 when neither is drawn.
+int CoveredUpTo(int L, int n, bool forward, bool back) {
+  int last = -1;
+  if (forward) last = (L + 1) * n - 2;
+  if (back) last = std::max(last, L * n);
+  return last;
+}
+
+// The last band index to draw along an axis of `extent` lines whose bands 0 ... L cover the
+// lines 0 ... covered: further bands, so that the strips reach the far edge.
+int LastBand(int L, int n, int extent, bool forward, int covered) {
   int last = L;
-  if (growsForward) {
-    // Band i forward covers up to (i + 1) * n - 2.
-    while ((last + 1) * n - 2 < extent - 1) ++last;
-  } else if (growsBack) {
-    // Band i backward covers up to i * n.
-    while (last * n < extent - 1) ++last;
+  while (covered < extent - 1) {
+    ++last;
+    covered = forward ? (last + 1) * n - 2 : last * n;
   }
   return last;
 }
@@ -43,6 +50,31 @@ bool GainedLine(int kind, int j, int& offset) {
     offset = forward ? j - 1 : -j;
   }
   return true;
+}
+
+// Queues the columns i * n + offset of the bands first ... last (rows top ... H - 1), in
+// ascending order: the columns of two kinds are merged, so the queue needs no sorting.
+void QueueColumns(Engine& e, int first, int last, int n, std::span<const int> offsets, int top,
+                  int W, int H) {
+  const auto queue = [&](int column) {
+    if (column >= 0 && column < W) QueueFrameRect(e, {column, top, column + 1, H});
+  };
+  if (offsets.size() == 1) {
+    for (int i = first; i <= last; ++i) queue(i * n + offsets[0]);
+  } else if (offsets.size() == 2) {
+    int a = first, b = first;
+    while (a <= last || b <= last) {
+      const int ca = a <= last ? a * n + offsets[0] : INT_MAX;
+      const int cb = b <= last ? b * n + offsets[1] : INT_MAX;
+      if (ca <= cb) {
+        queue(ca);
+        ++a;
+      } else {
+        queue(cb);
+        ++b;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -118,24 +150,51 @@ void StepCurtains(Engine& e) {
   }
 
   const CurtainKinds kinds{s.StripKinds[1], s.StripKinds[2], s.StripKinds[3], s.StripKinds[4]};
-  const int lastColumnBand = LastBand(L, n, e.W(), Has(kinds, 1), Has(kinds, 2));
-  const int lastRowBand = LastBand(L, n, e.H(), Has(kinds, 3), Has(kinds, 4));
+  const bool right = Has(kinds, 1), left = Has(kinds, 2), down = Has(kinds, 3), up = Has(kinds, 4);
+  // The bands count from the width on both axes, so the strips of the bands 0 ... L can stop
+  // short of the right edge (growing left only) or of the bottom (on a screen taller than wide).
+  // Lines that neither the columns nor the rows ever reach are covered by further bands, drawn
+  // only across those lines: every pixel that the bands 0 ... L reveal still arrives on its own
+  // tick, and only the pixels they never reveal come from the further bands.
+  const int coveredColumns = CoveredUpTo(L, n, right, left);
+  const int coveredRows = CoveredUpTo(L, n, down, up);
+  const int W = e.W(), H = e.H();
+  const bool gap = coveredColumns < W - 1 && coveredRows < H - 1;
+  const int lastColumnBand = gap && (right || left) ? LastBand(L, n, W, right, coveredColumns) : L;
+  const int lastRowBand = gap && (down || up) ? LastBand(L, n, H, down, coveredRows) : L;
+  const int gapTop = coveredRows + 1, gapLeft = coveredColumns + 1;
+  // A kind that an earlier entry already drew this tick would copy the same lines again.
+  std::array<bool, 5> drawn{};
+  std::array<int, 2> columnOffsets{};
+  int columnKinds = 0;
   for (int k = 1; k <= 4; ++k) {
     s.EffectCounter3 = k;
     const int kind = s.StripKinds[static_cast<std::size_t>(k)];
     int offset = 0;
-    if (kind < 1 || kind > 4 || !GainedLine(kind, j, offset)) continue;
+    if (kind < 1 || kind > 4 || drawn[static_cast<std::size_t>(kind)] ||
+        !GainedLine(kind, j, offset)) {
+      continue;
+    }
+    drawn[static_cast<std::size_t>(kind)] = true;
     if (kind <= 2) {
-      // One column in every band, copied in one pass over the rows.
-      CopyFrameColumns(e, offset, n, lastColumnBand + 1);
-    } else {
-      for (int i = 0; i <= lastRowBand; ++i) {
-        const int row = i * n + offset;
-        if (row >= e.H()) break;
-        CopyFrameRect(e, {0, row, s.FrameWidth, row + 1}, {0, row, s.FrameWidth, row + 1});
-      }
+      columnOffsets[static_cast<std::size_t>(columnKinds++)] = offset;
+      continue;
+    }
+    // Rows span the width: one copy each.
+    for (int i = 0; i <= lastRowBand; ++i) {
+      const int row = i * n + offset;
+      if (row >= H) break;
+      const int from = i <= L ? 0 : gapLeft;
+      CopyFrameRect(e, {from, row, W, row + 1}, {from, row, W, row + 1});
     }
   }
+  // The tick's columns in one pass over the rows.
+  if (columnKinds == 2 && columnOffsets[1] < columnOffsets[0])
+    std::swap(columnOffsets[0], columnOffsets[1]);
+  const std::span<const int> offsets(columnOffsets.data(), static_cast<std::size_t>(columnKinds));
+  QueueColumns(e, 0, L, n, offsets, 0, W, H);
+  QueueColumns(e, L + 1, lastColumnBand, n, offsets, gapTop, W, H);
+  FlushFrameCopies(e);
   s.EffectCounter = L + 1;
   s.EffectRunning = true;
 }

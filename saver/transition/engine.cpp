@@ -3,6 +3,8 @@
 #include "saver/transition/engine.h"
 
 #include <algorithm>
+#include <cstring>
+#include <span>
 #include <utility>
 
 #include "platform/jpeg.h"
@@ -44,9 +46,8 @@ void PlaceAtRandom(Engine& e, int W, int H) {
   const int x = e.R(W - pw);
   const int y = e.R(H - ph);
   if (s.copypic.Width() != W || s.copypic.Height() != H) s.copypic.Resize(W, H);
-  const Rect block =
-      platform::CopyRect(s.copypic, {x, y, x + pw - 1, y + ph - 1}, s.copiedPictureFromJPEG,
-                         {0, 0, pw - 1, ph - 1});
+  const Rect block = platform::CopyRect(s.copypic, {x, y, x + pw - 1, y + ph - 1},
+                                        s.copiedPictureFromJPEG, {0, 0, pw - 1, ph - 1});
   // Black around the block only: the frame is written once.
   if (block.Empty()) {
     s.copypic.Fill({0, 0, W, H}, kBlack);
@@ -83,14 +84,84 @@ void Stage(Engine& e, const std::string& FileName) {
                      {0, 0, kStagingWidth, kStagingHeight});
 }
 
+// Sixteen bytes, four pixels, held in one vector register.
+using Chunk = std::uint32_t __attribute__((vector_size(16)));
+
+template <typename T>
+inline T Load(const platform::Pixel* from) {
+  T v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+template <typename T>
+inline void Store(platform::Pixel* to, const T& v) {
+  std::memcpy(to, &v, sizeof v);
+}
+
+// Moves the first and the last `Half` pixels of a row piece of `count` pixels (Half <= count <=
+// 2 Half), every load before the first store. The frame and the screen lie at the same offset
+// within their memory pages, so a load after the first store would wait for it as if the two
+// overlapped.
+template <int Half>
+inline void CopyHeadAndTail(platform::Pixel* to, const platform::Pixel* from, int count) {
+  const auto last = static_cast<std::size_t>(count - Half);
+  if constexpr (Half == 2) {
+    const auto head = Load<std::uint64_t>(from), tail = Load<std::uint64_t>(from + last);
+    Store(to, head);
+    Store(to + last, tail);
+  } else if constexpr (Half == 4) {
+    const auto head = Load<Chunk>(from), tail = Load<Chunk>(from + last);
+    Store(to, head);
+    Store(to + last, tail);
+  } else {
+    static_assert(Half == 8);
+    const auto h0 = Load<Chunk>(from), h1 = Load<Chunk>(from + 4);
+    const auto t0 = Load<Chunk>(from + last), t1 = Load<Chunk>(from + last + 4);
+    Store(to, h0);
+    Store(to + 4, h1);
+    Store(to + last, t0);
+    Store(to + last + 4, t1);
+  }
+}
+
+// Copies `count` pixels of one row between the two surfaces. Queued pieces are mostly a few
+// pixels wide (grid cells, two-column bands), where a call into memcpy costs more than the copy.
+inline void CopyRowPiece(platform::Pixel* to, const platform::Pixel* from, int count) {
+  if (count == 1) {
+    *to = *from;
+  } else if (count <= 4) {
+    CopyHeadAndTail<2>(to, from, count);
+  } else if (count <= 8) {
+    CopyHeadAndTail<4>(to, from, count);
+  } else if (count <= 16) {
+    CopyHeadAndTail<8>(to, from, count);
+  } else {
+    std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(platform::Pixel));
+  }
+}
+
+// Copies rectangles that span the same rows, in one pass over those rows. Kept out of line: the
+// loop around a call into memcpy has few values to keep across it.
+[[gnu::noinline]] void CopyRun(Surface& screen, const Surface& frame, std::span<const Rect> run) {
+  const int top = run.front().Top, bottom = run.front().Bottom, width = run.front().Width();
+  bool sameWidth = true;
+  for (const Rect& r : run) sameWidth &= r.Width() == width;
+  for (int y = top; y < bottom; ++y) {
+    platform::Pixel* d = screen.Row(y);
+    const platform::Pixel* s = frame.Row(y);
+    if (sameWidth && width == 1) {
+      for (const Rect& r : run) d[r.Left] = s[r.Left];
+    } else if (sameWidth && width == 2) {
+      for (const Rect& r : run) std::memcpy(d + r.Left, s + r.Left, 2 * sizeof(platform::Pixel));
+    } else {
+      for (const Rect& r : run) CopyRowPiece(d + r.Left, s + r.Left, r.Width());
+    }
+  }
+}
+
 }  // namespace
 
-void DamageList::Add(const Rect& r) {
-  if (r.Empty()) return;
-  if (count_ < kCapacity) {
-    rects_[count_++] = r;
-    return;
-  }
+void DamageList::MergeInto(const Rect& r) {
   Rect box = r;
   for (const Rect& old : Rects()) box = Union(box, old);
   rects_[0] = box;
@@ -98,7 +169,13 @@ void DamageList::Add(const Rect& r) {
 }
 
 void CopyFrameRect(Engine& e, Rect Dest, Rect Source) {
-  e.damage.Add(platform::CopyRect(e.surfaces.Image1, Dest, e.surfaces.copypic, Source));
+  const Rect written = platform::CopyRect(e.surfaces.Image1, Dest, e.surfaces.copypic, Source);
+  e.damage.Add(written);
+  if (e.copyObserver && !written.Empty()) {
+    Dest = Normalised(Dest);
+    Source = Normalised(Source);
+    e.copyObserver->Copied(written, Source.Left - Dest.Left, Source.Top - Dest.Top);
+  }
 }
 
 void CopyFrameRectDelta(Engine& e, Rect current, Rect previous) {
@@ -122,36 +199,59 @@ void CopyFrameRectDelta(Engine& e, Rect current, Rect previous) {
   copy({right, top, current.Right, bottom});
 }
 
-void CopyFrameColumns(Engine& e, int first, int spacing, int count) {
+void QueueFrameRect(Engine& e, Rect r) {
+  if (e.queued.Room() == 0) FlushFrameCopies(e);
+  e.queued.Push(Normalised(r));
+}
+
+void QueueTile(Engine& e, int Col, int Row) {
+  QueueFrameRect(e, TileRect(e.state, Col, Row));
+}
+
+void FlushFrameCopies(Engine& e) {
   Surface& screen = e.surfaces.Image1;
   const Surface& frame = e.surfaces.copypic;
-  if (count <= 0 || spacing <= 0) return;
   const int width = std::min(screen.Width(), frame.Width());
   const int height = std::min(screen.Height(), frame.Height());
-  if (width <= 0 || height <= 0) return;
-  // First and last column of the set that lie on both surfaces.
-  int k0 = 0;
-  if (first < 0) k0 = (-first + spacing - 1) / spacing;
-  const long long lastWanted = static_cast<long long>(first) + static_cast<long long>(count - 1) * spacing;
-  const long long lastOnScreen = std::min<long long>(lastWanted, width - 1);
-  if (lastOnScreen < static_cast<long long>(first) + static_cast<long long>(k0) * spacing) return;
-  const int c0 = first + k0 * spacing;
-  const int c1 = static_cast<int>(lastOnScreen);  // inclusive, may be between two columns
-  for (int y = 0; y < height; ++y) {
-    platform::Pixel* d = screen.Row(y);
-    const platform::Pixel* s = frame.Row(y);
-    for (int c = c0; c <= c1; c += spacing) d[c] = s[c];
+  const std::span<Rect> all(e.queued.Data(), e.queued.Size());
+  std::size_t kept = 0;
+  for (Rect r : all) {
+    r = {std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, width),
+         std::min(r.Bottom, height)};
+    if (!r.Empty()) all[kept++] = r;
   }
-  for (int c = c0; c <= c1; c += spacing) e.damage.Add({c, 0, c + 1, height});
+  e.queued.Shrink(0);
+  const std::span<Rect> q = all.first(kept);
+  // Rectangles of one span of rows next to each other, in column order. Most effects queue them
+  // in that order already, or in the reverse one.
+  const auto before = [](const Rect& a, const Rect& b) {
+    if (a.Top != b.Top) return a.Top < b.Top;
+    if (a.Bottom != b.Bottom) return a.Bottom < b.Bottom;
+    return a.Left < b.Left;
+  };
+  if (!std::is_sorted(q.begin(), q.end(), before)) {
+    if (std::is_sorted(q.rbegin(), q.rend(), before)) {
+      std::reverse(q.begin(), q.end());
+    } else {
+      std::sort(q.begin(), q.end(), before);
+    }
+  }
+  for (std::size_t first = 0; first < q.size();) {
+    std::size_t end = first + 1;
+    while (end < q.size() && q[end].Top == q[first].Top && q[end].Bottom == q[first].Bottom) ++end;
+    CopyRun(screen, frame, q.subspan(first, end - first));
+    first = end;
+  }
+  for (const Rect& r : q) {
+    e.damage.Add(r);
+    if (e.copyObserver) e.copyObserver->Copied(r, 0, 0);
+  }
 }
 
 void CopyTile(Engine& e, int Col, int Row, int SrcCol, int SrcRow) {
   if (SrcCol == 0) SrcCol = Col;
   if (SrcRow == 0) SrcRow = Row;
-  const int cw = e.state.CellWidth, ch = e.state.CellHeight;
-  const Rect Source{(SrcCol - 1) * cw, (SrcRow - 1) * ch, SrcCol * cw, SrcRow * ch};
-  const Rect Dest{(Col - 1) * cw, (Row - 1) * ch, Col * cw, Row * ch};
-  CopyFrameRect(e, Dest, Source);
+  CopyFrameRect(e, TileRect(e.state, Col, Row), TileRect(e.state, SrcCol, SrcRow));
 }
 
 void ComposeNextFrame(Engine& e, const std::string& FileName) {

@@ -71,11 +71,11 @@ struct TransitionState {
   int TickInterval = 0;  // Timer1 interval in ms drawn by the start routine (all)
   int EffectMode = 0;    // variant: direction, shape, pass (outward wipes, move-in, wipes,
                          // random blocks, interlaces)
-  std::array<int, 5> StripKinds{};  // entries 1 ... 4 (curtains)
+  std::array<int, 5> StripKinds{};                      // entries 1 ... 4 (curtains)
   std::vector<int> LineOrder = std::vector<int>(4096);  // shuffled lines (line dissolves)
-  int CellWidth = 0;   // grid cell size of CopyTile (random blocks, block dissolves)
+  int CellWidth = 0;  // grid cell size of CopyTile (random blocks, block dissolves)
   int CellHeight = 0;
-  CellGrid CellDone;   // revealed cells (random blocks, block dissolves)
+  CellGrid CellDone;  // revealed cells (random blocks, block dissolves)
 };
 
 // Screen rectangles changed since the window last repainted. Fixed capacity, so a step never
@@ -83,23 +83,75 @@ struct TransitionState {
 class DamageList {
  public:
   static constexpr std::size_t kCapacity = 512;
-  void Add(const Rect& r);
+  void Add(const Rect& r) {
+    if (r.Empty()) return;
+    if (count_ < kCapacity) {
+      rects_[count_++] = r;
+    } else {
+      MergeInto(r);
+    }
+  }
   std::span<const Rect> Rects() const { return {rects_.data(), count_}; }
   bool Empty() const { return count_ == 0; }
   void Clear() { count_ = 0; }
 
  private:
+  void MergeInto(const Rect& r);  // full: everything becomes one bounding box
   std::array<Rect, kCapacity> rects_{};
   std::size_t count_ = 0;
+};
+
+// Rectangles queued within a tick for one batched copy (QueueFrameRect, FlushFrameCopies). The
+// capacity is fixed, so a step never allocates; it holds more than any effect queues in a tick
+// on a screen up to 3840 pixels wide (the curtains' columns of the narrowest bands), and a queue
+// that fills up on a wider one is simply copied and started again.
+class CopyQueue {
+ public:
+  static constexpr std::size_t kCapacity = 4096;
+  std::size_t Size() const { return size_; }
+  std::size_t Room() const { return kCapacity - size_; }
+  Rect* Data() { return rects_.data(); }
+  // Makes `count` more rectangles (at most Room()) part of the queue, written at Data() + Size().
+  void Grow(std::size_t count) { size_ += count; }
+  void Shrink(std::size_t size) { size_ = size; }
+  void Push(const Rect& r) { rects_[size_++] = r; }
+
+ private:
+  std::array<Rect, kCapacity> rects_{};
+  std::size_t size_ = 0;
+};
+
+// Sees every copy of the frame onto the screen, after clipping: the screen rectangle written and
+// the offset (dx, dy) of its source in the frame (the source is dest moved by dx, dy). The
+// benchmarks record the effects' copies through it; nothing else needs it.
+class CopyObserver {
+ public:
+  virtual ~CopyObserver() = default;
+  virtual void Copied(const Rect& dest, int dx, int dy) = 0;
 };
 
 class Engine {
  public:
   Engine(const saver::SaverSettings& showSettings, platform::Random& generator,
          platform::Timer& timer)
-      : settings(showSettings), random(generator), timer1(timer) {}
+      : settings(showSettings),
+        random(generator),
+        timer1(timer),
+        seeded_(dynamic_cast<platform::SeededRandom*>(&generator)) {}
 
-  int R(int n) { return random.R(n); }
+  // The program's generator is drawn from inline (the block dissolves draw hundreds of values a
+  // tick); any other generator, such as a test's script, through the interface.
+  int R(int n) { return seeded_ ? seeded_->R(n) : random.R(n); }
+  // Calls f with the generator as its most specific type, for loops of many draws: with the
+  // program's generator each R in f is inline and its state can stay in registers.
+  template <typename F>
+  void WithGenerator(F&& f) {
+    if (seeded_) {
+      f(*seeded_);
+    } else {
+      f(random);
+    }
+  }
   int W() const { return surfaces.Image1.Width(); }
   int H() const { return surfaces.Image1.Height(); }
 
@@ -109,6 +161,11 @@ class Engine {
   const saver::SaverSettings& settings;
   platform::Random& random;
   platform::Timer& timer1;
+  CopyObserver* copyObserver = nullptr;
+  CopyQueue queued;  // QueueFrameRect ... FlushFrameCopies
+
+ private:
+  platform::SeededRandom* seeded_;
 };
 
 // Copies Source of copypic onto Dest of Image1 by the rules of platform::CopyRect and records the
@@ -121,10 +178,25 @@ void CopyFrameRect(Engine& e, Rect Dest, Rect Source);
 // copied whole, at the cost of the new pixels only. An empty `previous` copies all of `current`.
 void CopyFrameRectDelta(Engine& e, Rect current, Rect previous);
 
-// Copies the full-height columns first, first + spacing, ... (count of them) from the frame onto
-// the same columns of the screen, row by row: the pixels of one CopyFrameRect per column, without
-// walking the screen once per column. Records one damage rectangle per column.
-void CopyFrameColumns(Engine& e, int first, int spacing, int count);
+// Queues a rectangle, the same one of frame and screen, for FlushFrameCopies. Effects that copy
+// many thin or small pieces in a tick (columns, cells) queue them, so that their random draws
+// come first and the pixels are then copied in one pass over each band of rows.
+void QueueFrameRect(Engine& e, Rect r);
+
+// Grid cell (Col, Row) of the screen (or the frame): cells count from 1 and are CellWidth x
+// CellHeight pixels.
+inline Rect TileRect(const TransitionState& s, int Col, int Row) {
+  return {(Col - 1) * s.CellWidth, (Row - 1) * s.CellHeight, Col * s.CellWidth, Row * s.CellHeight};
+}
+
+// Queues grid cell (Col, Row) as CopyTile would copy it onto itself.
+void QueueTile(Engine& e, int Col, int Row);
+
+// Copies the queued rectangles and empties the queue. Rectangles spanning the same rows are
+// copied together, row by row, so a thin column costs no walk of its own down both surfaces.
+// The pixels, the clipping and the damage are those of one CopyFrameRect per rectangle; their
+// order does not matter, since each copies the frame onto the same place.
+void FlushFrameCopies(Engine& e);
 
 // Copies grid cell (SrcCol, SrcRow) of the frame onto cell (Col, Row) of the screen; cells count
 // from 1, and a source index of 0 means "the same as the destination".

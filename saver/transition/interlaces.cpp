@@ -7,15 +7,21 @@ namespace qm::transition {
 
 namespace {
 
-bool IsColumnEntry(int entry) { return entry == 25 || entry == 26; }
-bool IsBackwardEntry(int entry) { return entry == 24 || entry == 26; }
+bool IsColumnEntry(int entry) {
+  return entry == 25 || entry == 26;
+}
+bool IsBackwardEntry(int entry) {
+  return entry == 24 || entry == 26;
+}
 
 struct Direction {
   bool columns;   // bands of two columns rather than two rows
   bool backward;  // passes run from the far edge toward 0
 };
 
-bool PassGoesOn(const Direction& d, int p, int D) { return d.backward ? p >= -1 : p < D; }
+bool PassGoesOn(const Direction& d, int p, int D) {
+  return d.backward ? p >= -1 : p < D;
+}
 
 int PassStart(const Direction& d, int pass, int D) {
   return d.backward ? D - 2 * pass : 2 * pass;
@@ -26,13 +32,10 @@ void CopyRowBand(Engine& e, int p) {
   CopyFrameRect(e, band, band);
 }
 
-// The column bands at lowest, lowest + 6, ... (count of them), each (p, 0, p + 2, FrameHeight).
-// Walking the screen row by row for all of them at once, instead of once down each band, keeps
-// a tick of the horizontal interlaces as cheap as one of the vertical ones; the pixels and the
-// clipping are those of one CopyFrameRect per band.
-void CopyColumnBands(Engine& e, int lowest, int count) {
-  CopyFrameColumns(e, lowest, 6, count);
-  CopyFrameColumns(e, lowest + 1, 6, count);
+// A column band, queued: the bands of a tick are copied together in one pass over the rows, so a
+// tick of the horizontal interlaces costs no more than one of the vertical ones.
+void QueueColumnBand(Engine& e, int p) {
+  QueueFrameRect(e, {p, 0, p + 2, e.state.FrameHeight});
 }
 
 void StepInterlace(Engine& e, Direction d) {
@@ -50,15 +53,16 @@ void StepInterlace(Engine& e, Direction d) {
     s.EffectCounter = PassStart(d, s.EffectMode, D);
   }
   const int advance = d.backward ? -6 : 6;
-  const int first = s.EffectCounter;
-  int bands = 0;
   for (int k = 0; k < s.EffectStep; ++k) {
     if (!PassGoesOn(d, s.EffectCounter, D)) break;  // the next pass waits for the next tick
-    if (!d.columns) CopyRowBand(e, s.EffectCounter);
-    ++bands;
+    if (d.columns) {
+      QueueColumnBand(e, s.EffectCounter);
+    } else {
+      CopyRowBand(e, s.EffectCounter);
+    }
     s.EffectCounter += advance;
   }
-  if (d.columns && bands > 0) CopyColumnBands(e, d.backward ? s.EffectCounter + 6 : first, bands);
+  FlushFrameCopies(e);
   s.EffectRunning = true;
 }
 
@@ -85,9 +89,17 @@ void SetUpInterlace(Engine& e, const std::string& FileName, int bands, int inter
   s.EffectMode = 0;
 }
 
-void StepInterlaceDown(Engine& e) { StepInterlace(e, {false, false}); }
-void StepInterlaceUp(Engine& e) { StepInterlace(e, {false, true}); }
-void StepInterlaceRight(Engine& e) { StepInterlace(e, {true, false}); }
-void StepInterlaceLeft(Engine& e) { StepInterlace(e, {true, true}); }
+void StepInterlaceDown(Engine& e) {
+  StepInterlace(e, {false, false});
+}
+void StepInterlaceUp(Engine& e) {
+  StepInterlace(e, {false, true});
+}
+void StepInterlaceRight(Engine& e) {
+  StepInterlace(e, {true, false});
+}
+void StepInterlaceLeft(Engine& e) {
+  StepInterlace(e, {true, true});
+}
 
 }  // namespace qm::transition

@@ -11,7 +11,9 @@ namespace {
 
 constexpr int kEmptySlot = -1;  // no line index is negative
 
-std::size_t Slot(int i) { return static_cast<std::size_t>(i); }
+std::size_t Slot(int i) {
+  return static_cast<std::size_t>(i);
+}
 
 int LineCount(const TransitionState& s, int entry) {
   switch (entry) {
@@ -37,6 +39,8 @@ void StepLines(Engine& e, CopyLine copyLine) {
     copyLine(s.LineOrder[Slot(s.EffectCounter)]);
     ++s.EffectCounter;
   }
+  // The tick's columns in one pass over the rows, not one walk down the screen each.
+  FlushFrameCopies(e);
   s.EffectRunning = true;
 }
 
@@ -46,8 +50,7 @@ void CopyRow(Engine& e, int i) {
 }
 
 void CopyColumn(Engine& e, int i) {
-  const Rect r{i, 0, i + 1, e.state.FrameHeight};
-  CopyFrameRect(e, r, r);
+  QueueFrameRect(e, {i, 0, i + 1, e.state.FrameHeight});
 }
 
 }  // namespace

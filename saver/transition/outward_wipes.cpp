@@ -5,20 +5,19 @@ namespace qm::transition {
 
 namespace {
 
-// The vertical band of half-extent e, widened on its last call to the right edge (on a screen of
-// odd width the band ends one column short of it).
+// The vertical band of half-extent e. On its last call the band reaches (or passes) both edges,
+// and is taken as the whole screen: on a screen of odd width the band would end one column short
+// of the right edge, and on a screen one column wide (half-width 0) it would copy nothing at all.
 Rect VerticalBand(const TransitionState& s, int e, bool last) {
+  if (last) return {0, 0, s.FrameWidth, s.FrameHeight};
   if (e <= 0) return {};
-  Rect r{s.HalfWidth - e, 0, s.HalfWidth + e, s.FrameHeight};
-  if (last && r.Right < s.FrameWidth) r.Right = s.FrameWidth;
-  return r;
+  return {s.HalfWidth - e, 0, s.HalfWidth + e, s.FrameHeight};
 }
 
 Rect HorizontalBand(const TransitionState& s, int e, bool last) {
+  if (last) return {0, 0, s.FrameWidth, s.FrameHeight};
   if (e <= 0) return {};
-  Rect r{0, s.HalfHeight - e, s.FrameWidth, s.HalfHeight + e};
-  if (last && r.Bottom < s.FrameHeight) r.Bottom = s.FrameHeight;
-  return r;
+  return {0, s.HalfHeight - e, s.FrameWidth, s.HalfHeight + e};
 }
 
 }  // namespace

@@ -33,7 +33,9 @@ const BlockRanges& RangesOf(int entry) {
   }
 }
 
-int DrawFrom(Engine& e, Draw d) { return d.base + e.R(d.spread); }
+int DrawFrom(Engine& e, Draw d) {
+  return d.base + e.R(d.spread);
+}
 
 }  // namespace
 
@@ -86,9 +88,11 @@ void StepRandomBlocks(Engine& e) {
       row = e.R(n) + 1;
     } while (s.CellDone.Get(col, row));
     s.CellDone.Set(col, row, true);
-    CopyTile(e, col, row);
+    QueueTile(e, col, row);
     ++s.EffectCounter;
   }
+  // The draws first, then the cells, those of a grid row together in one pass over its rows.
+  FlushFrameCopies(e);
   s.EffectRunning = true;
 }
 

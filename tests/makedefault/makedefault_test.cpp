@@ -61,7 +61,9 @@ class MakeDefaultTest : public ::testing::Test {
     return p;
   }
 
-  Outcome Run(const std::vector<std::string>& args) const {
+  // Runs makedefault with `args`, in this process's environment unless `env` is given.
+  Outcome Run(const std::vector<std::string>& args,
+              const std::optional<std::vector<std::string>>& env = std::nullopt) const {
     std::filesystem::path outFile = home_.Root() / "stdout", errFile = home_.Root() / "stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -75,8 +77,13 @@ class MakeDefaultTest : public ::testing::Test {
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> envCopy = env.value_or(std::vector<std::string>());
+    std::vector<char*> envp;
+    for (std::string& e : envCopy) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, QM_MAKEDEFAULT_BIN, &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&pid, QM_MAKEDEFAULT_BIN, &actions, nullptr, argv.data(),
+                         env ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     Outcome o;
     if (rc != 0) return o;
@@ -87,11 +94,18 @@ class MakeDefaultTest : public ::testing::Test {
   }
 
   // Runs makedefault and expects its silent, successful end.
-  void RunQuietly(const std::vector<std::string>& args) const {
-    Outcome o = Run(args);
+  void RunQuietly(const std::vector<std::string>& args,
+                  const std::optional<std::vector<std::string>>& env = std::nullopt) const {
+    Outcome o = Run(args, env);
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, "");
+  }
+
+  // The environment of this home with `bin` as the only folder of PATH.
+  std::vector<std::string> Environment(const std::filesystem::path& bin) const {
+    return {"HOME=" + home_.Home().string(), "XDG_CONFIG_HOME=" + home_.ConfigHome().string(),
+            "PATH=" + bin.string()};
   }
 
   std::optional<std::string> Desktop(const char* name) const {
@@ -200,7 +214,9 @@ TEST_F(MakeDefaultTest, XScreenSaverReusesAnEntryAndKeepsATimeout) {
       "programs:\t\\\n"
       "\t\tmaze -root \\n\\\n"
       "\t\t\\n\\\n"
-      "-\tGL:\t\"Photos\" '" + saver.string() + "' -root \\n\\\n"
+      "-\tGL:\t\"Photos\" '" +
+      saver.string() +
+      "' -root \\n\\\n"
       "\t\tqix -root \\n\n";
   WriteFile(Prefs(), before);
   ::chmod(Prefs().c_str(), 0640);
@@ -220,8 +236,8 @@ TEST_F(MakeDefaultTest, XScreenSaverLeftAloneForAPathThatIsNoFile) {
   struct stat before {};
   ASSERT_EQ(::stat(Prefs().c_str(), &before), 0);
   std::filesystem::create_directories(home_.Root() / "a folder");
-  for (std::string path : {std::string(), (home_.Root() / "missing").string(),
-                           (home_.Root() / "a folder").string()}) {
+  for (std::string path :
+       {std::string(), (home_.Root() / "missing").string(), (home_.Root() / "a folder").string()}) {
     RunQuietly({path});
     EXPECT_EQ(ReadFile(Prefs()), kPrefs) << path;
   }
@@ -230,8 +246,71 @@ TEST_F(MakeDefaultTest, XScreenSaverLeftAloneForAPathThatIsNoFile) {
   EXPECT_EQ(after.st_ino, before.st_ino);  // not even rewritten
 }
 
-TEST_F(MakeDefaultTest, NoXScreenSaverFileMeansNoneIsMade) {
-  RunQuietly({MakeSaver("q.scr").string()});
+// A fresh account: no ~/.config yet, and a umask that lets others read.
+TEST_F(MakeDefaultTest, FoldersAndFilesItCreatesArePrivate) {
+  const std::filesystem::path home = home_.Root() / "fresh";
+  std::filesystem::create_directory(home);
+  const mode_t old = ::umask(022);
+  RunQuietly({}, std::vector<std::string>{"HOME=" + home.string(), "PATH=/usr/bin:/bin"});
+  ::umask(old);
+  auto mode = [](const std::filesystem::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777u;
+  };
+  EXPECT_EQ(mode(home / ".config"), 0700u);
+  EXPECT_EQ(mode(home / ".config" / "quillmoor"), 0700u);
+  EXPECT_EQ(mode(home / ".config" / "quillmoor" / "SYSTEM.INI"), 0600u);
+  EXPECT_EQ(mode(home / ".config" / "quillmoor" / "user.reg"), 0600u);
+}
+
+TEST_F(MakeDefaultTest, WithoutXScreenSaverNoSettingsFileIsMade) {
+  std::filesystem::create_directories(home_.Root() / "bin");
+  RunQuietly({MakeSaver("q.scr").string()}, Environment(home_.Root() / "bin"));
+  EXPECT_FALSE(std::filesystem::exists(Prefs()));
+  EXPECT_EQ(Desktop("ScreenSaveActive"), "1");  // the rest as ever
+}
+
+// XScreenSaver installed but never set up: a settings file with just what makes it run the file,
+// with the system's timeout in whole minutes; the daemon has defaults for the rest.
+TEST_F(MakeDefaultTest, InstalledXScreenSaverWithoutSettingsGetsAFile) {
+  const std::filesystem::path bin = home_.Root() / "bin";
+  WriteFile(bin / "xscreensaver", "#!/bin/sh\n");
+  ::chmod((bin / "xscreensaver").c_str(), 0755);
+  const std::filesystem::path saver = MakeSaver("Quillmoor");
+  struct Case {
+    const char* stored;  // the system's timeout in seconds; nullptr: none
+    const char* timeout;
+  };
+  for (Case c : {Case{nullptr, "0:01:00"}, Case{"600", "0:10:00"}, Case{"3601", "1:01:00"}}) {
+    SCOPED_TRACE(c.stored ? c.stored : "(none)");
+    std::filesystem::remove(Prefs());
+    if (c.stored) SetDesktop("ScreenSaveTimeOut", c.stored);
+    RunQuietly({saver.string()}, Environment(bin));
+    const std::string expected = std::string(
+                                     "# XScreenSaver Preferences File\n"
+                                     "# Started by makedefault with the screensaver it makes the "
+                                     "default and a timeout; XScreenSaver\n"
+                                     "# takes every other setting from its defaults, and its "
+                                     "settings program keeps them here.\n"
+                                     "\n"
+                                     "timeout:\t") +
+                                 c.timeout +
+                                 "\n\n"
+                                 "mode:\t\tone\n"
+                                 "selected:\t0\n"
+                                 "programs:\t\\\n"
+                                 "\t\t\t\t\"Quillmoor\" " +
+                                 saver.string() + " -root\t\\n\\\n\n";
+    EXPECT_EQ(ReadFile(Prefs()), expected);
+    struct stat st {};
+    ASSERT_EQ(::stat(Prefs().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    RunQuietly({saver.string()}, Environment(bin));  // found again: nothing changes
+    EXPECT_EQ(ReadFile(Prefs()), expected);
+  }
+  // A path that names no file makes no settings file either.
+  std::filesystem::remove(Prefs());
+  RunQuietly({(home_.Root() / "missing").string()}, Environment(bin));
   EXPECT_FALSE(std::filesystem::exists(Prefs()));
 }
 

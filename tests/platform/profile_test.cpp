@@ -26,13 +26,17 @@ struct EditCase {
   std::string after;
 };
 
-void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SetProfileStringTest : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(SetProfileStringTest, ChangesOnlyTheKey) {
   const EditCase& c = GetParam();
   EXPECT_EQ(SetProfileString(c.before, c.section, c.key, c.value), c.after);
+  // The key is found again: the same write a second time changes nothing.
+  EXPECT_EQ(SetProfileString(c.after, c.section, c.key, c.value), c.after);
 }
 
 const std::string kSystemIni =
@@ -64,12 +68,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "SCRNSAVE.EXE", "/q",
                  "[boot]\nshell=Explorer.exe\nSCRNSAVE.EXE=/q\n; about drivers\n\n[drivers]\n"
                  "wave=x\n"},
-        EditCase{"MissingKeyInAnEmptyLastSectionWithoutEnding", "[x]\r\na=1\r\n[boot]", "boot",
-                 "k", "v", "[x]\r\na=1\r\n[boot]\r\nk=v"},
+        EditCase{"MissingKeyInAnEmptyLastSectionWithoutEnding", "[x]\r\na=1\r\n[boot]", "boot", "k",
+                 "v", "[x]\r\na=1\r\n[boot]\r\nk=v"},
         EditCase{"MissingSectionIsAppended", "[x]\na=1", "boot", "SCRNSAVE.EXE", "/q",
                  "[x]\na=1\n\n[boot]\nSCRNSAVE.EXE=/q\n"},
         EditCase{"ByteOrderMarkStays", "\xEF\xBB\xBF[boot]\r\nk=1\r\n", "boot", "k", "2",
-                 "\xEF\xBB\xBF[boot]\r\nk=2\r\n"}),
+                 "\xEF\xBB\xBF[boot]\r\nk=2\r\n"},
+        // A value is kept as given, its leading blanks too; the blanks after "=" of the line it
+        // replaces are kept only before a value that has none of its own.
+        EditCase{"ValueWithLeadingBlanks", "[boot]\nk=old\nj = old\n", "boot", "k", "  x",
+                 "[boot]\nk=  x\nj = old\n"},
+        EditCase{"ValueWithLeadingBlanksAfterSpacedEquals", "[boot]\nk = old\n", "boot", "k", " x ",
+                 "[boot]\nk = x \n"},
+        EditCase{"NewKeyWithLeadingBlanksInItsValue", "[boot]\n", "boot", "k", "\t x",
+                 "[boot]\nk=\t x\n"},
+        // Keys that would read as a comment or a section header are refused: nothing changes.
+        EditCase{"SemicolonKeyRefused", kSystemIni, "boot", ";k", "v", kSystemIni},
+        EditCase{"HashKeyRefused", kSystemIni, "boot", " #k", "v", kSystemIni},
+        EditCase{"BracketKeyRefused", kSystemIni, "boot", "[k]", "v", kSystemIni}),
     [](const ::testing::TestParamInfo<EditCase>& param) { return std::string(param.param.name); });
 
 class ProfileFileTest : public ::testing::Test {
@@ -115,6 +131,8 @@ TEST_F(ProfileFileTest, RefusesWhatWouldCorruptTheFile) {
   EXPECT_FALSE(WritePrivateProfileStringA("bo]ot", "k", "v", "SYSTEM.INI"));
   EXPECT_FALSE(WritePrivateProfileStringA("boot", "k=x", "v", "SYSTEM.INI"));
   EXPECT_FALSE(WritePrivateProfileStringA("", "k", "v", "SYSTEM.INI"));
+  for (const char* key : {";k", "#k", "[k", "  ;k"})
+    EXPECT_FALSE(WritePrivateProfileStringA("boot", key, "v", "SYSTEM.INI")) << key;
   EXPECT_EQ(ReadFile(Ini()), before);
 
   // A file that cannot be read is never replaced by one holding only the new key.
@@ -135,6 +153,40 @@ TEST_F(ProfileFileTest, ReadWholeFileGivesEveryByteOrTheReason) {
   EXPECT_EQ(error, ENOENT);
   EXPECT_EQ(ReadWholeFile(home_.Root(), &error), std::nullopt);  // opens, but cannot be read
   EXPECT_EQ(error, EISDIR);
+}
+
+TEST_F(ProfileFileTest, NewFoldersAndFilesArePrivateWhateverTheUmask) {
+  const mode_t old = ::umask(022);
+  const std::filesystem::path deep = home_.Root() / "a" / "b" / "X.INI";
+  const bool wroteDefault = WritePrivateProfileStringA("boot", "k", "v", "SYSTEM.INI");
+  const bool wroteDeep = WritePrivateProfileStringA("boot", "k", "v", deep.string());
+  ::umask(old);
+  ASSERT_TRUE(wroteDefault);
+  ASSERT_TRUE(wroteDeep);
+  auto mode = [](const std::filesystem::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777u;
+  };
+  EXPECT_EQ(mode(Ini().parent_path()), 0700u);
+  EXPECT_EQ(mode(Ini()), 0600u);
+  EXPECT_EQ(mode(home_.Root() / "a"), 0700u);
+  EXPECT_EQ(mode(home_.Root() / "a" / "b"), 0700u);
+  EXPECT_EQ(mode(deep), 0600u);
+}
+
+// A FIFO in the file's place is neither read nor waited on (in a child, so that a wait fails the
+// test instead of hanging it).
+TEST_F(ProfileFileTest, FifoIsRefusedAtOnce) {
+  std::filesystem::create_directories(Ini().parent_path());
+  ASSERT_EQ(::mkfifo(Ini().c_str(), 0600), 0);
+  qm::test::ScopedChild child([this] {
+    int error = 0;
+    if (ReadWholeFile(Ini(), &error) || error != EINVAL) return 2;
+    if (WritePrivateProfileStringA("boot", "k", "v", "SYSTEM.INI")) return 3;
+    return 0;
+  });
+  EXPECT_EQ(qm::test::ExitCode(child.Wait(std::chrono::seconds(20))), 0);
+  EXPECT_EQ(std::filesystem::status(Ini()).type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(ProfileFileTest, WritersAtOnceLoseNothing) {

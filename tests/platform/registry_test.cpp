@@ -3,17 +3,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tests/platform/child_process.h"
+#include "tests/support/file_watch.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::platform {
@@ -257,6 +260,55 @@ TEST_F(RegistryTest, KeepsWindowsLineEnds) {
             "[HKEY_CURRENT_USER\\Software\\New]\r\n");
 }
 
+// A file whose last line is open in some way: lines added after it must not change what that
+// line means, nor be taken into it.
+TEST_F(RegistryTest, AddsLinesOnlyAfterAProperLineEnd) {
+  struct Case {
+    const char* what;
+    std::string last;      // the file's end, after the key's section line
+    std::string expected;  // that end after both writes
+    RegistryValueType lastType;
+  };
+  const std::string added =
+      "\"New\"=dword:00000001\n\n[HKEY_CURRENT_USER\\Software\\Other]\n"
+      "\"X\"=\"y\"\n";
+  const Case cases[] = {
+      {"binary list cut after a continuation, no line end", "\"Bin\"=hex:01,02,\\",
+       "\"Bin\"=hex:01,02,\\\n\n" + added, RegistryValueType::kOther},
+      {"binary list cut after a continuation", "\"Bin\"=hex:01,02,\\\n",
+       "\"Bin\"=hex:01,02,\\\n\n" + added, RegistryValueType::kOther},
+      {"binary list cut after blank continuation lines", "\"Bin\"=hex:01,\\\n  02,\\\n  \\",
+       "\"Bin\"=hex:01,\\\n  02,\\\n  \\\n\n" + added, RegistryValueType::kOther},
+      // The CR belongs to the line's text: a plain LF after it would make it a CRLF line end,
+      // and the value (unreadable as a DWORD with that CR) would become readable.
+      {"lone CR at the end", "\"A\"=dword:00000001\r", "\"A\"=dword:00000001\r\r\n" + added,
+       RegistryValueType::kOther},
+      // ... or a continuation that takes the appended value in.
+      {"binary list and a lone CR at the end", "\"Bin\"=hex:01,\\\r",
+       "\"Bin\"=hex:01,\\\r\r\n" + added, RegistryValueType::kOther},
+      {"ordinary last line without a line end", "\"A\"=dword:00000002",
+       "\"A\"=dword:00000002\n" + added, RegistryValueType::kDword},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(File(), std::string(kHeader) + kSection + c.last);
+    {
+      Registry reg;
+      ASSERT_TRUE(reg.OpenKey(kKey, false));
+      reg.WriteInteger("New", 1);
+      ASSERT_TRUE(reg.OpenKey("Software\\Other", true));
+      reg.WriteString("X", "y");
+    }
+    EXPECT_EQ(ReadFile(File()), std::string(kHeader) + kSection + c.expected);
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, false));
+    EXPECT_EQ(reg.GetDataType("New"), RegistryValueType::kDword);
+    EXPECT_EQ(reg.GetDataType(c.last.substr(1, c.last.find('"', 1) - 1)), c.lastType);
+    ASSERT_TRUE(reg.OpenKey("Software\\Other", false));
+    EXPECT_EQ(reg.ReadString("X"), "y");
+  }
+}
+
 TEST_F(RegistryTest, KeyPathsAndValueNamesIgnoreCase) {
   WriteFile(File(), std::string(kHeader) +
                         "[hkey_current_user\\SOFTWARE\\talvence\\QUILLMOOR - kq]\n"
@@ -385,6 +437,76 @@ TEST_F(RegistryTest, FailedWritesRaiseAndChangeNothing) {
   EXPECT_EQ(ReadFile(File()), content);
 }
 
+TEST_F(RegistryTest, WriteValuesChangesTheFileOnceAllOrNothing) {
+  const std::string before = std::string(kHeader) + kSection + "\"A\"=dword:00000001\n" +
+                             "\n[HKEY_CURRENT_USER\\Software\\Other]\n\"Z\"=\"z\"\n";
+  WriteFile(File(), before);
+  Registry reg;
+  {
+    qm::test::FileWatch watch(File());
+    reg.WriteValues(kKey, {{"A", 2}, {"B", std::string("x")}, {"a", 3}, {"C", 4}});
+    EXPECT_EQ(watch.Take().replacements, 1);
+  }
+  // The later "a" replaces "A"; new values follow the key's last one; the key stays open.
+  const std::string written = std::string(kHeader) + kSection +
+                              "\"a\"=dword:00000003\n\"B\"=\"x\"\n\"C\"=dword:00000004\n" +
+                              "\n[HKEY_CURRENT_USER\\Software\\Other]\n\"Z\"=\"z\"\n";
+  EXPECT_EQ(ReadFile(File()), written);
+  EXPECT_EQ(reg.ReadInteger("A"), 3);
+
+  // A missing key is created with its values, in the same one replacement.
+  {
+    qm::test::FileWatch watch(File());
+    reg.WriteValues("Software\\New", {{"N", 1}});
+    EXPECT_EQ(watch.Take().replacements, 1);
+  }
+  EXPECT_EQ(ReadFile(File()),
+            written + "\n[HKEY_CURRENT_USER\\Software\\New]\n\"N\"=dword:00000001\n");
+  const std::string now = ReadFile(File());
+
+  struct Refusal {
+    const char* what;
+    const char* key;
+    std::vector<RegistryValue> values;
+    const char* error;
+  };
+  const Refusal refusals[] = {
+      {"a text the format cannot hold",
+       kKey,
+       {{"D", 1}, {"E", std::string("two\nlines")}},
+       "Failed to set data for 'E'"},
+      {"a name the format cannot hold",
+       kKey,
+       {{"D", 1}, {"F\r", 1}},
+       "Failed to set data for 'F\r'"},
+      {"a key path the format cannot hold", "Bad\nKey", {{"D", 1}}, "Failed to set data for 'D'"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.what);
+    try {
+      reg.WriteValues(r.key, r.values);
+      ADD_FAILURE() << "not refused";
+    } catch (const RegistryError& e) {
+      EXPECT_STREQ(e.what(), r.error);
+    }
+    EXPECT_EQ(ReadFile(File()), now);
+  }
+
+  // A store that cannot be written fails the first value and leaves no key open.
+  std::filesystem::remove(File().string() + ".lock");
+  std::filesystem::create_directory(File().string() + ".lock");
+  testing::internal::CaptureStderr();
+  try {
+    reg.WriteValues(kKey, {{"G", 1}, {"H", 2}});
+    ADD_FAILURE() << "the write did not fail";
+  } catch (const RegistryError& e) {
+    EXPECT_STREQ(e.what(), "Failed to set data for 'G'");
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(reg.HasCurrentKey());
+  EXPECT_EQ(ReadFile(File()), now);
+}
+
 TEST_F(RegistryTest, UnwritableConfigFolderFailsTheWrite) {
   WriteFile(home_.ConfigHome() / "quillmoor", "a file where the folder should be");
   testing::internal::CaptureStderr();
@@ -397,6 +519,58 @@ TEST_F(RegistryTest, UnwritableConfigFolderFailsTheWrite) {
     EXPECT_STREQ(e.what(), "Failed to set data for 'ShowFlag'");
   }
   testing::internal::GetCapturedStderr();
+}
+
+// A store that is a FIFO, a folder or a link to a FIFO is not waited on, not replaced and not
+// moved aside: reads find nothing, writes fail, and stderr says why. In a child, so that a store
+// that blocks fails the test instead of hanging it.
+TEST_F(RegistryTest, StoreThatIsNoRegularFileIsRefusedAtOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       "it is a FIFO, not a regular file"},
+      {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+       "it is a folder, not a regular file"},
+      {"link to a FIFO",
+       [this](const std::filesystem::path& p) {
+         const std::filesystem::path fifo = home_.Root() / "fifo";
+         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+         std::filesystem::create_symlink(fifo, p);
+       },
+       "it is a FIFO, not a regular file"},
+  };
+  const std::filesystem::path errFile = home_.Root() / "stderr";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::create_directories(Dir());
+    c.make(File());
+    const auto type = std::filesystem::symlink_status(File()).type();
+    qm::test::ScopedChild child([&] {
+      int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (fd < 0 || dup2(fd, 2) != 2) return 10;
+      Registry reg;
+      if (reg.OpenKey(kKey, false)) return 2;
+      if (reg.OpenKey(kKey, true)) return 3;
+      try {
+        reg.WriteBool("ShowFlag", true);
+        return 4;
+      } catch (const RegistryError& e) {
+        if (std::string(e.what()) != "Failed to set data for 'ShowFlag'") return 5;
+      }
+      return 0;
+    });
+    EXPECT_EQ(qm::test::ExitCode(child.Wait(std::chrono::seconds(20))), 0);
+    const std::string err = ReadFile(errFile);
+    EXPECT_NE(err.find("cannot read " + File().string() + ": " + c.kind), std::string::npos) << err;
+    EXPECT_EQ(std::filesystem::symlink_status(File()).type(), type);
+    EXPECT_TRUE(AsideFiles().empty());
+    std::filesystem::remove_all(Dir());
+    std::filesystem::remove(home_.Root() / "fifo");
+  }
 }
 
 // Waits for one byte on the pipe (bounded); false on timeout or end of file.
@@ -464,6 +638,88 @@ TEST_F(RegistryTest, KilledWriterLeavesTheOldOrTheNewFileWhole) {
   ASSERT_TRUE(reg.OpenKey(kKey, false));
   reg.WriteInteger("Counter", -1);
   EXPECT_FALSE(std::filesystem::exists(File().string() + ".tmp"));
+}
+
+// Sixteen writers without a pause between their writes: the lock goes round, so no waiter gives
+// up while the others get on. The store is large enough that each write holds the lock for a
+// while, and long enough in all that a waiter passed over for ten seconds would give up.
+TEST_F(RegistryTest, SixteenBusyWritersAllGetTheirTurn) {
+  constexpr int kWriters = 16;
+  constexpr int kWritesEach = 24;
+  {
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Ballast", true));
+    reg.WriteString("Ballast", std::string(1 << 22, 'b'));
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+  }
+  const std::filesystem::path errFile = home_.Root() / "stderr";
+  std::vector<std::unique_ptr<qm::test::ScopedChild>> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.push_back(std::make_unique<qm::test::ScopedChild>([w, errFile] {
+      int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+      if (fd < 0 || dup2(fd, 2) != 2) return 10;
+      Registry reg;
+      if (!reg.OpenKey(kKey, false)) return 2;
+      for (int i = 0; i < kWritesEach; ++i) {
+        try {
+          reg.WriteInteger("W" + std::to_string(w) + "-" + std::to_string(i), i);
+        } catch (const RegistryError&) {
+          return 3;
+        }
+      }
+      return 0;
+    }));
+  }
+  for (int w = 0; w < kWriters; ++w)
+    EXPECT_EQ(
+        qm::test::ExitCode(writers[static_cast<std::size_t>(w)]->Wait(std::chrono::seconds(180))),
+        0)
+        << "writer " << w;
+  EXPECT_EQ(ReadFile(errFile), "");
+  Registry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, false));
+  for (int w = 0; w < kWriters; ++w)
+    for (int i = 0; i < kWritesEach; ++i)
+      EXPECT_EQ(reg.GetDataType("W" + std::to_string(w) + "-" + std::to_string(i)),
+                RegistryValueType::kDword);
+}
+
+// A process that keeps the lock and never lets go (stopped, hung) fails the write after a while
+// instead of hanging it; once that process is gone, the next write gets the lock.
+TEST_F(RegistryTest, HolderThatNeverLetsGoFailsTheWriteAndNothingElse) {
+  {
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    reg.WriteInteger("A", 1);
+  }
+  const std::filesystem::path lockFile = File().string() + ".lock";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  qm::test::ScopedChild holder([&] {
+    close(fds[0]);
+    int fd = open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(fds[1], "x", 1) != 1) return 2;
+    for (;;) pause();
+  });
+  close(fds[1]);
+  ASSERT_TRUE(WaitForByte(fds[0]));
+  close(fds[0]);
+
+  Registry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, false));
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(reg.WriteInteger("A", 2), RegistryError);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot lock " + lockFile.string() + ": its holder has kept it"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(reg.ReadInteger("A"), 1);
+
+  ASSERT_TRUE(holder.Kill().has_value());
+  reg.WriteInteger("A", 3);
+  Registry fresh;
+  ASSERT_TRUE(fresh.OpenKey(kKey, false));
+  EXPECT_EQ(fresh.ReadInteger("A"), 3);
 }
 
 TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "tests/support/file_watch.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::saver {
@@ -198,6 +199,48 @@ TEST_F(SettingsTest, StoredValuesAreCheckedClampedAndRepaired) {
     c.inMemory(s);
     for (const Stored& v : c.afterwards) ExpectStored(v);
     // Every one of the eight is in the store afterwards.
+    for (const char* name : {"RandomImagePosition", "StretchImagesToFit", "WaitBetweenFrames",
+                             "PlayMusic", "MusicDir", "ShowFlag", "TransEffects", "ShowPictures"}) {
+      Stored v = Read(name);
+      EXPECT_TRUE(v.dword || v.text) << name << " is missing";
+    }
+  }
+}
+
+// Each pass over the store costs a pass over every other program's keys in it: the settings are
+// read from one reading of it, and the defaults they lack go back in one replacement (read once
+// more under the write lock, for what another process may have written meanwhile).
+TEST_F(SettingsTest, ReadsTheStoreOnceAndWritesTheDefaultsInOneGo) {
+  struct Case {
+    const char* what;
+    std::vector<Stored> stored;
+    int opens, replacements;
+  };
+  const std::vector<Case> cases = {
+      {"all eight present",
+       {Dword("RandomImagePosition", 0), Dword("StretchImagesToFit", 1),
+        Dword("WaitBetweenFrames", 5), Dword("PlayMusic", 1), Text("MusicDir", "/m"),
+        Dword("ShowFlag", 1), Text("TransEffects", kOnes30), Text("ShowPictures", kOnes20)},
+       1,
+       0},
+      {"six defaults to write", {Dword("StretchImagesToFit", 0), Text("ShowPictures", "1")}, 2, 1},
+      {"no key yet", {}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(home_.RegistryFile());
+    if (c.stored.empty()) {
+      Registry reg;
+      ASSERT_TRUE(reg.OpenKey("Software\\Other", true));
+    }
+    Store(c.stored);
+    qm::test::FileWatch watch(home_.RegistryFile());
+    SaverSettings s;
+    Registry reg;
+    LoadSettings(reg, s);
+    const qm::test::FileWatch::Counts counts = watch.Take();
+    EXPECT_EQ(counts.opens, c.opens);
+    EXPECT_EQ(counts.replacements, c.replacements);
     for (const char* name : {"RandomImagePosition", "StretchImagesToFit", "WaitBetweenFrames",
                              "PlayMusic", "MusicDir", "ShowFlag", "TransEffects", "ShowPictures"}) {
       Stored v = Read(name);

@@ -26,7 +26,9 @@ StepRoutine StepOf(int entry) {
   }
 }
 
-bool Forward(int entry) { return entry == 27 || entry == 29; }
+bool Forward(int entry) {
+  return entry == 27 || entry == 29;
+}
 
 // Revealed cells of grid line `line` (a column for 27 and 28, a row for 29 and 30).
 int DoneInLine(const TransitionState& s, int entry, int line) {
@@ -95,15 +97,26 @@ TEST(BlockDissolves, FirstStepOfTheRightwardSweepDrawsOnlyInColumnOne) {
   SetUpBlockDissolve(rig.e, "", 72, 25, 27);
   rig.PaintFrame();
   rig.Run(StepBlockDissolveRight, 1);
+  // A third of the 72 cells of column 1 (15 x 11 each); the cells of rows 71 and 72 and the
+  // lower part of row 70 lie below the picture.
+  const TransitionState& s = rig.e.state;
+  int cells = 0, visible = 0;
+  for (int row = 1; row <= 72; ++row) {
+    if (!s.CellDone.Get(1, row)) continue;
+    ++cells;
+    visible += 15 * std::max(0, std::min(768, row * 11) - (row - 1) * 11);
+  }
+  EXPECT_EQ(cells, 24);
   int drawn = 0;
   for (int y = 0; y < 768; ++y) {
     for (int x = 0; x < 1024; ++x) {
       if (rig.CopiesAt(x, y) == 0) continue;
       ++drawn;
       ASSERT_LT(x, 15) << "row " << y;
+      ASSERT_TRUE(s.CellDone.Get(1, y / 11 + 1)) << "row " << y;
     }
   }
-  EXPECT_EQ(drawn, 24 * 15 * 11);  // a third of the 72 cells of 15 x 11
+  EXPECT_EQ(drawn, visible);
 }
 
 struct RunCase {
@@ -111,8 +124,9 @@ struct RunCase {
   int entry, w, h, frameW, frameH;  // frame -1: the screen's size
   int n, cellW, cellH;
 };
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.what; }
-
+void PrintTo(const RunCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class BlockDissolveRun : public testing::TestWithParam<RunCase> {};
 

@@ -4,6 +4,7 @@
 // it changed.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,15 @@ const Screen kScreens[] = {
     {"768x1024_stretch", 768, 1024, Placement::Stretch, false},
     {"600x1000_stretch", 600, 1000, Placement::Stretch, false},
     {"2x2_stretch", 2, 2, Placement::Stretch, false},
+    {"1x768_stretch", 1, 768, Placement::Stretch, false},
+    {"1024x1_stretch", 1024, 1, Placement::Stretch, false},
+    {"1x1_stretch", 1, 1, Placement::Stretch, false},
     {"5000x300_stretch", 5000, 300, Placement::Stretch, false},
 };
+
+void PrintTo(const Screen& s, std::ostream* os) {
+  *os << s.name;
+}
 
 using CoverageParam = std::tuple<int, Screen>;
 
@@ -56,13 +64,12 @@ TEST_P(EveryEntry, EndsWithTheWholeFrameOnTheScreen) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Transitions, EveryEntry,
-    ::testing::Combine(::testing::Range(1, 31), ::testing::ValuesIn(kScreens)),
-    [](const auto& param) {
-      return "entry" + std::to_string(std::get<0>(param.param)) + "_" +
-             std::get<1>(param.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Transitions, EveryEntry,
+                         ::testing::Combine(::testing::Range(1, 31), ::testing::ValuesIn(kScreens)),
+                         [](const auto& param) {
+                           return "entry" + std::to_string(std::get<0>(param.param)) + "_" +
+                                  std::get<1>(param.param).name;
+                         });
 
 // Parameters that leave lines uncovered unless the effect reaches the screen's edges itself.
 struct Pinned {
@@ -71,7 +78,9 @@ struct Pinned {
   std::vector<int> script;
 };
 
-void PrintTo(const Pinned& p, std::ostream* os) { *os << p.name; }
+void PrintTo(const Pinned& p, std::ostream* os) {
+  *os << p.name;
+}
 
 class PinnedParameters : public ::testing::TestWithParam<Pinned> {};
 
