@@ -27,14 +27,14 @@
 #include <utility>
 
 #include "platform/media_player.h"
+#include "platform/timer.h"
+#include "platform/trace_log.h"
 #include "platform/x11_presenter.h"
 #include "platform/x11_window.h"
 #include "saver/host/foreign_window.h"
 #include "saver/host/run_mode.h"
 #include "saver/host/xscreensaver_args.h"
-#include "saver/slideshow/qt_timer.h"
 #include "saver/slideshow/repaint_region.h"
-#include "saver/slideshow/trace_log.h"
 
 // Xlib and xcb last: their macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -319,7 +319,7 @@ std::unique_ptr<platform::Timer> TScrn::Frontend::CreateTimer(std::function<void
       TraceTick();
     };
   }
-  return std::make_unique<QtTimer>(std::move(onTick), interval, std::string(name));
+  return platform::CreateTimer(std::move(onTick), interval, std::string(name));
 }
 
 void TScrn::Frontend::TraceTick() {
@@ -327,9 +327,10 @@ void TScrn::Frontend::TraceTick() {
   transitionEngineMs += (engineDoneMs >= 0 ? engineDoneMs : ThreadCpuMs()) - tickStartMs;
   const int effect = controller != nullptr ? controller->State().ActiveEffect : 0;
   if (lastEffect != 0 && effect != lastEffect) {
-    TraceLog::Instance().Line("quillmoor: transition effect %d engine %.3f ms process %.3f ms",
-                              lastEffect, transitionEngineMs, CpuMs(CLOCK_PROCESS_CPUTIME_ID));
-    TraceLog::Instance().Flush();
+    platform::TraceLog::Instance().Line(
+        "quillmoor: transition effect %d engine %.3f ms process %.3f ms", lastEffect,
+        transitionEngineMs, CpuMs(CLOCK_PROCESS_CPUTIME_ID));
+    platform::TraceLog::Instance().Flush();
     transitionEngineMs = 0;
   }
   lastEffect = effect;

@@ -1,24 +1,26 @@
-// platform::Timer on a Qt timer, for the show window: precise (so that 8 ms intervals hold) and
+// The show's timers (platform/timer.h) on Qt timers: precise (so that 8 ms intervals hold) and
 // keeping the contract of platform/timer.h, which the fake clock of the tests keeps too.
 //
 // With QUILLMOOR_TRACE_TIMERS set in the environment, a named timer writes one line per tick to
 // the show's trace (stderr): its interval and how late the tick came against it, counted from the
 // moment the interval began: switched on, a new interval set, or the tick before.
-#pragma once
+#include "platform/timer.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
-#include "platform/timer.h"
-#include "saver/slideshow/trace_log.h"
+#include "platform/trace_log.h"
 
-namespace qm::saver {
+namespace qm::platform {
 
-class QtTimer final : public platform::Timer {
+namespace {
+
+class QtTimer final : public Timer {
  public:
   // `on_timer` runs on the GUI thread at each tick; the timer starts off.
   QtTimer(std::function<void()> on_timer, int interval, std::string trace_name = {})
@@ -80,4 +82,11 @@ class QtTimer final : public platform::Timer {
   qint64 due_ns_ = 0;
 };
 
-}  // namespace qm::saver
+}  // namespace
+
+std::unique_ptr<Timer> CreateTimer(std::function<void()> onTick, int interval,
+                                   std::string traceName) {
+  return std::make_unique<QtTimer>(std::move(onTick), interval, std::move(traceName));
+}
+
+}  // namespace qm::platform

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-namespace qm::saver {
+namespace qm::platform {
 
 class TraceLog {
  public:
@@ -54,4 +54,4 @@ class TraceLog {
   std::chrono::steady_clock::time_point lastWrite_ = std::chrono::steady_clock::now();
 };
 
-}  // namespace qm::saver
+}  // namespace qm::platform
