@@ -187,6 +187,11 @@ class TScrn::Frontend final : public ShowFrontend {
     return {static_cast<int>(std::ceil(device.width() / f - 1e-9)),
             static_cast<int>(std::ceil(device.height() / f - 1e-9))};
   }
+  // In the daemon's window of `device` pixels: at its top-left corner, as large as it is.
+  void FillDaemonWindow(const QSize& device) {
+    deviceSize = device;
+    w_.setGeometry(QRect(QPoint(0, 0), ToLogical(deviceSize)));
+  }
   // The device size of our own window, which covers `screenRect` (toolkit units).
   QSize OwnWindowDeviceSize(const QRect& screenRect) const;
   // The window the show draws into as the server sees it: the daemon's, whose size the show
@@ -261,8 +266,7 @@ struct TScrn::Impl {
 void TScrn::Frontend::CoverScreen() {
   if (embedded) {
     const ForeignWindow::Info info = embedTarget ? embedTarget->Query() : ForeignWindow::Info{};
-    deviceSize = QSize(info.width, info.height);
-    w_.setGeometry(QRect(QPoint(0, 0), ToLogical(deviceSize)));
+    FillDaemonWindow(QSize(info.width, info.height));
     return;
   }
   // Without a window manager the full-screen state alone would leave Qt's default size, so the
@@ -414,8 +418,7 @@ void TScrn::Frontend::WatchWindow() {
   }
   if (embedded && controller->FirstActivationDone() &&
       QSize(info.width, info.height) != deviceSize) {
-    deviceSize = QSize(info.width, info.height);
-    w_.setGeometry(QRect(QPoint(0, 0), ToLogical(deviceSize)));
+    FillDaemonWindow(QSize(info.width, info.height));
     BeforeDrawing();
     controller->ScreenResized(info.width, info.height);
   }
@@ -463,8 +466,7 @@ TScrn::TScrn(std::unique_ptr<platform::MediaPlayer> musicPlayer, QWidget* parent
     f.embedParent.reset(QWindow::fromWinId(static_cast<WId>(*EmbedWindow)));
     if (QWindow* own = windowHandle(); own != nullptr && f.embedParent)
       own->setParent(f.embedParent.get());
-    f.deviceSize = QSize(info.width, info.height);
-    setGeometry(QRect(QPoint(0, 0), f.ToLogical(f.deviceSize)));
+    f.FillDaemonWindow(QSize(info.width, info.height));
     f.windowWatch.start(kWatchMs);
   } else if (QScreen* primary = QGuiApplication::primaryScreen()) {
     // The design-time geometry is the primary screen's, so that the first map already has the
