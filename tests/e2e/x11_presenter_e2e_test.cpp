@@ -163,6 +163,26 @@ TEST_P(X11PresenterTest, APictureOfANewSizeIsShownFromNewMemory) {
   EXPECT_EQ(Mismatch(Screenshot(*x_, window_->Id()), picture), "");
 }
 
+// A server without shared memory (a remote one): the presenter gives no memory, and the picture,
+// kept on the heap, still reaches the window in full.
+TEST(X11PresenterWithoutSharedMemoryTest, ShowsThePictureThroughTheConnection) {
+  const auto x = XServer::Start({.width = 640, .height = 480, .sharedMemory = false});
+  ColourWindow window(*x, 0, 0, kWindowWidth, kWindowHeight, 0x808080);
+  const auto presenter =
+      platform::X11Presenter::Open(x->Name().c_str(), static_cast<std::uint32_t>(window.Id()));
+  ASSERT_TRUE(presenter);
+  Surface picture(320, 240, 0x204060);
+  picture.UseMemory(presenter.get());
+  EXPECT_FALSE(presenter->Holds(picture));
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x0 = 0; x0 < picture.Width(); ++x0)
+      picture.Set(x0, y, static_cast<platform::Pixel>(x0 * 7 + y * 13) & 0xFFFFFFu);
+  const std::vector<Rect> all = {{0, 0, kWindowWidth, kWindowHeight}};
+  presenter->Show(picture, all);
+  presenter->WaitUntilShown();
+  EXPECT_EQ(Mismatch(Screenshot(*x, window.Id()), picture), "");
+}
+
 std::string MemoryName(const ::testing::TestParamInfo<bool>& param) {
   return param.param ? "Shared" : "ThroughTheConnection";
 }
