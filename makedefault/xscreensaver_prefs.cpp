@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/profile.h"
+#include "platform/linux/profile.h"
+#include "platform/linux/xdg_dirs.h"
 #include "platform/text.h"
-#include "platform/user_dirs.h"
 
 namespace qm::makedefault {
 

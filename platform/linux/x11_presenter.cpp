@@ -1,6 +1,6 @@
 // X11Presenter on xcb: the window's visual checked against the pixels it is given, memory shared
 // through memfd and MIT-SHM 1.2, and PutImage requests where the server shares none.
-#include "platform/x11_presenter.h"
+#include "platform/linux/x11_presenter.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

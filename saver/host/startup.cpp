@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "platform/instance_lock.h"
+#include "platform/linux/x11_message.h"
+#include "platform/linux/x11_window.h"
 #include "platform/password.h"
 #include "platform/registry.h"
 #include "platform/temp_dir.h"
-#include "platform/x11_message.h"
-#include "platform/x11_window.h"
 #include "saver/host/foreign_window.h"
 #include "saver/host/preview.h"
 #include "saver/host/run_mode.h"

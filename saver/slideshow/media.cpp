@@ -2,17 +2,11 @@
 // temporary folder just before use and deleted when the show ends.
 #include "saver/slideshow/media.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
-#include <stdexcept>
 
+#include "platform/files.h"
 #include "platform/resources.h"
 #include "platform/temp_dir.h"
 #include "saver/host/paths.h"
@@ -26,29 +20,6 @@ constexpr int kSongCount = 4;
 
 bool IsWrittenType(std::string_view type) {
   return type == "PNG" || type == "JPG" || type == "BMP" || type == "MID";
-}
-
-[[noreturn]] void Fail(const std::string& what, const std::string& file, int error) {
-  throw std::runtime_error(what + " " + file + ": " + std::strerror(error));
-}
-
-bool Exists(const std::string& file) {
-  struct stat st {};
-  return ::lstat(file.c_str(), &st) == 0;  // a symlink counts, dangling or not
-}
-
-// Writes all of `bytes` to `fd`, however the system splits the write.
-void WriteAll(int fd, std::span<const std::byte> bytes, const std::string& file) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail("cannot write", file, errno);
-    }
-    if (n == 0) Fail("cannot write", file, EIO);
-    done += static_cast<std::size_t>(n);
-  }
 }
 
 // Whether the show's media may lie in the temporary folder: from the first write of an
@@ -75,33 +46,17 @@ std::string FlagsFileName() {
 
 void ExtractResourceToFile(std::string_view ResName, const std::string& FileName,
                            std::string_view ResType) {
-  if (Exists(FileName)) {
+  if (platform::FileExists(FileName)) {
     DebugTrace("file exists " + FileName);
-    // Here a file's own permissions do not guard its deletion (its folder's do), so a read-only
-    // leftover goes like any other; a symlink is removed itself, never what it points to.
-    ::unlink(FileName.c_str());
+    // A read-only leftover goes like any other; a symlink is removed itself, never what it points
+    // to. Whatever stays is refused by the creation below.
+    platform::RemoveFileEvenIfReadOnly(FileName);
   }
   const platform::Resource* res = platform::FindResource(ResName, ResType);
   if (res == nullptr) return;
   if (!IsWrittenType(ResType)) return;
 
-  // O_EXCL with O_NOFOLLOW: if anything took the name since the deletion above (a symlink
-  // planted in the folder, say), we fail instead of writing through it.
-  const int fd =
-      ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) Fail("cannot create", FileName, errno);
-  try {
-    WriteAll(fd, res->bytes, FileName);
-  } catch (...) {
-    ::close(fd);
-    ::unlink(FileName.c_str());  // no half-written media
-    throw;
-  }
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(FileName.c_str());
-    Fail("cannot write", FileName, error);
-  }
+  platform::WriteNewFile(FileName, res->bytes);
 }
 
 bool ExtractMedia() {
@@ -126,12 +81,13 @@ bool ExtractMedia() {
 void DeleteMedia() {
   mediaOut = false;
   try {
-    // A file that is missing or cannot be deleted is skipped: unlink's error is not looked at.
+    // A file that is missing or cannot be deleted is skipped: the result is not looked at.
     for (int n = 1; n <= kPictureCount; ++n)
-      ::unlink((GetTempDirectory() + PictureFileName(n)).c_str());
-    ::unlink((GetTempDirectory() + FlagsFileName()).c_str());
-    if (Exists(GetTempDirectory() + SongFileName(1))) DebugTrace("file exists test");
-    for (int n = 1; n <= kSongCount; ++n) ::unlink((GetTempDirectory() + SongFileName(n)).c_str());
+      platform::RemoveFile(GetTempDirectory() + PictureFileName(n));
+    platform::RemoveFile(GetTempDirectory() + FlagsFileName());
+    if (platform::FileExists(GetTempDirectory() + SongFileName(1))) DebugTrace("file exists test");
+    for (int n = 1; n <= kSongCount; ++n)
+      platform::RemoveFile(GetTempDirectory() + SongFileName(n));
   } catch (...) {
     DebugTrace("error deleting files.");
   }

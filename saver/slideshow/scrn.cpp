@@ -26,11 +26,11 @@
 #include <string>
 #include <utility>
 
-#include "platform/media_player.h"
+#include "platform/linux/media_player.h"
+#include "platform/linux/x11_presenter.h"
+#include "platform/linux/x11_window.h"
 #include "platform/timer.h"
 #include "platform/trace_log.h"
-#include "platform/x11_presenter.h"
-#include "platform/x11_window.h"
 #include "saver/host/foreign_window.h"
 #include "saver/host/run_mode.h"
 #include "saver/host/xscreensaver_args.h"

@@ -3,7 +3,7 @@
 // cells of a grid, a growing rectangle, pieces past the picture's edges), whether the pixels come
 // from memory shared with the server or through the connection; black where the pieces reach
 // past the picture; a picture of a new size shares new memory.
-#include "platform/x11_presenter.h"
+#include "platform/linux/x11_presenter.h"
 
 #include <gtest/gtest.h>
 

@@ -41,8 +41,8 @@ TEST(ExifOrientation, DamagedOrMissingReadsUpright) {
   badMagic[0] = 'X';
   std::string badOrder = good;
   badOrder[6] = 'X';
-  std::string far = good;  // IFD0 offset beyond the end
-  far[10] = '\x7F';
+  std::string distant = good;  // IFD0 offset beyond the end
+  distant[10] = '\x7F';
   std::string wrongType = good;  // the orientation entry as a LONG
   wrongType[6 + 8 + 2 + 12 + 2] = 4;
   const struct {
@@ -54,7 +54,7 @@ TEST(ExifOrientation, DamagedOrMissingReadsUpright) {
       {"cut inside the entry", good.substr(0, good.size() - 8)},
       {"no Exif magic", badMagic},
       {"unknown byte order", badOrder},
-      {"directory outside the segment", far},
+      {"directory outside the segment", distant},
       {"value of another type", wrongType},
       {"value 0", test::ExifSegment(0)},
       {"value 9", test::ExifSegment(9)},

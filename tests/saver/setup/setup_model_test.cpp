@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/user_dirs.h"
 #include "saver/host/paths.h"
 #include "saver/host/run_mode.h"
 #include "saver/setup/theme_colour.h"
@@ -24,6 +25,14 @@ namespace qm::saver {
 namespace {
 
 using C = SetupControl;
+
+// A folder below the root of the file system in the platform's spelling: "music/jazz/" is
+// "/music/jazz/" on Linux and "c:\music\jazz\" on Windows.
+std::string Folder(std::string_view path) {
+  std::string folder = platform::RootFolder();
+  for (char c : path) folder += c == '/' ? platform::kPathSeparator : c;
+  return folder;
+}
 
 // A view that keeps each control's state as a frontend would and records what the model asks.
 class FakeView : public SetupView {
@@ -72,7 +81,7 @@ class FakeView : public SetupView {
   std::string FolderListDirectory() const override { return folder; }
   bool SetFolderListDirectory(const std::string& path) override {
     std::string form = path;
-    while (form.size() > 1 && form.back() == '/') form.pop_back();
+    while (form.size() > 1 && form.back() == platform::kPathSeparator) form.pop_back();
     if (folders.count(form) == 0) return false;
     folder = form;
     return true;
@@ -112,8 +121,8 @@ class FakeView : public SetupView {
   std::map<C, platform::Surface> pictures;
   std::vector<bool> effects = std::vector<bool>(30, false);
   int spin = 5;
-  std::string folder = "/start";
-  std::set<std::string> folders{"/start"};
+  std::string folder = Folder("start");
+  std::set<std::string> folders{Folder("start")};
   ScreenSize screen{1024, 768};
   std::optional<DialogColour> colour;
   std::vector<std::string> log, errors, opened;
@@ -300,10 +309,10 @@ TEST_F(SetupModelTest, OkWritesTheEightValuesInTheirOrderAndCloses) {
   Open();
   view.UserClicksBox(model, C::chkShowFlag);
   // A store written afresh keeps its values in the order they were written.
-  std::filesystem::remove(home.RegistryFile());
+  home.ClearKeyStore();
   model.Clicked(C::OKButton);
   EXPECT_EQ(view.closes, 1);
-  const std::string file = test::ReadFile(home.RegistryFile());
+  const std::string file = home.KeyStoreText().value_or("");
   std::size_t at = 0;
   for (const char* value :
        {"\"WaitBetweenFrames\"=dword:00000005", "\"StretchImagesToFit\"=dword:00000001",
@@ -318,8 +327,7 @@ TEST_F(SetupModelTest, OkWritesTheEightValuesInTheirOrderAndCloses) {
 
 TEST_F(SetupModelTest, AWriteThatFailsIsShownAndTheDialogStaysOpen) {
   Open();
-  std::filesystem::remove(home.RegistryFile());
-  std::filesystem::create_directories(home.RegistryFile() / "blocker");
+  home.BlockKeyStore();
   model.Clicked(C::OKButton);
   EXPECT_EQ(view.errors, std::vector<std::string>{"Failed to set data for 'WaitBetweenFrames'"});
   EXPECT_EQ(view.closes, 0);
@@ -384,19 +392,19 @@ TEST_F(SetupModelTest, LinksOpenTheMakersPagesOnTheCheckedHost) {
 }
 
 TEST_F(SetupModelTest, MusicFolderFollowsTheListAndAMissingOneIsLeftAlone) {
-  view.folders.insert("/music/jazz");
-  Store("MusicDir", std::nullopt, "/music/jazz/");
+  view.folders.insert(Folder("music/jazz"));
+  Store("MusicDir", std::nullopt, Folder("music/jazz/"));
   Open();
-  EXPECT_EQ(view.folder, "/music/jazz");
-  EXPECT_EQ(settings.MusicDir, "/music/jazz") << "the list's form of the path";
-  view.folder = "/other";
+  EXPECT_EQ(view.folder, Folder("music/jazz"));
+  EXPECT_EQ(settings.MusicDir, Folder("music/jazz")) << "the list's form of the path";
+  view.folder = Folder("other");
   model.Changed(C::DirectoryListBox1);
-  EXPECT_EQ(settings.MusicDir, "/other");
+  EXPECT_EQ(settings.MusicDir, Folder("other"));
 
-  settings.MusicDir = "/nowhere/";
+  settings.MusicDir = Folder("nowhere/");
   model.FormActivate();
-  EXPECT_EQ(view.folder, "/other");
-  EXPECT_EQ(settings.MusicDir, "/nowhere/");
+  EXPECT_EQ(view.folder, Folder("other"));
+  EXPECT_EQ(settings.MusicDir, Folder("nowhere/"));
 }
 
 TEST_F(SetupModelTest, ClosingRemovesThePreviewFilesAndEndsTheEvents) {

@@ -459,10 +459,7 @@ TEST_F(ShowControllerTest, AResizedScreenStartsOverAtItsSizeWithThePlacementAsCh
 }
 
 TEST_F(ShowControllerTest, MediaThatCannotBeWrittenEndTheProgram) {
-  const fs::path blocker = home_.Root() / "not-a-folder";
-  test::WriteFile(blocker, "");
-  for (const char* var : {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME", "HOME"})
-    setenv(var, blocker.c_str(), 1);
+  home_.BlockTemporaryFiles();
   ShowController& s = Activated();
   EXPECT_TRUE(s.IsClosed());
   EXPECT_EQ(frontend_->exitCodes, std::vector<int>{ShowController::kExitMediaError});

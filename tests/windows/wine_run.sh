@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs one Windows program of the suite under Wine, for CTest: wine_run.sh <program> [args...].
+#
+# Its output goes through a file and then to ours. A program that is the first to need one of
+# Wine's own helper processes (the desktop, the RPC service) starts it, and that helper, which
+# lives on with the server, inherits the program's output: a pipe would stay open, and CTest would
+# wait for it until the test's time ran out.
+set -u
+log=$(mktemp "${TMPDIR:-/tmp}/qm-wine-run.XXXXXX")
+trap 'rm -f "$log"' EXIT
+wine "$@" </dev/null >"$log" 2>&1
+status=$?
+cat "$log"
+exit $status
