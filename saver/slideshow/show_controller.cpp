@@ -81,6 +81,7 @@ void ShowController::FormActivate() {
   FirstActivation = false;
 
   frontend_.CoverScreen();
+  engine_.surfaces.Image1.UseMemory(frontend_.PictureMemory());
   const ScreenSize screen = frontend_.Screen();
   const int W = screen.width;
   const int H = screen.height;
@@ -104,7 +105,7 @@ void ShowController::FormActivate() {
   SaverSettings& s = Settings();
   chosenStretch_ = s.StretchImagesToFit;
   chosenRandomPosition_ = s.RandomImagePosition;
-  if (s.StretchImagesToFit) s.RandomImagePosition = false;
+  ApplyPlacementRules(W, H);
 
   engine_.state.PlacementWidth = kLayoutWidth;
   engine_.state.PlacementHeight = kLayoutHeight;
@@ -120,11 +121,6 @@ void ShowController::FormActivate() {
       return;
     }
     flag_.ResetForShow();
-  }
-
-  if (W < kLayoutWidth || H < kLayoutHeight) {
-    s.StretchImagesToFit = true;
-    s.RandomImagePosition = false;
   }
 
   if (!s.PictureFolder.empty()) StartPictureWorker(W, H);
