@@ -15,4 +15,8 @@ std::string DefaultMusicDir();
 // The root of the file system, with its separator: "c:\" on Windows, "/" on Linux.
 std::string RootFolder();
 
+// The user's own folder, where a folder chooser opens when it is given none: the home on Linux,
+// %USERPROFILE% on Windows (the root folder when that is unset).
+std::string UserFolder();
+
 }  // namespace qm::platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/picture.h"
@@ -19,5 +20,14 @@ Picture DecodeWebp(std::FILE* file, const std::string& path, const ShownSize& sh
                    const std::stop_token& stop);
 Picture DecodeBmpPicture(std::FILE* file, const std::string& path, const ShownSize& shown,
                          const std::stop_token& stop);
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// A JPEG decoded as its rows are read; the reader owns the file from here on.
+std::unique_ptr<PictureReader> OpenJpeg(FilePtr file, const std::string& path,
+                                        const ShownSize& shown, const std::stop_token& stop);
 
 }  // namespace qm::platform::picture_detail

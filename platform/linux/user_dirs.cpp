@@ -33,6 +33,10 @@ std::string RootFolder() {
   return "/";
 }
 
+std::string UserFolder() {
+  return HomeDirectory().string();
+}
+
 std::filesystem::path HomeDirectory() {
   const char* home = getenv("HOME");
   std::filesystem::path result;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/picture_detail.h"
@@ -279,6 +280,13 @@ Picture DecodePictureFile(const std::string& path, const ShownSize& shown, std::
        i < n; ++i)
     p[i] &= 0x00FFFFFFu;
   return picture;
+}
+
+std::unique_ptr<PictureReader> OpenPictureFile(const std::string& path, const ShownSize& shown,
+                                               std::stop_token stop) {
+  // The scaler already gives the picture at the size it is shown; it is held whole and handed
+  // out row by row.
+  return ReaderOfWholePicture(DecodePictureFile(path, shown, std::move(stop)));
 }
 
 }  // namespace qm::platform

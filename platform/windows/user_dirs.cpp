@@ -1,5 +1,9 @@
-// The folders of the saver's settings on Windows, as written: drive c: and its "kqmusic".
+// The folders of the saver's settings on Windows, as written: drive c: and its "kqmusic"; the
+// user's profile folder for folder choosers.
 #include "platform/user_dirs.h"
+
+#include <cstdlib>
+#include <string>
 
 namespace qm::platform {
 
@@ -11,6 +15,11 @@ std::string DefaultMusicDir() {
 
 std::string RootFolder() {
   return "c:\\";
+}
+
+std::string UserFolder() {
+  const char* profile = std::getenv("USERPROFILE");
+  return profile != nullptr && profile[0] != '\0' ? std::string(profile) : RootFolder();
 }
 
 }  // namespace qm::platform

@@ -17,8 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/profile.h"
 #include "platform/linux/x11_message.h"
 #include "platform/linux/x11_window.h"
+#include "platform/linux/xdg_dirs.h"
 #include "platform/registry.h"
 #include "platform/temp_dir.h"
 #include "saver/host/foreign_window.h"
@@ -106,8 +108,19 @@ void EndOnSignal() {
   QCoreApplication::exit(kExitOk);
 }
 
+// The folder of the user's own pictures for this show, in memory only: the --folder option, the
+// stored one, or in a daemon's window the daemon's image folder.
+void ChooseShowPictureFolder(const FolderOption& option, bool daemonWindow) {
+  std::optional<std::string> daemonSettings;
+  if (daemonWindow && !option.folder && Settings().PictureFolder.empty())
+    daemonSettings = platform::ReadWholeFile(platform::HomeDirectory() / ".xscreensaver");
+  Settings().PictureFolder = ChoosePictureFolder(option, Settings().PictureFolder, daemonWindow,
+                                                 daemonSettings, platform::HomeDirectory());
+}
+
 // Configure and Saver: the window of the mode, the settings, the event loop.
-int RunWindowMode(int argc, char** argv, SessionSignals& sessionSignals) {
+int RunWindowMode(int argc, char** argv, SessionSignals& sessionSignals,
+                  const FolderOption& folder = {}, bool daemonWindow = false) {
   if (!DisplayReachable()) return kExitError;
   // Qt's XInput2 pointer grab reports success even when the server refused it (another client
   // holds the pointer, the window is not viewable yet), so the show could never know it must try
@@ -133,6 +146,7 @@ int RunWindowMode(int argc, char** argv, SessionSignals& sessionSignals) {
     ReportStartupError(e.what());
     return kExitError;
   }
+  if (RunMode == RunModeKind::Saver) ChooseShowPictureFolder(folder, daemonWindow);
 
   // The application's title. (Not its display name: Qt would append that to every window title,
   // and the dialog's caption is exactly "Quillmoor Setup".)
@@ -142,11 +156,15 @@ int RunWindowMode(int argc, char** argv, SessionSignals& sessionSignals) {
   return app.exec();
 }
 
-// What the command line and the environment ask of Saver mode under XScreenSaver's conventions.
-EmbedRequest ReadEmbedRequest(int argc, char** argv) {
+std::vector<std::string_view> Arguments(int argc, char** argv) {
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return ParseEmbedRequest(args, std::getenv("XSCREENSAVER_WINDOW"));
+  return args;
+}
+
+// What the command line and the environment ask of Saver mode under XScreenSaver's conventions.
+EmbedRequest ReadEmbedRequest(int argc, char** argv) {
+  return ParseEmbedRequest(Arguments(argc, argv), std::getenv("XSCREENSAVER_WINDOW"));
 }
 
 // The window that the show draws into, in EmbedWindow. False when the arguments are wrong or the
@@ -179,7 +197,8 @@ class LinuxStartup final : public StartupHost {
   // side by side, each with its media in a folder of its own, and take no lock.
   bool SaverInDaemonWindow() override {
     embed_ = ReadEmbedRequest(argc_, argv_);
-    return embed_.target != EmbedRequest::Target::kOwnWindow || !embed_.error.empty();
+    daemonWindow_ = embed_.target != EmbedRequest::Target::kOwnWindow || !embed_.error.empty();
+    return daemonWindow_;
   }
   bool PrepareDaemonWindow() override {
     if (!TakeEmbedWindow(embed_)) return false;
@@ -190,13 +209,22 @@ class LinuxStartup final : public StartupHost {
     return true;
   }
   int RunPreview(std::uint32_t window) override { return saver::RunPreview(window); }
-  int RunWindowMode() override { return saver::RunWindowMode(argc_, argv_, sessionSignals_); }
+  int RunWindowMode() override {
+    const FolderOption folder =
+        RunMode == RunModeKind::Saver ? ParseFolderOption(Arguments(argc_, argv_)) : FolderOption{};
+    if (!folder.error.empty()) {
+      ReportStartupError(folder.error);
+      return kExitError;
+    }
+    return saver::RunWindowMode(argc_, argv_, sessionSignals_, folder, daemonWindow_);
+  }
 
  private:
   int argc_;
   char** argv_;
   SessionSignals& sessionSignals_;
   EmbedRequest embed_;
+  bool daemonWindow_ = false;
 };
 
 }  // namespace

@@ -44,6 +44,14 @@ class TempHome {
   // Points the temporary folder at a file (made here), so that no temporary file can be made.
   void BlockTemporaryFiles() const;
 
+  // Whether KeyStoreText gives a key's values in the order they were written (the Linux file
+  // does; the Windows registry enumerates them in its own order).
+#ifndef _WIN32
+  static constexpr bool kKeepsWriteOrder = true;
+#else
+  static constexpr bool kKeepsWriteOrder = false;
+#endif
+
 #ifndef _WIN32
   std::filesystem::path ConfigHome() const {
     return root_ / "config";
