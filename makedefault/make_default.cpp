@@ -1,11 +1,10 @@
 #include "makedefault/make_default.h"
 
-#include <filesystem>
 #include <string>
 
-#include "makedefault/system_calls.h"
-#include "makedefault/xscreensaver_prefs.h"
+#include "makedefault/desktop_saver.h"
 #include "platform/profile.h"
+#include "platform/system_settings.h"
 
 namespace qm::makedefault {
 
@@ -23,24 +22,17 @@ void Run(Step step) noexcept {
 }  // namespace
 
 void MakeDefault(std::string_view path) noexcept {
+  using namespace platform;
   std::string shortPath;
   Run([&] { shortPath = GetShortPathNameA(path); });
-  Run([&] {
-    platform::WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", shortPath, "SYSTEM.INI");
-  });
+  Run([&] { WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", shortPath, "SYSTEM.INI"); });
   Run([] {
     int timeout = 0;
-    SystemParametersInfoA(SPI_GETSCREENSAVETIMEOUT, 0, &timeout, 0);
-    if (timeout == 0) SystemParametersInfoA(SPI_SETSCREENSAVETIMEOUT, 5, nullptr, 0);
+    SystemParametersInfoA(kSpiGetScreenSaveTimeout, 0, &timeout, 0);
+    if (timeout == 0) SystemParametersInfoA(kSpiSetScreenSaveTimeout, 5, nullptr, 0);
   });
-  Run([] { SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, 1, nullptr, 0); });
-  Run([&] {
-    std::error_code ec;
-    if (shortPath.empty() || !std::filesystem::is_regular_file(shortPath, ec)) return;
-    int timeout = 0;  // as the system now has it: not zero after the steps above
-    SystemParametersInfoA(SPI_GETSCREENSAVETIMEOUT, 0, &timeout, 0);
-    MakeXScreenSaverDefault(shortPath, timeout);
-  });
+  Run([] { SystemParametersInfoA(kSpiSetScreenSaveActive, 1, nullptr, 0); });
+  Run([&] { MakeDesktopSaverDefault(shortPath); });
 }
 
 }  // namespace qm::makedefault

@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/xscreensaver_settings.h"
 #include "platform/files.h"
-#include "platform/profile.h"
+#include "platform/linux/profile.h"
+#include "platform/linux/xdg_dirs.h"
 #include "platform/text.h"
-#include "platform/user_dirs.h"
 
 namespace qm::makedefault {
 
@@ -19,6 +20,10 @@ using platform::IsBlank;
 using platform::TextLine;
 using platform::TrimBlanks;
 using platform::TrimBlanksLeft;
+using xscreensaver::Continues;
+using xscreensaver::ParseSettings;
+using xscreensaver::Setting;
+using xscreensaver::ValuePart;
 
 constexpr std::string_view kOneMinute = "0:01:00";
 
@@ -29,52 +34,6 @@ constexpr std::string_view kNewPrefsComment =
     "XScreenSaver\n"
     "# takes every other setting from its defaults, and its settings program keeps them here.\n"
     "\n";
-
-// A line whose last character is a backslash that is not itself escaped goes on in the next one.
-bool Continues(std::string_view text) {
-  std::size_t n = 0;
-  while (n < text.size() && text[text.size() - 1 - n] == '\\') ++n;
-  return n % 2 == 1;
-}
-
-// One "name: value" setting: the lines it spans and where its value starts on the first one.
-struct Setting {
-  std::string_view name;
-  std::size_t first = 0, last = 0;  // line indices, inclusive
-  std::size_t valueStart = 0;       // offset of the value (after the colon and blanks)
-};
-
-std::vector<Setting> ParseSettings(const std::vector<TextLine>& lines) {
-  std::vector<Setting> settings;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string_view t = lines[i].text;
-    std::size_t start = t.size() - TrimBlanksLeft(t).size();
-    std::size_t last = i;
-    while (last + 1 < lines.size() && Continues(lines[last].text)) ++last;
-    std::string_view body = t.substr(start);
-    std::size_t colon = body.find(':');
-    bool comment = !body.empty() && (body.front() == '#' || body.front() == '!');
-    if (!comment && colon != std::string_view::npos && colon > 0) {
-      std::string_view name = body.substr(0, colon);
-      if (name.find_first_of(" \t") == std::string_view::npos) {
-        std::size_t value = start + colon + 1;
-        while (value < t.size() && IsBlank(t[value])) ++value;
-        settings.push_back({name, i, last, value});
-      }
-    }
-    i = last;
-  }
-  return settings;
-}
-
-// Line `i`'s part of the value of `s`: after the name on its first line, without the backslash
-// that continues it.
-std::string_view ValuePart(const std::vector<TextLine>& lines, const Setting& s, std::size_t i) {
-  std::string_view t = lines[i].text;
-  if (i == s.first) t.remove_prefix(s.valueStart);
-  if (Continues(t)) t.remove_suffix(1);
-  return t;
-}
 
 struct ProgramsList {
   std::vector<std::string> entries;  // blank ones left out

@@ -1,4 +1,4 @@
-// JPEG decoding with libjpeg into a Surface.
+// JPEG decoding into a Surface: libjpeg on Linux, the Windows Imaging Component on Windows.
 #pragma once
 
 #include <stdexcept>

@@ -1,19 +1,26 @@
 // The system's screen-saver password services, looked up at run time.
 //
 // Where a system offers them, a provider verifies the password before the show may end
-// (VerifyScreenSavePwd) and changes the saver's password (PwdChangePasswordA). This platform has
-// no such provider, so both lookups find nothing and the callers take their "not found" paths.
+// (VerifyScreenSavePwd) and changes the saver's password (PwdChangePasswordA).
+//
+// Windows: VerifyScreenSavePwd of PASSWORD.CPL and PwdChangePasswordA of MPR.DLL, both loaded from
+// the system folder at the lookup and freed when the last copy of the function returned is gone.
+// NT-family systems (and Wine) have no PASSWORD.CPL, so the show ends without a check there.
+// Linux: no such provider; both lookups find nothing and the callers take their "not found" paths.
+//
 // Tests plug in fakes with SetPasswordProvidersForTesting to exercise the found paths.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 namespace qm::platform {
 
-// A window as the password services see it: the native window id (an X11 window), 0 for none.
+// A window as the password services see it: the native window (an HWND, an X11 window id), 0 for
+// none.
 using NativeWindow = std::uintptr_t;
 
 // VerifyScreenSavePwd(window): shows the password dialog over the window and returns true when
@@ -35,9 +42,11 @@ struct PasswordProviders {
   PwdChangePasswordFn pwdChangePassword;      // empty: not found
 };
 
-// Replaces what the lookups find, for tests; returns what they found before, so a test can put
-// it back. Pass {} to return to "not found".
-PasswordProviders SetPasswordProvidersForTesting(PasswordProviders providers);
+// Puts a test's providers in place of the system's (an empty function: "not found"), or, given
+// nullopt, goes back to the system's own; returns what was in place before (nullopt: the
+// system's), so a test can put it back.
+std::optional<PasswordProviders> SetPasswordProvidersForTesting(
+    std::optional<PasswordProviders> providers);
 
 // Sets the providers for one scope and restores the previous ones when it ends.
 class ScopedPasswordProvidersForTesting {
@@ -49,7 +58,7 @@ class ScopedPasswordProvidersForTesting {
   ScopedPasswordProvidersForTesting& operator=(const ScopedPasswordProvidersForTesting&) = delete;
 
  private:
-  PasswordProviders previous_;
+  std::optional<PasswordProviders> previous_;
 };
 
 }  // namespace qm::platform

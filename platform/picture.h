@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -46,5 +47,34 @@ bool IsPictureFileName(std::string_view fileName);
 // soon after `stop` is requested; nothing leaks on any path.
 Picture DecodePictureFile(const std::string& path, const ShownSize& shown,
                           std::stop_token stop = {});
+
+// What a picture is before its pixels: as Picture says, and the size of the (reduced) pixels.
+struct PictureShape {
+  Orientation orientation = Orientation::Upright;
+  PictureSize stored;  // the stored pixels' size before reduction
+  PictureSize pixels;  // the size of the rows that the reader gives
+};
+
+// A picture read one row at a time, so that a large photograph can be drawn while only a few of
+// its rows exist in memory: a JPEG is decoded as its rows are read; a format whose decoder
+// cannot give rows one by one is decoded whole first.
+class PictureReader {
+ public:
+  virtual ~PictureReader() = default;
+  virtual const PictureShape& Shape() const = 0;
+  // Decodes the next row of the pixels, from the top, into `row` (Shape().pixels.width pixels,
+  // as Picture::pixels holds them). Throws PictureError for damage found on the way (a file that
+  // ends early included), and soon after the stop given at the opening is requested. Rows
+  // never read are simply left: dropping the reader early is fine.
+  virtual void ReadRow(Pixel* row) = 0;
+};
+
+// Opens the file as DecodePictureFile decodes it: `shown` is called once, the reduction is the
+// same, and every error that the file's beginning shows is thrown here already.
+std::unique_ptr<PictureReader> OpenPictureFile(const std::string& path, const ShownSize& shown,
+                                               std::stop_token stop = {});
+
+// A reader of a picture decoded whole (for formats and platforms that decode only whole).
+std::unique_ptr<PictureReader> ReaderOfWholePicture(Picture picture);
 
 }  // namespace qm::platform

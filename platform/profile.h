@@ -1,54 +1,19 @@
-// Initialisation files (".INI"), as the system's private-profile functions edit them.
-//
-// WritePrivateProfileStringA changes one key and leaves the rest of the file as it was, byte for
-// byte: other sections, keys, comments, blank lines and each line's ending (CRLF or LF). Section
-// and key names compare case-insensitively, as the system compares them. A file name that is not
-// an absolute path lives in the emulated Windows folder, $XDG_CONFIG_HOME/quillmoor/.
-//
-// The file is replaced atomically (a temporary file beside it, flushed to the disk, renamed over
-// it), so a crash leaves the old or the new file whole; writers in one folder take turns.
+// Initialisation files (".INI") through the system's private-profile function.
 #pragma once
 
-#include <filesystem>
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace qm::platform {
 
-// The emulated Windows folder: $XDG_CONFIG_HOME/quillmoor (XDG_CONFIG_HOME defaulting to
-// ~/.config). Not created here.
-std::filesystem::path WindowsDirectory();
-
-// Where the system looks for an initialisation file of that name: an absolute path as it is,
-// anything else inside WindowsDirectory().
-std::filesystem::path ProfilePath(std::string_view fileName);
-
-// Sets `key` in `section` of the file to `value`, creating the file, the section or the key when
-// missing (missing folders as MakePrivateFolders makes them). The value is kept as given, blanks
-// included. Returns false, changing nothing, when the file cannot be read or written, or when a
-// name or the value holds a line break or NUL (the format cannot hold them), or a name is blank,
-// a section name holds "]", or a key holds "=" or begins (after blanks) with ";", "#" or "["
-// (it would read back as a comment or a section header, and never be found again).
+// Sets `key` in `section` of the initialisation file to `value`, creating the file, the section or
+// the key when missing, and leaving every other section, key and comment as it was. Section and
+// key names compare case-insensitively. A file name without a folder lives in the system's Windows
+// folder (on Linux: the emulated one of platform/linux/profile.h). Returns false when the file
+// cannot be written; on Linux also, changing nothing, when the text could not stand in the file.
+//
+// Windows: the system's own WritePrivateProfileStringA. Linux: the edit of
+// platform/linux/profile.h, which keeps the file byte for byte and replaces it atomically.
 bool WritePrivateProfileStringA(std::string_view section, std::string_view key,
                                 std::string_view value, std::string_view fileName);
-
-// The text of an initialisation file after that change (the edit itself, without the file): the
-// text unchanged for what WritePrivateProfileStringA refuses. New lines take the ending of the
-// file's first line; a file without one gets CRLF.
-std::string SetProfileString(std::string_view text, std::string_view section, std::string_view key,
-                             std::string_view value);
-
-// The whole content of `file`; nullopt when it cannot be opened or read, with the errno value in
-// `error` when given (ENOENT: there is no such file). Only a regular file (or a link to one) is
-// read: a folder gives EISDIR, and a FIFO, socket or device EINVAL at once, without waiting for
-// a writer or touching the device.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, int* error = nullptr);
-
-// Creates `dir` and its missing parents as private folders of the user (0700, less the umask);
-// folders that exist stay as they are. False, with the reason in `error` when given, when a
-// folder cannot be made or a part of the path is no folder. The key store and the
-// initialisation files make their folders with it, so the two agree.
-bool MakePrivateFolders(const std::filesystem::path& dir, std::string* error = nullptr);
 
 }  // namespace qm::platform

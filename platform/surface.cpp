@@ -15,7 +15,9 @@ namespace {
 
 using Int64 = std::int64_t;
 
-std::size_t Index(Int64 v) { return static_cast<std::size_t>(v); }
+std::size_t Index(Int64 v) {
+  return static_cast<std::size_t>(v);
+}
 
 void Normalise(Rect& r) {
   if (r.Right < r.Left) std::swap(r.Left, r.Right);
@@ -146,13 +148,80 @@ Rect CopyScaled(Surface& to, const Rect& dest, const Surface& from, const Rect& 
 
 }  // namespace
 
-Surface::Surface(int width, int height, Pixel fill) { Resize(width, height, fill); }
+Surface::Surface(int width, int height, Pixel fill) {
+  Resize(width, height, fill);
+}
+
+Surface::Surface(const Surface& other)
+    : width_(other.width_),
+      height_(other.height_),
+      heap_(other.pixels_, other.pixels_ + other.Count()) {
+  pixels_ = heap_.data();
+}
+
+Surface& Surface::operator=(const Surface& other) {
+  if (this != &other) *this = Surface(other);
+  return *this;
+}
+
+Surface::Surface(Surface&& other) noexcept
+    : width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)),
+      pixels_(std::exchange(other.pixels_, nullptr)),
+      heap_(std::move(other.heap_)),
+      memory_(std::exchange(other.memory_, nullptr)),
+      lent_(std::exchange(other.lent_, nullptr)) {}
+
+Surface& Surface::operator=(Surface&& other) noexcept {
+  if (this != &other) {
+    ReleaseLent();
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    pixels_ = std::exchange(other.pixels_, nullptr);
+    heap_ = std::move(other.heap_);
+    memory_ = std::exchange(other.memory_, nullptr);
+    lent_ = std::exchange(other.lent_, nullptr);
+  }
+  return *this;
+}
+
+Surface::~Surface() {
+  ReleaseLent();
+}
+
+void Surface::ReleaseLent() {
+  if (lent_ != nullptr) memory_->Release(lent_, Count());
+  lent_ = nullptr;
+}
+
+void Surface::UseMemory(PixelMemory* memory) {
+  if (memory == memory_) return;
+  Pixel* const lent = memory != nullptr && Count() > 0 ? memory->Acquire(Count()) : nullptr;
+  std::vector<Pixel> heap;
+  Pixel* const to = lent != nullptr ? lent : (heap.assign(Count(), kBlack), heap.data());
+  std::copy(pixels_, pixels_ + Count(), to);
+  ReleaseLent();
+  memory_ = memory;
+  lent_ = lent;
+  heap_ = std::move(heap);
+  pixels_ = to;
+}
 
 void Surface::Resize(int width, int height, Pixel fill) {
+  // The old pixels go first: the memory may have room for one picture of the screen's size only.
+  ReleaseLent();
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   if (width_ == 0 || height_ == 0) width_ = height_ = 0;
-  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill);
+  lent_ = memory_ != nullptr && Count() > 0 ? memory_->Acquire(Count()) : nullptr;
+  if (lent_ != nullptr) {
+    std::vector<Pixel>().swap(heap_);
+    pixels_ = lent_;
+    std::fill(pixels_, pixels_ + Count(), fill);
+  } else {
+    heap_.assign(Count(), fill);
+    pixels_ = heap_.data();
+  }
 }
 
 void Surface::Fill(const Rect& r, Pixel colour) {

@@ -4,6 +4,7 @@
 // (Left, Top, Right, Bottom) with Right and Bottom excluded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,10 +21,32 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// Memory for a surface's pixels from outside the program's heap: a window's memory that the
+// display server reads the picture from, so that showing it copies nothing.
+class PixelMemory {
+ public:
+  virtual ~PixelMemory() = default;
+  // Memory for `count` pixels, or nullptr when there is none to be had (the surface then keeps
+  // its pixels on the heap).
+  virtual Pixel* Acquire(std::size_t count) = 0;
+  // Takes back what Acquire gave, once the surface is done with it.
+  virtual void Release(Pixel* pixels, std::size_t count) = 0;
+};
+
 class Surface {
  public:
   Surface() = default;
   Surface(int width, int height, Pixel fill = kBlack);
+  // A copy keeps its pixels on the heap, whatever memory the original uses.
+  Surface(const Surface& other);
+  Surface& operator=(const Surface& other);
+  Surface(Surface&& other) noexcept;
+  Surface& operator=(Surface&& other) noexcept;
+  ~Surface();
+
+  // From now on the surface takes its pixels from `memory` (nullptr: the heap); what it shows
+  // stays. `memory` must outlive the surface, or the next call.
+  void UseMemory(PixelMemory* memory);
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -33,20 +56,33 @@ class Surface {
   // Gives the surface a new size; its content becomes `fill`.
   void Resize(int width, int height, Pixel fill = kBlack);
 
-  Pixel* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_); }
-  const Pixel* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_); }
+  Pixel* Row(int y) {
+    return pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+  }
+  const Pixel* Row(int y) const {
+    return pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+  }
   Pixel At(int x, int y) const { return Row(y)[x]; }
   void Set(int x, int y, Pixel p) { Row(y)[x] = p; }
-  Pixel* Data() { return pixels_.data(); }
-  const Pixel* Data() const { return pixels_.data(); }
+  Pixel* Data() { return pixels_; }
+  const Pixel* Data() const { return pixels_; }
 
   // Fills the part of `r` that lies on the surface.
   void Fill(const Rect& r, Pixel colour);
 
  private:
+  std::size_t Count() const {
+    return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+  }
+  // Gives back the memory's pixels, if the surface has them.
+  void ReleaseLent();
+
   int width_ = 0;
   int height_ = 0;
-  std::vector<Pixel> pixels_;
+  Pixel* pixels_ = nullptr;  // into heap_, or memory that memory_ lent
+  std::vector<Pixel> heap_;
+  PixelMemory* memory_ = nullptr;
+  Pixel* lent_ = nullptr;  // what memory_ gave, for Count() pixels
 };
 
 // Copies `src` of `from` onto `dest` of `to`, by these rules:

@@ -1,29 +1,28 @@
-// The private per-user folder for temporary files.
-//
-// $XDG_RUNTIME_DIR/quillmoor/ when that variable is set, otherwise
-// ${TMPDIR:-/tmp}/quillmoor-<uid>/; each candidate is created 0700 and accepted only when it is a
-// real folder (not a symlink), owned by the user and not open to others. When neither can be had, a
-// private folder under the user's cache folder is used. A shared, world-writable folder is never
-// handed out; a candidate that is refused is left as it is and named on stderr (once per process).
-// A process may ask for a folder of its own inside it.
+// The folder of the program's temporary files (the media written while the show or the dialog
+// runs), and a folder of its own inside it for a process that shares the names of its files with
+// other processes of the program.
 #pragma once
 
 #include <string>
 
 namespace qm::platform {
 
-// The folder with a trailing "/", or "" when no private folder can be made at all.
-std::string PrivateTempDirectory();
+// The folder, ending in the path separator. Never fails and is asked anew on every call.
+//
+// Windows: the system's temporary folder (GetTempPathA into its 261-character buffer), or "c:\"
+// when the system gives none. Linux: the private folder of platform/linux/private_folders.h, else
+// its cache fallback; when not even that can be made, a folder that does not exist, so every
+// temporary file fails to be made (the reason is on stderr) and nothing lands in a shared folder.
+std::string TempDirectory();
 
-// The folder of the user's cache fallback ($XDG_CACHE_HOME/quillmoor/tmp/, ~/.cache default),
-// created private; "" when it cannot be made.
-std::string PrivateCacheDirectory();
-
-// Gives this process a folder of its own below the private temporary folder ("show-<pid>-" and a
-// random part, 0700), so that several processes of the program can hold files of the same names
-// at once (one show per monitor under a screensaver daemon). From then on both folders above
-// name that folder inside them, made anew whenever it is gone. Returns it with a trailing "/";
-// "" when it cannot be made, and then nothing changes.
+// Gives this process a folder of its own below the temporary folder ("show-<pid>-" and a random
+// part), so that several processes of the program can hold files of the same names at once (one
+// show per monitor under a screensaver daemon). From then on TempDirectory names that folder,
+// made anew whenever it is gone. Returns it with a trailing separator; "" when it
+// cannot be made, and then nothing changes.
+//
+// Windows: below the system's temporary folder. Linux: below the private folder (or its cache
+// fallback), 0700; the private folders of platform/linux/private_folders.h name it too.
 std::string UseProcessTempSubfolder();
 
 // Removes the process's own folder if it is empty (nothing when it has none); the next use makes

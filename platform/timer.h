@@ -1,5 +1,6 @@
-// A repeating timer as the show's logic sees it. The window gives it a Qt timer; tests give it a
-// fake clock. Switching it on (re)starts its interval from that moment.
+// A repeating timer as the show's logic sees it. The window gives it the platform's timer
+// (CreateTimer); tests give it a fake clock. Switching it on (re)starts its interval from that
+// moment.
 //
 // Contract of every implementation:
 //  - SetEnabled(true) on a timer that is off starts its interval now; on a timer that is on it
@@ -9,6 +10,10 @@
 //    per turn while it stays on.
 //  - Ticks never nest: the handler runs to its end before the next tick of the same timer.
 #pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace qm::platform {
 
@@ -20,5 +25,11 @@ class Timer {
   virtual void SetEnabled(bool on) = 0;
   virtual bool Enabled() const = 0;
 };
+
+// The platform's timer on the event loop of the calling (GUI) thread: `onTick` runs there at each
+// tick; the timer starts off. With a `traceName` and QUILLMOOR_TRACE_TIMERS set in the
+// environment, each tick writes its interval and how late it came to the trace (trace_log.h).
+std::unique_ptr<Timer> CreateTimer(std::function<void()> onTick, int interval,
+                                   std::string traceName = {});
 
 }  // namespace qm::platform

@@ -1,18 +1,22 @@
-// The user's base folders, resolved the way the XDG base-directory rules say: a variable that is
-// unset, empty or relative is ignored.
+// The platform's file-name conventions and the folders the saver's settings fall back to.
 #pragma once
 
-#include <filesystem>
+#include <string>
 
 namespace qm::platform {
 
-// $HOME, or the home folder of the password database when HOME is unset or empty; made absolute.
-std::filesystem::path HomeDirectory();
+// The separator of folder names in a path: a backslash on Windows, "/" on Linux.
+extern const char kPathSeparator;
 
-// $XDG_CONFIG_HOME, else HomeDirectory()/.config.
-std::filesystem::path ConfigHome();
+// The music folder of a fresh account, without a trailing separator: "c:\kqmusic" on Windows;
+// the absolute path of $HOME/kqmusic on Linux, which has no drive c:.
+std::string DefaultMusicDir();
 
-// $XDG_CACHE_HOME, else HomeDirectory()/.cache.
-std::filesystem::path CacheHome();
+// The root of the file system, with its separator: "c:\" on Windows, "/" on Linux.
+std::string RootFolder();
+
+// The user's own folder, where a folder chooser opens when it is given none: the home on Linux,
+// %USERPROFILE% on Windows (the root folder when that is unset).
+std::string UserFolder();
 
 }  // namespace qm::platform

@@ -158,4 +158,10 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
   return true;
 }
 
+bool SetCurrentFolder(const std::string& folder, std::string& error) {
+  if (chdir(folder.c_str()) == 0) return true;
+  error = std::strerror(errno);
+  return false;
+}
+
 }  // namespace qm::platform

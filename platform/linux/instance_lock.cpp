@@ -1,3 +1,4 @@
+// The instance lock on Linux: an flock, which the kernel drops with the last descriptor.
 #include "platform/instance_lock.h"
 
 #include <fcntl.h>
@@ -9,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/temp_dir.h"
+#include "platform/linux/private_folders.h"
 
 namespace qm::platform {
 
@@ -49,10 +50,10 @@ std::unique_ptr<InstanceLock> InstanceLock::Acquire(std::string_view name) {
   return std::unique_ptr<InstanceLock>(new InstanceLock(fd));
 }
 
-InstanceLock::InstanceLock(int fd) : fd_(fd) {}
+InstanceLock::InstanceLock(std::intptr_t fd) : handle_(fd) {}
 
 InstanceLock::~InstanceLock() {
-  if (fd_ >= 0) close(fd_);
+  if (handle_ >= 0) close(static_cast<int>(handle_));
 }
 
 }  // namespace qm::platform

@@ -14,7 +14,7 @@
 // synthesizer (rendering one block into nothing) and refuses a file that does not load or holds
 // no tick to play, before any audio device is made; and a play that ends by itself without
 // having handed a single event to the synthesizer counts as failed.
-#include "platform/media_player.h"
+#include "platform/linux/media_player.h"
 
 #include <dlfcn.h>
 #include <fluidsynth.h>

@@ -1,3 +1,5 @@
+// The password services on Linux: there is no provider, so the lookups find only what a test
+// puts in.
 #include "platform/password.h"
 
 #include <mutex>
@@ -12,9 +14,9 @@ std::mutex& ProvidersMutex() {
   return mutex;
 }
 
-// Empty unless a test put a fake in: this platform has no password provider.
-PasswordProviders& Providers() {
-  static PasswordProviders providers;
+// What a test put in place; the system's own providers (here: none) otherwise.
+std::optional<PasswordProviders>& Providers() {
+  static std::optional<PasswordProviders> providers;
   return providers;
 }
 
@@ -22,15 +24,16 @@ PasswordProviders& Providers() {
 
 VerifyScreenSavePwdFn FindVerifyScreenSavePwd() {
   std::lock_guard<std::mutex> guard(ProvidersMutex());
-  return Providers().verifyScreenSavePwd;
+  return Providers() ? Providers()->verifyScreenSavePwd : VerifyScreenSavePwdFn();
 }
 
 PwdChangePasswordFn FindPwdChangePassword() {
   std::lock_guard<std::mutex> guard(ProvidersMutex());
-  return Providers().pwdChangePassword;
+  return Providers() ? Providers()->pwdChangePassword : PwdChangePasswordFn();
 }
 
-PasswordProviders SetPasswordProvidersForTesting(PasswordProviders providers) {
+std::optional<PasswordProviders> SetPasswordProvidersForTesting(
+    std::optional<PasswordProviders> providers) {
   std::lock_guard<std::mutex> guard(ProvidersMutex());
   return std::exchange(Providers(), std::move(providers));
 }

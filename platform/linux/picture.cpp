@@ -5,46 +5,16 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/linux/picture_formats.h"
 #include "platform/text.h"
 
 namespace qm::platform {
 
-namespace picture_detail {
-
-PictureError Failure(const std::string& path, const std::string& what) {
-  return PictureError("cannot decode the picture file \"" + path + "\": " + what);
-}
-
-void CheckBudget(PictureSize decoded, const std::string& path) {
-  if (decoded.width <= 0 || decoded.height <= 0) throw Failure(path, "the picture is empty");
-  if (static_cast<long long>(decoded.width) * decoded.height > kMaxPicturePixels)
-    throw Failure(path, "the picture is too large");
-}
-
-void ThrowIfStopped(const std::stop_token& stop, const std::string& path) {
-  if (stop.stop_requested()) throw Failure(path, "stopped");
-}
-
-PictureSize NeededStoredSize(const ShownSize& shown, Orientation orientation, PictureSize stored) {
-  const bool swap = SwapsAxes(orientation);
-  const PictureSize upright = swap ? PictureSize{stored.height, stored.width} : stored;
-  PictureSize want = shown ? shown(upright) : upright;
-  if (swap) want = {want.height, want.width};
-  const auto clamp = [](int v, int full) { return v < 1 ? 1 : (v > full ? full : v); };
-  return {clamp(want.width, stored.width), clamp(want.height, stored.height)};
-}
-
-}  // namespace picture_detail
-
 namespace {
 
 using namespace picture_detail;
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 enum class Format { Unknown, Jpeg, Png, Webp, Bmp };
 
@@ -55,6 +25,23 @@ Format Sniff(const std::array<unsigned char, 12>& b, std::size_t n) {
     return Format::Webp;
   if (n >= 2 && b[0] == 'B' && b[1] == 'M') return Format::Bmp;
   return Format::Unknown;
+}
+
+// The file, open at its start, and its format; throws PictureError when it cannot be read.
+FilePtr OpenAndSniff(const std::string& path, const std::stop_token& stop, Format& format) {
+  ThrowIfStopped(stop, path);
+  FilePtr file(std::fopen(path.c_str(), "rb"));
+  if (!file) throw PictureError("cannot open the picture file \"" + path + "\"");
+  std::array<unsigned char, 12> magic{};
+  const std::size_t n = std::fread(magic.data(), 1, magic.size(), file.get());
+  if (std::ferror(file.get()) || std::fseek(file.get(), 0, SEEK_SET) != 0)
+    throw Failure(path, "the file cannot be read");
+  format = Sniff(magic, n);
+  return file;
+}
+
+PictureError UnknownFormat(const std::string& path) {
+  return Failure(path, "not a JPEG, PNG, WebP or BMP picture");
 }
 
 }  // namespace
@@ -71,14 +58,9 @@ bool IsPictureFileName(std::string_view fileName) {
 }
 
 Picture DecodePictureFile(const std::string& path, const ShownSize& shown, std::stop_token stop) {
-  ThrowIfStopped(stop, path);
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw PictureError("cannot open the picture file \"" + path + "\"");
-  std::array<unsigned char, 12> magic{};
-  const std::size_t n = std::fread(magic.data(), 1, magic.size(), file.get());
-  if (std::ferror(file.get()) || std::fseek(file.get(), 0, SEEK_SET) != 0)
-    throw Failure(path, "the file cannot be read");
-  switch (Sniff(magic, n)) {
+  Format format = Format::Unknown;
+  const FilePtr file = OpenAndSniff(path, stop, format);
+  switch (format) {
     case Format::Jpeg:
       return DecodeJpeg(file.get(), path, shown, stop);
     case Format::Png:
@@ -90,7 +72,27 @@ Picture DecodePictureFile(const std::string& path, const ShownSize& shown, std::
     case Format::Unknown:
       break;
   }
-  throw Failure(path, "not a JPEG, PNG, WebP or BMP picture");
+  throw UnknownFormat(path);
+}
+
+std::unique_ptr<PictureReader> OpenPictureFile(const std::string& path, const ShownSize& shown,
+                                               std::stop_token stop) {
+  Format format = Format::Unknown;
+  FilePtr file = OpenAndSniff(path, stop, format);
+  switch (format) {
+    case Format::Jpeg:
+      // The large photographs: decoded as their rows are drawn, never held whole.
+      return OpenJpeg(std::move(file), path, shown, stop);
+    case Format::Png:
+      return ReaderOfWholePicture(DecodePng(file.get(), path, shown, stop));
+    case Format::Webp:
+      return ReaderOfWholePicture(DecodeWebp(file.get(), path, shown, stop));
+    case Format::Bmp:
+      return ReaderOfWholePicture(DecodeBmpPicture(file.get(), path, shown, stop));
+    case Format::Unknown:
+      break;
+  }
+  throw UnknownFormat(path);
 }
 
 }  // namespace qm::platform

@@ -1,26 +1,15 @@
-// The decoders behind DecodePictureFile on this platform, one per format, and what they share:
-// the error texts, the pixel budget and the reduced size a caller's shown size asks for.
+// The decoders behind DecodePictureFile on Linux, one per format; what they share with every
+// platform's decoders is in platform/picture_detail.h.
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/picture.h"
+#include "platform/picture_detail.h"
 
 namespace qm::platform::picture_detail {
-
-// "cannot decode the picture file "<path>": <what>".
-PictureError Failure(const std::string& path, const std::string& what);
-
-// Throws when `decoded` is empty or above kMaxPicturePixels.
-void CheckBudget(PictureSize decoded, const std::string& path);
-
-// Throws "stopped" once `stop` is requested.
-void ThrowIfStopped(const std::stop_token& stop, const std::string& path);
-
-// The stored size that covers the upright size `shown` asks for: axes swapped for the transposing
-// orientations, each at least 1 and at most the stored full size.
-PictureSize NeededStoredSize(const ShownSize& shown, Orientation orientation, PictureSize stored);
 
 // Each decoder reads `file` from its start and fills a whole Picture, or throws PictureError.
 Picture DecodeJpeg(std::FILE* file, const std::string& path, const ShownSize& shown,
@@ -31,5 +20,14 @@ Picture DecodeWebp(std::FILE* file, const std::string& path, const ShownSize& sh
                    const std::stop_token& stop);
 Picture DecodeBmpPicture(std::FILE* file, const std::string& path, const ShownSize& shown,
                          const std::stop_token& stop);
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// A JPEG decoded as its rows are read; the reader owns the file from here on.
+std::unique_ptr<PictureReader> OpenJpeg(FilePtr file, const std::string& path,
+                                        const ShownSize& shown, const std::stop_token& stop);
 
 }  // namespace qm::platform::picture_detail

@@ -1,15 +1,17 @@
 // JPEG pictures through libjpeg: the EXIF orientation from the APP1 segment, and DCT scaling to
 // the smallest eighth of the full size that still covers the size the picture is shown at, so a
-// 24-megapixel photograph never exists at full size in memory.
+// 24-megapixel photograph never exists at full size in memory; read through a PictureReader, it
+// never exists whole at all, only the rows being drawn.
 //
 // libjpeg reports errors through error_exit, which must not return; ours longjmps back to the
 // setjmp of one of the three small functions below. They hold no object with a destructor, so
-// the jump skips no cleanup; the decoder and the pixels are owned by DecodeJpeg, outside the jump.
+// the jump skips no cleanup; the decoder belongs to a JpegReader, outside the jump.
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
 #include <new>
 #include <span>
+#include <utility>
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jerror.h>
@@ -24,7 +26,6 @@ namespace {
 // libjpeg's own working memory (the whole coefficient buffer of a progressive file): a header
 // that claims more fails cleanly instead of taking the machine's memory.
 constexpr long kMaxDecoderMemory = 192l << 20;
-constexpr JDIMENSION kRowsPerRead = 16;
 
 struct ErrorManager {
   jpeg_error_mgr pub;  // first, so that libjpeg's pointer to it is a pointer to us
@@ -66,32 +67,18 @@ bool StartDecompress(jpeg_decompress_struct* cinfo, ErrorManager* err, unsigned 
   return true;
 }
 
-enum class ReadResult { Done, Failed, Stopped };
-
-ReadResult ReadScanlines(jpeg_decompress_struct* cinfo, ErrorManager* err, Pixel* pixels,
-                         const std::stop_token* stop) {
-  if (setjmp(err->jump)) return ReadResult::Failed;
-  const std::size_t width = cinfo->output_width;
-  while (cinfo->output_scanline < cinfo->output_height) {
-    if (stop->stop_requested()) return ReadResult::Stopped;
-    const JDIMENSION first = cinfo->output_scanline;
-    const JDIMENSION left = cinfo->output_height - first;
-    const JDIMENSION count = left < kRowsPerRead ? left : kRowsPerRead;
-    JSAMPROW rows[kRowsPerRead];
-    for (JDIMENSION i = 0; i < count; ++i)
-      rows[i] = reinterpret_cast<JSAMPROW>(pixels + (std::size_t{first} + i) * width);
-    const JDIMENSION got = jpeg_read_scanlines(cinfo, rows, count);
-    // libjpeg fills the fourth byte; our pixels keep it zero.
-    Pixel* p = pixels + std::size_t{first} * width;
-    for (std::size_t i = 0, n = got * width; i < n; ++i) p[i] &= 0x00FFFFFFu;
+// Reads the next scanline into `row`, and ends the decode after the last one. False on an error.
+bool ReadScanline(jpeg_decompress_struct* cinfo, ErrorManager* err, Pixel* row) {
+  if (setjmp(err->jump)) return false;
+  JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row)};
+  if (jpeg_read_scanlines(cinfo, rows, 1) != 1) {
+    // Only a suspending data source returns no line, and ours never suspends.
+    std::snprintf(err->message, sizeof err->message, "no scanline could be read");
+    return false;
   }
-  jpeg_finish_decompress(cinfo);
-  return ReadResult::Done;
+  if (cinfo->output_scanline == cinfo->output_height) jpeg_finish_decompress(cinfo);
+  return true;
 }
-
-struct DecoderDestroyer {
-  void operator()(jpeg_decompress_struct* d) const { jpeg_destroy_decompress(d); }
-};
 
 Orientation OrientationOf(const jpeg_decompress_struct& cinfo) {
   for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
@@ -115,48 +102,89 @@ unsigned ChooseEighths(PictureSize full, PictureSize need) {
   return 8;
 }
 
+// libjpeg's decoder and its error manager. Destroying a decoder that was never created (all
+// zero) does nothing, so it is destroyed however far the set-up came.
+struct Decoder {
+  Decoder() = default;
+  ~Decoder() { jpeg_destroy_decompress(&cinfo); }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+  ErrorManager err{};
+  jpeg_decompress_struct cinfo{};
+};
+
+// The decoder of one file, open from its header to its end. It stays where it was made: libjpeg
+// keeps pointers into it.
+class JpegReader final : public PictureReader {
+ public:
+  // Reads the header, chooses the reduction and starts the decode; throws PictureError.
+  JpegReader(std::FILE* file, FilePtr owned, const std::string& path, const ShownSize& shown,
+             const std::stop_token& stop)
+      : owned_(std::move(owned)), path_(path), stop_(stop) {
+    cinfo_.err = jpeg_std_error(&err_.pub);
+    err_.pub.error_exit = ExitWithError;
+    err_.pub.emit_message = OnMessage;
+    if (!ReadHeader(&cinfo_, &err_, file)) Fail();
+    shape_.orientation = OrientationOf(cinfo_);
+    shape_.stored = {static_cast<int>(cinfo_.image_width), static_cast<int>(cinfo_.image_height)};
+    const PictureSize need = NeededStoredSize(shown, shape_.orientation, shape_.stored);
+    const unsigned eighths = ChooseEighths(shape_.stored, need);
+    CheckBudget({static_cast<int>(Scaled(shape_.stored.width, eighths)),
+                 static_cast<int>(Scaled(shape_.stored.height, eighths))},
+                path_);
+    ThrowIfStopped(stop_, path_);
+    if (!StartDecompress(&cinfo_, &err_, eighths)) Fail();
+    shape_.pixels = {static_cast<int>(cinfo_.output_width), static_cast<int>(cinfo_.output_height)};
+    CheckBudget(shape_.pixels, path_);
+    if (cinfo_.output_components != 4) throw Failure(path_, "unexpected pixel format");
+  }
+  JpegReader(const JpegReader&) = delete;
+  JpegReader& operator=(const JpegReader&) = delete;
+
+  const PictureShape& Shape() const override { return shape_; }
+
+  void ReadRow(Pixel* row) override {
+    ThrowIfStopped(stop_, path_);
+    if (cinfo_.output_scanline >= cinfo_.output_height) throw Failure(path_, "no more rows");
+    if (!ReadScanline(&cinfo_, &err_, row)) Fail();
+    // libjpeg fills the fourth byte; our pixels keep it zero.
+    for (int x = 0; x < shape_.pixels.width; ++x) row[x] &= 0x00FFFFFFu;
+  }
+
+ private:
+  [[noreturn]] void Fail() { throw Failure(path_, err_.message); }
+
+  FilePtr owned_;  // the file, when the reader owns it; closed after the decoder is gone
+  std::string path_;
+  std::stop_token stop_;
+  Decoder decoder_;
+  ErrorManager& err_ = decoder_.err;
+  jpeg_decompress_struct& cinfo_ = decoder_.cinfo;
+  PictureShape shape_;
+};
+
 }  // namespace
 
 Picture DecodeJpeg(std::FILE* file, const std::string& path, const ShownSize& shown,
                    const std::stop_token& stop) {
-  ErrorManager err{};
-  jpeg_decompress_struct cinfo{};
-  cinfo.err = jpeg_std_error(&err.pub);
-  err.pub.error_exit = ExitWithError;
-  err.pub.emit_message = OnMessage;
-  // Destroying a decoder that was never created (all zero) does nothing.
-  std::unique_ptr<jpeg_decompress_struct, DecoderDestroyer> decoder(&cinfo);
-
-  if (!ReadHeader(&cinfo, &err, file)) throw Failure(path, err.message);
+  JpegReader reader(file, nullptr, path, shown, stop);
+  const PictureShape& shape = reader.Shape();
   Picture picture;
-  picture.orientation = OrientationOf(cinfo);
-  picture.stored = {static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height)};
-  const PictureSize need = NeededStoredSize(shown, picture.orientation, picture.stored);
-  const unsigned eighths = ChooseEighths(picture.stored, need);
-  CheckBudget({static_cast<int>(Scaled(picture.stored.width, eighths)),
-               static_cast<int>(Scaled(picture.stored.height, eighths))},
-              path);
-  ThrowIfStopped(stop, path);
-
-  if (!StartDecompress(&cinfo, &err, eighths)) throw Failure(path, err.message);
-  const PictureSize out{static_cast<int>(cinfo.output_width),
-                        static_cast<int>(cinfo.output_height)};
-  CheckBudget(out, path);
-  if (cinfo.output_components != 4) throw Failure(path, "unexpected pixel format");
+  picture.orientation = shape.orientation;
+  picture.stored = shape.stored;
   try {
-    picture.pixels.Resize(out.width, out.height);
+    picture.pixels.Resize(shape.pixels.width, shape.pixels.height);
   } catch (const std::bad_alloc&) {
     throw Failure(path, "out of memory");
   }
-  switch (ReadScanlines(&cinfo, &err, picture.pixels.Data(), &stop)) {
-    case ReadResult::Done:
-      return picture;
-    case ReadResult::Stopped:
-      throw Failure(path, "stopped");
-    case ReadResult::Failed:
-      break;
-  }
-  throw Failure(path, err.message);
+  for (int y = 0; y < shape.pixels.height; ++y) reader.ReadRow(picture.pixels.Row(y));
+  return picture;
+}
+
+std::unique_ptr<PictureReader> OpenJpeg(FilePtr file, const std::string& path,
+                                        const ShownSize& shown, const std::stop_token& stop) {
+  std::FILE* f = file.get();
+  return std::make_unique<JpegReader>(f, std::move(file), path, shown, stop);
 }
 
 }  // namespace qm::platform::picture_detail

@@ -3,7 +3,7 @@
 // The text is handled as a list of lines, each with its own ending, so nothing the editor does not
 // touch is ever re-spelled. Writers lock the folder (an flock on the folder itself, so nothing is
 // left behind), read the file, and replace it by rename.
-#include "platform/profile.h"
+#include "platform/linux/profile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/linux/xdg_dirs.h"
 #include "platform/text.h"
-#include "platform/user_dirs.h"
 
 namespace qm::platform {
 

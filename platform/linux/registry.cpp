@@ -25,9 +25,10 @@
 
 #include "platform/files.h"
 #include "platform/linux/file_lock.h"
-#include "platform/profile.h"
+#include "platform/linux/profile.h"
+#include "platform/linux/registry_file.h"
+#include "platform/linux/xdg_dirs.h"
 #include "platform/text.h"
-#include "platform/user_dirs.h"
 
 namespace qm::platform {
 
@@ -625,14 +626,12 @@ struct Registry::Impl {
   }
 };
 
-std::filesystem::path Registry::DefaultFile() {
+std::filesystem::path RegistryFile() {
   return ConfigHome() / "quillmoor" / "user.reg";
 }
 
-Registry::Registry() : Registry(DefaultFile()) {}
-
-Registry::Registry(std::filesystem::path file) : impl_(std::make_unique<Impl>()) {
-  impl_->file = std::move(file);
+Registry::Registry() : impl_(std::make_unique<Impl>()) {
+  impl_->file = RegistryFile();
 }
 
 Registry::~Registry() = default;
@@ -734,10 +733,6 @@ void Registry::WriteValues(std::string_view keyPath, const std::vector<RegistryV
   // Adding the values adds the key's section too when it is missing.
   impl_->Update([&](Document& d) { return SetValues(d, *key, lines); }, first);
   impl_->key = std::move(key);
-}
-
-const std::filesystem::path& Registry::File() const {
-  return impl_->file;
 }
 
 }  // namespace qm::platform

@@ -1,6 +1,6 @@
-// The private temporary folder. Each candidate is made with mkdir 0700 and then checked with
-// lstat, so a folder someone else planted under the predictable name (a symlink, a folder of
-// another user, one open to others) is refused rather than written into.
+// The temporary folder on Linux: a private one. Each candidate is made with mkdir 0700 and then
+// checked with lstat, so a folder someone else planted under the predictable name (a symlink, a
+// folder of another user, one open to others) is refused rather than written into.
 #include "platform/temp_dir.h"
 
 #include <stdlib.h>
@@ -12,7 +12,8 @@
 #include <mutex>
 #include <set>
 
-#include "platform/user_dirs.h"
+#include "platform/linux/private_folders.h"
+#include "platform/linux/xdg_dirs.h"
 
 namespace qm::platform {
 
@@ -42,6 +43,11 @@ bool MakePrivateFolder(const std::string& dir) {
   if ((st.st_mode & 077) != 0) return ReportRefusal(dir, "other users have access to it"), false;
   return true;
 }
+
+// Stands in when no private folder can be had at all: no file can be made there, so whatever
+// wants to write a temporary file fails at once, as on a full disk, and nothing lands in a
+// shared folder or in the root.
+constexpr const char* kNoTempDirectory = "/nonexistent/quillmoor/";
 
 std::string WithSlash(std::string dir) {
   if (dir.empty() || dir.back() != '/') dir += '/';
@@ -119,6 +125,19 @@ std::string UseProcessTempSubfolder() {
   ownName = pattern.substr(base.size() + 1);
   ownPath = pattern;
   return WithSlash(pattern);
+}
+
+std::string TempDirectory() {
+  std::string dir = PrivateTempDirectory();
+  if (dir.empty()) dir = PrivateCacheDirectory();
+  if (dir.empty()) {
+    static std::once_flag reported;
+    std::call_once(reported, [] {
+      std::fprintf(stderr, "quillmoor: no private folder for temporary files can be made\n");
+    });
+    return kNoTempDirectory;
+  }
+  return dir;
 }
 
 void RemoveProcessTempSubfolder() {

@@ -1,3 +1,4 @@
+// The user's folders on Linux: the XDG base folders, and the saver's fallbacks below the home.
 #include "platform/user_dirs.h"
 
 #include <pwd.h>
@@ -6,6 +7,8 @@
 
 #include <string>
 #include <vector>
+
+#include "platform/linux/xdg_dirs.h"
 
 namespace qm::platform {
 
@@ -19,6 +22,20 @@ std::filesystem::path AbsoluteVariable(const char* name) {
 }
 
 }  // namespace
+
+const char kPathSeparator = '/';
+
+std::string DefaultMusicDir() {
+  return (HomeDirectory() / "kqmusic").string();
+}
+
+std::string RootFolder() {
+  return "/";
+}
+
+std::string UserFolder() {
+  return HomeDirectory().string();
+}
 
 std::filesystem::path HomeDirectory() {
   const char* home = getenv("HOME");

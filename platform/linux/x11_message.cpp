@@ -1,6 +1,6 @@
 // The core-X11 message box: Xlib windows, GCs and core fonts only, so that it draws on palette
 // visuals as well as on true-colour ones.
-#include "platform/x11_message.h"
+#include "platform/linux/x11_message.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11_window.h"
+#include "platform/linux/x11_window.h"
 
 namespace qm::platform {
 

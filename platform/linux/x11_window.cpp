@@ -1,5 +1,5 @@
 // _NET_WM_STATE editing for our own top-level windows.
-#include "platform/x11_window.h"
+#include "platform/linux/x11_window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -17,12 +17,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/instance_lock.h"
-#include "platform/password.h"
+#include "platform/linux/profile.h"
+#include "platform/linux/x11_message.h"
+#include "platform/linux/x11_window.h"
+#include "platform/linux/xdg_dirs.h"
 #include "platform/registry.h"
 #include "platform/temp_dir.h"
-#include "platform/x11_message.h"
-#include "platform/x11_window.h"
 #include "saver/host/foreign_window.h"
 #include "saver/host/preview.h"
 #include "saver/host/run_mode.h"
@@ -40,7 +40,6 @@ namespace qm::saver {
 namespace {
 
 constexpr const char* kProgramName = "Quillmoor";
-constexpr const char* kSemaphoreName = "KQSaverSemaphore";
 
 std::string Format(std::string_view pattern, std::string_view value) {
   std::string text(pattern);
@@ -57,23 +56,6 @@ bool PaletteGuardPasses() {
   platform::ShowX11MessageBox("Error", kPaletteMessage, platform::MessageIcon::kError,
                               SessionSignals::WakeFd());
   return false;
-}
-
-// The window handle of /p and /a; reports the error when Param2 is none.
-std::optional<std::int32_t> WindowHandleArgument() {
-  const std::optional<std::int32_t> handle = ParseWindowHandle(Param2);
-  if (!handle) ReportStartupError(Format("'%s' is not a valid integer value", Param2));
-  return handle;
-}
-
-// /a: the system's password change dialog, when a provider offers one; no lock, no window.
-int ChangePassword() {
-  const platform::PwdChangePasswordFn change = platform::FindPwdChangePassword();
-  if (!change) return kExitOk;
-  const std::optional<std::int32_t> handle = WindowHandleArgument();
-  if (!handle) return kExitError;
-  change("SCRSAVE", static_cast<platform::NativeWindow>(static_cast<std::uint32_t>(*handle)), 0, 0);
-  return kExitOk;
 }
 
 // Qt's xcb platform aborts the process when it cannot reach the display; say so plainly instead.
@@ -126,8 +108,19 @@ void EndOnSignal() {
   QCoreApplication::exit(kExitOk);
 }
 
+// The folder of the user's own pictures for this show, in memory only: the --folder option, the
+// stored one, or in a daemon's window the daemon's image folder.
+void ChooseShowPictureFolder(const FolderOption& option, bool daemonWindow) {
+  std::optional<std::string> daemonSettings;
+  if (daemonWindow && !option.folder && Settings().PictureFolder.empty())
+    daemonSettings = platform::ReadWholeFile(platform::HomeDirectory() / ".xscreensaver");
+  Settings().PictureFolder = ChoosePictureFolder(option, Settings().PictureFolder, daemonWindow,
+                                                 daemonSettings, platform::HomeDirectory());
+}
+
 // Configure and Saver: the window of the mode, the settings, the event loop.
-int RunWindowMode(int argc, char** argv, SessionSignals& sessionSignals) {
+int RunWindowMode(int argc, char** argv, SessionSignals& sessionSignals,
+                  const FolderOption& folder = {}, bool daemonWindow = false) {
   if (!DisplayReachable()) return kExitError;
   // Qt's XInput2 pointer grab reports success even when the server refused it (another client
   // holds the pointer, the window is not viewable yet), so the show could never know it must try
@@ -153,6 +146,7 @@ int RunWindowMode(int argc, char** argv, SessionSignals& sessionSignals) {
     ReportStartupError(e.what());
     return kExitError;
   }
+  if (RunMode == RunModeKind::Saver) ChooseShowPictureFolder(folder, daemonWindow);
 
   // The application's title. (Not its display name: Qt would append that to every window title,
   // and the dialog's caption is exactly "Quillmoor Setup".)
@@ -162,11 +156,15 @@ int RunWindowMode(int argc, char** argv, SessionSignals& sessionSignals) {
   return app.exec();
 }
 
-// What the command line and the environment ask of Saver mode under XScreenSaver's conventions.
-EmbedRequest ReadEmbedRequest(int argc, char** argv) {
+std::vector<std::string_view> Arguments(int argc, char** argv) {
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  return ParseEmbedRequest(args, std::getenv("XSCREENSAVER_WINDOW"));
+  return args;
+}
+
+// What the command line and the environment ask of Saver mode under XScreenSaver's conventions.
+EmbedRequest ReadEmbedRequest(int argc, char** argv) {
+  return ParseEmbedRequest(Arguments(argc, argv), std::getenv("XSCREENSAVER_WINDOW"));
 }
 
 // The window that the show draws into, in EmbedWindow. False when the arguments are wrong or the
@@ -186,6 +184,49 @@ bool TakeEmbedWindow(const EmbedRequest& request) {
   return true;
 }
 
+// What the start-up rules ask of the Linux start-up: the X11 guards and messages, XScreenSaver's
+// windows, the Xlib preview and the Qt windows.
+class LinuxStartup final : public StartupHost {
+ public:
+  LinuxStartup(int argc, char** argv, SessionSignals& sessionSignals)
+      : argc_(argc), argv_(argv), sessionSignals_(sessionSignals) {}
+
+  bool PaletteGuardPasses() override { return saver::PaletteGuardPasses(); }
+  void ReportError(std::string_view text) override { ReportStartupError(text); }
+  // A screensaver daemon runs one show per monitor, each in a window of its own: those shows run
+  // side by side, each with its media in a folder of its own, and take no lock.
+  bool SaverInDaemonWindow() override {
+    embed_ = ReadEmbedRequest(argc_, argv_);
+    daemonWindow_ = embed_.target != EmbedRequest::Target::kOwnWindow || !embed_.error.empty();
+    return daemonWindow_;
+  }
+  bool PrepareDaemonWindow() override {
+    if (!TakeEmbedWindow(embed_)) return false;
+    if (platform::UseProcessTempSubfolder().empty()) {
+      ReportStartupError("no private folder for the show's media can be made");
+      return false;
+    }
+    return true;
+  }
+  int RunPreview(std::uint32_t window) override { return saver::RunPreview(window); }
+  int RunWindowMode() override {
+    const FolderOption folder =
+        RunMode == RunModeKind::Saver ? ParseFolderOption(Arguments(argc_, argv_)) : FolderOption{};
+    if (!folder.error.empty()) {
+      ReportStartupError(folder.error);
+      return kExitError;
+    }
+    return saver::RunWindowMode(argc_, argv_, sessionSignals_, folder, daemonWindow_);
+  }
+
+ private:
+  int argc_;
+  char** argv_;
+  SessionSignals& sessionSignals_;
+  EmbedRequest embed_;
+  bool daemonWindow_ = false;
+};
+
 }  // namespace
 
 void ReportStartupError(std::string_view text) {
@@ -196,51 +237,8 @@ void ReportStartupError(std::string_view text) {
 
 int Startup(int argc, char** argv) {
   SessionSignals sessionSignals;
-  Param1 = UpperCase(argc > 1 ? argv[1] : "");
-  Param2 = UpperCase(argc > 2 ? argv[2] : "");
-
-  const RunModeKind mode = ModeFromArgument(Param1);
-  if ((mode == RunModeKind::Preview || mode == RunModeKind::Configure) && !PaletteGuardPasses())
-    return kExitError;
-  RunMode = mode;
-
-  if (RunMode == RunModeKind::ChangePassword) return ChangePassword();
-
-  // A screensaver daemon runs one show per monitor, each in a window of its own: those shows
-  // run side by side, each with its media in a folder of its own, and take no lock. Only the
-  // modes of the screensaver protocol are single-instance.
-  const EmbedRequest embed =
-      RunMode == RunModeKind::Saver ? ReadEmbedRequest(argc, argv) : EmbedRequest{};
-  const bool daemonWindow =
-      embed.target != EmbedRequest::Target::kOwnWindow || !embed.error.empty();
-
-  // Another Preview, Configure or Saver instance is running: end silently.
-  std::unique_ptr<platform::InstanceLock> instance;
-  if (!daemonWindow) {
-    instance = platform::InstanceLock::Acquire(kSemaphoreName);
-    if (!instance) return kExitOk;
-  }
-
-  if (RunMode == RunModeKind::Preview) {
-    const std::optional<std::int32_t> handle = WindowHandleArgument();
-    if (!handle) return kExitError;
-    try {
-      return RunPreview(static_cast<std::uint32_t>(*handle));
-    } catch (const std::exception& e) {
-      ReportStartupError(e.what());
-      return kExitError;
-    }
-  }
-
-  if (!PaletteGuardPasses()) return kExitError;
-  if (daemonWindow) {
-    if (!TakeEmbedWindow(embed)) return kExitError;
-    if (platform::UseProcessTempSubfolder().empty()) {
-      ReportStartupError("no private folder for the show's media can be made");
-      return kExitError;
-    }
-  }
-  return RunWindowMode(argc, argv, sessionSignals);
+  LinuxStartup host(argc, argv, sessionSignals);
+  return RunStartup(argc, argv, host);
 }
 
 }  // namespace qm::saver

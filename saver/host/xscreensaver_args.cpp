@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "common/xscreensaver_settings.h"
 #include "platform/text.h"
 
 namespace qm::saver {
@@ -83,6 +84,44 @@ EmbedRequest ParseEmbedRequest(std::span<const std::string_view> args,
 
   if (root) request.target = EmbedRequest::Target::kRootWindow;
   return request;
+}
+
+FolderOption ParseFolderOption(std::span<const std::string_view> args) {
+  FolderOption option;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!IsSwitch(args[i], "folder")) continue;
+    if (i + 1 >= args.size()) {
+      option.error = std::string(args[i]) + " needs a folder";
+      return option;
+    }
+    option.folder = std::string(args[++i]);
+  }
+  return option;
+}
+
+std::string ChoosePictureFolder(const FolderOption& option, const std::string& stored,
+                                bool inDaemonWindow,
+                                const std::optional<std::string>& daemonSettings,
+                                const std::filesystem::path& home) {
+  if (option.folder) {
+    if (option.folder->empty()) return "";
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(*option.folder, ec);
+    return ec ? *option.folder : absolute.string();
+  }
+  if (!stored.empty()) return stored;
+  if (!inDaemonWindow || !daemonSettings) return "";
+
+  // The setting that the daemon's own image hacks follow.
+  const std::optional<std::string> choose =
+      xscreensaver::SettingValue(*daemonSettings, "chooseRandomImages");
+  if (!choose || xscreensaver::BooleanValue(*choose) != true) return "";
+  std::string folder =
+      xscreensaver::SettingValue(*daemonSettings, "imageDirectory").value_or(std::string());
+  // A feed's address is for the daemon's own helper; only a folder can be read here.
+  if (folder.empty() || folder.find("://") != std::string::npos) return "";
+  if (folder == "~" || folder.starts_with("~/")) folder = home.string() + folder.substr(1);
+  return folder;
 }
 
 }  // namespace qm::saver

@@ -6,10 +6,14 @@
 //   -window-id ID, --window-id ID draw into window ID ("0x" hex or decimal); wins over -root;
 //                                 the settings dialog's preview passes it
 //   XSCREENSAVER_WINDOW=ID        set by the daemon for every hack it runs ("0x" hex or decimal)
+//   -folder DIR, --folder DIR     show the pictures of folder DIR instead of the embedded
+//                                 photographs, for this run only; the settings dialog of the
+//                                 daemon offers it (quillmoor.xml)
 //
 // These arguments match none of the switches of the run modes, so they run the show.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,5 +47,23 @@ struct EmbedRequest {
 // is given; a malformed one is an error only where it would be used.
 EmbedRequest ParseEmbedRequest(std::span<const std::string_view> args,
                                const char* xscreensaverWindow);
+
+// The folder that --folder names (the last one given, as written; "" when given empty).
+struct FolderOption {
+  std::optional<std::string> folder;
+  std::string error;  // not empty when --folder has no folder after it
+};
+FolderOption ParseFolderOption(std::span<const std::string_view> args);
+
+// Where the user's own pictures come from in Saver mode: the --folder option when given (made
+// absolute against the current folder); else the stored "PictureFolder"; else, in a daemon's
+// window, the daemon's own image folder: "imageDirectory" of `daemonSettings` (the text of
+// ~/.xscreensaver, when there is one) where "chooseRandomImages" is on, a leading "~" meaning
+// `home`, and a feed's address ("...://...") left out. "" means the embedded photographs.
+// Nothing of it is ever stored.
+std::string ChoosePictureFolder(const FolderOption& option, const std::string& stored,
+                                bool inDaemonWindow,
+                                const std::optional<std::string>& daemonSettings,
+                                const std::filesystem::path& home);
 
 }  // namespace qm::saver

@@ -6,15 +6,13 @@
 
 namespace qm::saver {
 
-// This platform's separator.
-inline constexpr char kPathSeparator = '/';
-
-// The path with "/" appended unless it already ends in one; "" gives "/".
+// The path with the platform's separator (platform/user_dirs.h: a backslash on Windows, "/" on
+// Linux) appended unless it already ends in one; "" gives the separator alone.
 std::string AddTrailingBackslash(std::string_view path);
 
-// The private temporary folder with a trailing "/". Never fails: when no private folder can be
-// had, the private cache fallback stands in, and when not even that can be made, a folder that
-// does not exist (so every temporary file fails to be made, and the reason is on stderr).
+// The folder of the temporary files with a trailing separator (platform/temp_dir.h). Never fails:
+// on Windows "c:\" stands in when the system gives none; on Linux a private folder, or a folder
+// that does not exist when none can be had.
 std::string GetTempDirectory();
 
 // Trace point; discards its text.

@@ -27,7 +27,7 @@ constexpr std::int32_t kMaxWait = 60;
 constexpr std::int32_t kDefaultWait = 5;
 // What MusicDir becomes when its value exists but is no text: the root of the file system.
 std::string UnreadableMusicDir() {
-  return std::string(1, kPathSeparator);
+  return platform::RootFolder();
 }
 
 const std::string& DefaultTransEffects() {
@@ -122,7 +122,7 @@ struct KeyCloser {
 }  // namespace
 
 std::string DefaultMusicDir() {
-  return (platform::HomeDirectory() / "kqmusic").string();
+  return platform::DefaultMusicDir();
 }
 
 SaverSettings& Settings() {

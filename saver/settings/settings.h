@@ -17,7 +17,7 @@ struct SaverSettings {
   bool StretchImagesToFit = false;
   bool RandomImagePosition = false;
   bool PlayMusic = false;
-  std::string MusicDir;  // ends in "/" once loaded
+  std::string MusicDir;  // ends in the path separator once loaded
   bool ShowFlag = false;
   std::string TransEffects;            // one character per transition entry 1 ... 30; "0" disables
   std::int32_t WaitBetweenFrames = 0;  // seconds, 0 ... 60 once loaded
@@ -25,7 +25,8 @@ struct SaverSettings {
   std::string PictureFolder;  // the user's own pictures; "" = the embedded ones (never written)
 };
 
-// The default music folder: the absolute path of $HOME/kqmusic, without a trailing "/".
+// The default music folder, without a trailing separator: "c:\kqmusic" on Windows, the absolute
+// path of $HOME/kqmusic on Linux (platform/user_dirs.h).
 std::string DefaultMusicDir();
 
 // The process-wide record.

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QScreen>
 #include <QShowEvent>
@@ -173,6 +175,8 @@ QWidget* TSetup::CreateControl(const ControlLayout& row, QWidget* parent) {
       button->setDefault((row.flags & kDefaultButton) != 0);
       return button;
     }
+    case K::kTextField:
+      return new QLineEdit(FromUtf8(row.text), parent);
   }
   return new QWidget(parent);
 }
@@ -206,6 +210,11 @@ void TSetup::ConnectEvents(const ControlLayout& row, QWidget* control) {
       break;
     case K::kFolderList:
       connect(folders_, &TDirectoryListBox::Change, this, [this, id] { model_->Changed(id); });
+      break;
+    case K::kTextField:
+      // textEdited: the user's edits only, never a text set by the program.
+      connect(static_cast<QLineEdit*>(control), &QLineEdit::textEdited, this,
+              [this, id] { model_->Changed(id); });
       break;
     default:
       break;
@@ -260,7 +269,14 @@ void TSetup::SetText(SetupControl control, std::string_view text) {
     label->setText(t);
   } else if (auto* button = Control<QAbstractButton>(control)) {
     button->setText(t);
+  } else if (auto* field = Control<QLineEdit>(control)) {
+    field->setText(t);
   }
+}
+
+std::string TSetup::FieldText(SetupControl field) const {
+  const auto* f = Control<QLineEdit>(field);
+  return f != nullptr ? f->text().toStdString() : std::string();
 }
 
 void TSetup::SetPicture(SetupControl picture, const platform::Surface& pixels) {
@@ -290,6 +306,14 @@ std::string TSetup::FolderListDirectory() const {
 
 bool TSetup::SetFolderListDirectory(const std::string& path) {
   return folders_->SetDirectory(QString::fromStdString(path));
+}
+
+std::optional<std::string> TSetup::ChooseFolder(std::string_view caption,
+                                                const std::string& start) {
+  const QString folder =
+      QFileDialog::getExistingDirectory(this, FromUtf8(caption), QString::fromStdString(start));
+  if (folder.isEmpty()) return std::nullopt;
+  return folder.toStdString();
 }
 
 ScreenSize TSetup::Screen() const {

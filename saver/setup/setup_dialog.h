@@ -65,6 +65,7 @@ class TSetup : public QDialog, private SetupView {
   void SetChecked(SetupControl box, bool checked) override;
   void SetEnabled(SetupControl control, bool enabled) override;
   void SetText(SetupControl control, std::string_view text) override;
+  std::string FieldText(SetupControl field) const override;
   void SetPicture(SetupControl picture, const platform::Surface& pixels) override;
   bool IsEffectChecked(int index) const override;
   void SetEffectChecked(int index, bool checked) override;
@@ -72,6 +73,8 @@ class TSetup : public QDialog, private SetupView {
   void SetSpinValue(int value) override;
   std::string FolderListDirectory() const override;
   bool SetFolderListDirectory(const std::string& path) override;
+  std::optional<std::string> ChooseFolder(std::string_view caption,
+                                          const std::string& start) override;
   ScreenSize Screen() const override;
   void SetColour(DialogColour colour) override;
   void ShowErrorBox(std::string_view text) override;

@@ -65,6 +65,9 @@ enum class SetupControl : std::uint8_t {
   chkboxImagePreview2,
   btnPreviousPicture,
   btnNextPicture,
+  chkPictureFolder,
+  edtPictureFolder,
+  btnBrowsePictureFolder,
   OKButton,
   cancelbutton,
   testbutton,
@@ -84,6 +87,8 @@ enum class ControlKind : std::uint8_t {
   kDriveList,    // the drives; choosing one moves the folder list and reports a change
   kFolderList,   // the folder tree; reports a change when the user moves it
   kButton,       // reports clicks
+  kTextField,    // one line of text the user types; reports a change at each edit of the user's
+                 // (never when the dialog sets the text)
 };
 
 // Flags of a row.

@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "platform/registry.h"
+#include "platform/user_dirs.h"
 #include "saver/settings/paths.h"
+#include "saver/settings/picture_folder_setting.h"
 #include "saver/host/run_mode.h"
 #include "saver/setup/picture_chooser.h"
 #include "saver/setup/stored_pictures.h"
@@ -140,6 +142,9 @@ void SetupModel::Changed(SetupControl control) {
       case C::DirectoryListBox1:
         DirectoryListBox1Change();
         break;
+      case C::edtPictureFolder:
+        edtPictureFolderChange();
+        break;
       default:
         break;
     }
@@ -189,6 +194,12 @@ void SetupModel::RunClickHandler(SetupControl control) {
       break;
     case C::Label20:
       Label20Click();
+      break;
+    case C::chkPictureFolder:
+      chkPictureFolderClick();
+      break;
+    case C::btnBrowsePictureFolder:
+      btnBrowsePictureFolderClick();
       break;
     default:
       break;
@@ -262,6 +273,11 @@ void SetupModel::Activate() {
   if (!settings_.MusicDir.empty() && view_.SetFolderListDirectory(settings_.MusicDir)) {
     DirectoryListBox1Change();
   }
+
+  // A folder typed and then switched off stays in its field for the next switch on.
+  if (!settings_.PictureFolder.empty()) view_.SetText(C::edtPictureFolder, settings_.PictureFolder);
+  SetBox(C::chkPictureFolder, !settings_.PictureFolder.empty());
+  EnablePictureFolderControls();
 }
 
 void SetupModel::WritePreviewFiles() {
@@ -285,6 +301,9 @@ void SetupModel::LoadPreviewFiles() {
 void SetupModel::dddClick() {
   platform::Registry registry;
   WriteSettings(registry, settings_);  // after an error the dialog stays open
+  // Beside the eight, and only where a folder was ever chosen: a key that never had one keeps
+  // exactly its eight values.
+  SavePictureFolder(registry, settings_.PictureFolder);
   view_.CloseDialog();
 }
 
@@ -425,6 +444,35 @@ void SetupModel::chkboxImagePreview1MouseUp() {
 void SetupModel::chkboxImagePreview2MouseUp() {
   settings_.ShowPictures = WithPictureMark(settings_.ShowPictures, FirstPictureShown + 1,
                                            view_.IsChecked(C::chkboxImagePreview2));
+}
+
+void SetupModel::chkPictureFolderClick() {
+  settings_.PictureFolder =
+      view_.IsChecked(C::chkPictureFolder) ? view_.FieldText(C::edtPictureFolder) : std::string();
+  EnablePictureFolderControls();
+}
+
+void SetupModel::edtPictureFolderChange() {
+  if (view_.IsChecked(C::chkPictureFolder))
+    settings_.PictureFolder = view_.FieldText(C::edtPictureFolder);
+}
+
+void SetupModel::btnBrowsePictureFolderClick() {
+  std::string start = view_.FieldText(C::edtPictureFolder);
+  std::error_code ec;
+  if (start.empty() || !std::filesystem::is_directory(start, ec)) start = platform::UserFolder();
+  const std::optional<std::string> chosen = view_.ChooseFolder(kChoosePictureFolderCaption, start);
+  if (!chosen) return;
+  view_.SetText(C::edtPictureFolder, *chosen);
+  edtPictureFolderChange();
+}
+
+void SetupModel::EnablePictureFolderControls() {
+  const bool own = view_.IsChecked(C::chkPictureFolder);
+  view_.SetEnabled(C::edtPictureFolder, own);
+  view_.SetEnabled(C::btnBrowsePictureFolder, own);
+  view_.SetEnabled(C::chkboxImagePreview1, !own);
+  view_.SetEnabled(C::chkboxImagePreview2, !own);
 }
 
 }  // namespace qm::saver

@@ -4,8 +4,9 @@
 // events here: the dialog's creation, activation and closing, the preview timer's ticks, and the
 // user's clicks and changes. Every control handler writes its value straight into the
 // process-wide SaverSettings; the dialog keeps no copy. OK writes all eight values to the key
-// store and closes; Cancel, Escape and any other close write nothing. Test runs the show modally
-// on the values as they stand.
+// store, then the folder of the user's own pictures when one was ever chosen, and closes; Cancel,
+// Escape and any other close write nothing. Test runs the show modally on the values as they
+// stand.
 //
 // A check box whose state the dialog changes from its own code runs its click handler as a
 // user's click does, but only when the state really changes. The model keeps that rule itself
@@ -33,6 +34,8 @@ namespace qm::saver {
 // The preview files of the dialog, in GetTempDirectory(); deleted when it closes.
 inline constexpr const char* kFullScreenSampleFile = "jj11.bmp";
 inline constexpr const char* kSmallSampleFile = "jj12.bmp";
+
+inline constexpr const char* kChoosePictureFolderCaption = "Choose the folder of your pictures";
 
 inline constexpr const char* kLowResWarning =
     "Your screen is set up with a small resolution. Thus, the images will be scaled to "
@@ -107,6 +110,12 @@ class SetupModel {
   void btnPreviousPictureClick();
   void chkboxImagePreview1MouseUp();
   void chkboxImagePreview2MouseUp();
+  void chkPictureFolderClick();
+  void edtPictureFolderChange();
+  void btnBrowsePictureFolderClick();
+  // The folder's field and button work while the box is on; the picture marks, which choose
+  // among the embedded twenty only, while it is off.
+  void EnablePictureFolderControls();
 
   SetupView& view_;
   SaverSettings& settings_;

@@ -6,6 +6,7 @@
 // a state set from the dialog's own code must run the control's handler, the model runs it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,9 +28,12 @@ class SetupView {
 
   virtual void SetEnabled(SetupControl control, bool enabled) = 0;
 
-  // The text of a label, link or check box, the caption of a button, or the window's caption
-  // (Setup). UTF-8.
+  // The text of a label, link, check box or text field, the caption of a button, or the window's
+  // caption (Setup). UTF-8.
   virtual void SetText(SetupControl control, std::string_view text) = 0;
+
+  // What a text field holds now, as the user left it. UTF-8.
+  virtual std::string FieldText(SetupControl field) const = 0;
 
   // The picture a kPicture control shows, pixel for pixel at the normal scale.
   virtual void SetPicture(SetupControl picture, const platform::Surface& pixels) = 0;
@@ -46,6 +50,12 @@ class SetupView {
   // returns false, and leaves the list where it is, when `path` is no folder.
   virtual std::string FolderListDirectory() const = 0;
   virtual bool SetFolderListDirectory(const std::string& path) = 0;
+
+  // The system's dialog for choosing a folder, modal, titled `caption`, opened at `start` (a
+  // folder that exists, or empty for the system's choice): the folder chosen, a full path, or
+  // nullopt when the user cancelled.
+  virtual std::optional<std::string> ChooseFolder(std::string_view caption,
+                                                  const std::string& start) = 0;
 
   // The screen the dialog is on.
   virtual ScreenSize Screen() const = 0;

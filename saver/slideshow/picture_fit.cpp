@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace qm::saver {
@@ -214,10 +216,18 @@ FitPlan MovedTo(FitPlan plan, int x, int y) {
   return plan;
 }
 
-void DrawPicture(Surface& frame, const Rect& dest, const Picture& picture,
-                 const PictureWindow& source) {
-  const Surface& pixels = picture.pixels;
-  if (dest.Empty() || pixels.IsEmpty() || source.width <= 0 || source.height <= 0) return;
+namespace {
+
+// Draws `source` of a picture of `shape` onto `dest`. `rows(y)` gives stored row y of its pixels;
+// once told by rows.Keep(n) how many rows one output row reads at most, it is asked for rows in
+// increasing order, never for one more than n rows above the lowest it was last asked for, so a
+// reader that keeps the last n rows can serve it (RowWindow).
+template <typename Rows>
+void DrawRows(Surface& frame, const Rect& dest, const platform::PictureShape& shape,
+              const PictureWindow& source, Rows& rows) {
+  if (dest.Empty() || shape.pixels.width <= 0 || shape.pixels.height <= 0 || source.width <= 0 ||
+      source.height <= 0)
+    return;
 
   // Cut dest to the frame, and the source with it.
   const Rect cut{std::max(dest.Left, 0), std::max(dest.Top, 0), std::min(dest.Right, frame.Width()),
@@ -229,11 +239,11 @@ void DrawPicture(Surface& frame, const Rect& dest, const Picture& picture,
   const double aw = cut.Width() * perX, bh = cut.Height() * perY;
 
   // From the upright full-size picture to the stored, possibly reduced pixels.
-  const Orientation o = picture.orientation;
+  const Orientation o = shape.orientation;
   const bool swap = platform::SwapsAxes(o);
-  const int sw = pixels.Width(), sh = pixels.Height();
-  const double fullUw = swap ? picture.stored.height : picture.stored.width;
-  const double fullUh = swap ? picture.stored.width : picture.stored.height;
+  const int sw = shape.pixels.width, sh = shape.pixels.height;
+  const double fullUw = swap ? shape.stored.height : shape.stored.width;
+  const double fullUh = swap ? shape.stored.width : shape.stored.height;
   const double uw = swap ? sh : sw, uh = swap ? sw : sh;
   const double kx = fullUw > 0 ? uw / fullUw : 1.0, ky = fullUh > 0 ? uh / fullUh : 1.0;
   const double a = a0 * kx, w = aw * kx;  // along the upright horizontal axis
@@ -252,6 +262,7 @@ void DrawPicture(Surface& frame, const Rect& dest, const Picture& picture,
 
   const AxisTaps xt = MakeTaps(xStart, xLength, sw, outW);
   const AxisTaps yt = MakeTaps(yStart, yLength, sh, outH);
+  rows.Keep(yt.width);
   const std::ptrdiff_t stride = frame.Stride();
   const Walk walk = WalkFor(o, cut.Width(), cut.Height(), stride);
   Pixel* base = frame.Data() + cut.Top * stride + cut.Left + walk.origin;
@@ -268,7 +279,7 @@ void DrawPicture(Surface& frame, const Rect& dest, const Picture& picture,
     for (int t = 0; t < yt.width; ++t) {
       const auto weight = static_cast<std::uint64_t>(wy[t]);
       if (weight == 0) continue;
-      const Pixel* row = pixels.Row(yt.first[jj] + t) + x0;
+      const Pixel* row = rows(yt.first[jj] + t) + x0;
       for (std::size_t x = 0; x < spanSize; ++x) column[x] += weight * Spread(row[x]);
     }
     for (std::uint64_t& c : column) c = Reduce(c);
@@ -287,6 +298,56 @@ void DrawPicture(Surface& frame, const Rect& dest, const Picture& picture,
   }
 }
 
+// The rows of a whole picture.
+class WholeRows {
+ public:
+  explicit WholeRows(const Surface& pixels) : pixels_(pixels) {}
+  void Keep(int) {}
+  const Pixel* operator()(int y) const { return pixels_.Row(y); }
+
+ private:
+  const Surface& pixels_;
+};
+
+// The rows of a reader as DrawRows asks for them: the last rows read are kept, every earlier one
+// is gone, so a photograph never needs more memory than a few of its rows.
+class RowWindow {
+ public:
+  explicit RowWindow(platform::PictureReader& reader)
+      : reader_(reader), width_(reader.Shape().pixels.width) {}
+
+  void Keep(int rows) {
+    keep_ = std::max(rows, 1);
+    rows_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(keep_), 0);
+  }
+
+  const Pixel* operator()(int y) {
+    if (y < next_ - keep_) throw std::logic_error("a row of the picture is asked for again");
+    while (next_ <= y) reader_.ReadRow(Slot(next_++));
+    return Slot(y);
+  }
+
+ private:
+  Pixel* Slot(int y) {
+    return rows_.data() + static_cast<std::size_t>(y % keep_) * static_cast<std::size_t>(width_);
+  }
+  platform::PictureReader& reader_;
+  int width_;
+  int keep_ = 0;
+  std::vector<Pixel> rows_;
+  int next_ = 0;
+};
+
+}  // namespace
+
+void DrawPicture(Surface& frame, const Rect& dest, const Picture& picture,
+                 const PictureWindow& source) {
+  const platform::PictureShape shape{
+      picture.orientation, picture.stored, {picture.pixels.Width(), picture.pixels.Height()}};
+  WholeRows rows(picture.pixels);
+  DrawRows(frame, dest, shape, source, rows);
+}
+
 Rect PrepareFrame(const std::string& path, const FrameRequest& request, platform::Random& random,
                   Surface& frame, std::stop_token stop) {
   FitPlan plan;
@@ -301,7 +362,8 @@ Rect PrepareFrame(const std::string& path, const FrameRequest& request, platform
     return PictureSize{whole(upright.width, plan.dest.Width(), plan.source.width),
                        whole(upright.height, plan.dest.Height(), plan.source.height)};
   };
-  const Picture picture = platform::DecodePictureFile(path, shown, stop);
+  const std::unique_ptr<platform::PictureReader> picture =
+      platform::OpenPictureFile(path, shown, stop);
   if (plan.dest.Empty()) throw platform::PictureError("nothing of \"" + path + "\" can be shown");
   if (request.mode == FitMode::RandomPosition) {
     const int x = random.R(plan.room.width);
@@ -316,7 +378,8 @@ Rect PrepareFrame(const std::string& path, const FrameRequest& request, platform
   frame.Fill({0, d.Bottom, W, H}, platform::kBlack);
   frame.Fill({0, d.Top, d.Left, d.Bottom}, platform::kBlack);
   frame.Fill({d.Right, d.Top, W, d.Bottom}, platform::kBlack);
-  DrawPicture(frame, d, picture, plan.source);
+  RowWindow rows(*picture);
+  DrawRows(frame, d, picture->Shape(), plan.source, rows);
   return d;
 }
 

@@ -62,9 +62,11 @@ struct FrameRequest {
 };
 
 // Decodes `path` at the size it is shown and makes `frame` the screen's size, black, with the
-// picture placed as `request` says (random draws only for RandomPosition, after a successful
-// decode). Returns where the picture lies. Throws platform::PictureError for a file that cannot
-// be shown, or once `stop` is requested; `frame` is then unchanged.
+// picture placed as `request` says (random draws only for RandomPosition, once the file has
+// opened as a picture). The rows are drawn as they are decoded, so a photograph never exists
+// whole in memory. Returns where the picture lies. Throws platform::PictureError for a file that
+// cannot be shown, or once `stop` is requested: with `frame` unchanged when the file's beginning
+// is at fault, possibly with part of the picture drawn when damage turns up further on.
 Rect PrepareFrame(const std::string& path, const FrameRequest& request, platform::Random& random,
                   platform::Surface& frame, std::stop_token stop = {});
 

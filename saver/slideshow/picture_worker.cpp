@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/picture.h"
+#include "platform/thread_priority.h"
 
 namespace qm::saver {
 
@@ -60,6 +61,8 @@ PictureWorker::PictureWorker(std::filesystem::path folder, FrameRequest request,
     : core_(std::make_shared<Core>(std::move(folder), request, std::move(random),
                                    std::move(options))),
       thread_([core = core_] {
+        // A decode competing with the GUI thread for a core would make its ticks late.
+        platform::LowerThisThreadPriority();
         core->Run();
         std::lock_guard lock(core->mutex);
         core->finished = true;

@@ -1,84 +1,97 @@
 // RegionToRepaint: the changed rectangles cut into bands of rows at their edges, the pieces of
-// each band joined where they overlap or touch and, past kMaxPiecesPerBand, across their
-// narrowest gaps; bands with the same pieces as the one above extend its rectangles.
+// each band joined where they overlap or touch and across the gaps that cost less than a
+// rectangle; bands with the same pieces as the one above extend its rectangles. The maps between
+// device pixels and the toolkit's units build their regions the same way, without the joins.
 #include "saver/slideshow/repaint_region.h"
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <utility>
 #include <vector>
 
 namespace qm::saver {
 
-QRegion RegionToRepaint(std::span<const platform::Rect> changed) {
+namespace {
+
+// The union of `rects` as banded rectangles, in one sweep over the rows: each band looks only at
+// the rectangles that cross it. With `joinGaps`, the narrow gaps of each band are filled as
+// RepaintPieces promises.
+// Scratch space kept between calls: the show repaints every few milliseconds.
+struct Scratch {
+  std::vector<platform::Rect> rects;
   std::vector<int> edges;
-  edges.reserve(changed.size() * 2);
-  for (const platform::Rect& r : changed) {
-    if (r.Empty()) continue;
+  std::vector<const platform::Rect*> active;   // the rectangles that reach into this band
+  std::vector<std::pair<int, int>> spans;      // [left, right) pieces of the band
+  std::vector<std::pair<int, int>> lastSpans;  // those of the band just above, when adjacent
+};
+
+Scratch& ScratchSpace() {
+  thread_local Scratch scratch;
+  return scratch;
+}
+
+void BandedUnion(std::span<const platform::Rect> given, bool joinGaps,
+                 std::vector<platform::Rect>& out) {
+  out.clear();
+  Scratch& scratch = ScratchSpace();
+  std::vector<platform::Rect>& rects = scratch.rects;
+  rects.clear();
+  for (const platform::Rect& r : given)
+    if (!r.Empty()) rects.push_back(r);
+  if (rects.empty()) return;
+  std::vector<int>& edges = scratch.edges;
+  edges.clear();
+  for (const platform::Rect& r : rects) {
     edges.push_back(r.Top);
     edges.push_back(r.Bottom);
   }
   std::sort(edges.begin(), edges.end());
   edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::sort(rects.begin(), rects.end(),
+            [](const platform::Rect& a, const platform::Rect& b) { return a.Top < b.Top; });
 
-  std::vector<QRect> rects;  // banded: top to bottom, left to right, as QRegion keeps them
-  std::vector<std::pair<int, int>> spans;      // [left, right) pieces of the band
-  std::vector<std::pair<int, int>> lastSpans;  // those of the band just above, when adjacent
-  std::vector<std::pair<int, std::size_t>> gaps;
+  std::vector<const platform::Rect*>& active = scratch.active;
+  std::vector<std::pair<int, int>>& spans = scratch.spans;
+  std::vector<std::pair<int, int>>& lastSpans = scratch.lastSpans;
+  active.clear();
+  lastSpans.clear();
+  std::size_t next = 0;  // the first rectangle not yet active
   int lastBottom = 0;
   for (std::size_t band = 0; band + 1 < edges.size(); ++band) {
     const int top = edges[band], bottom = edges[band + 1];
-    spans.clear();
-    for (const platform::Rect& r : changed)
-      if (!r.Empty() && r.Top <= top && r.Bottom >= bottom) spans.emplace_back(r.Left, r.Right);
-    if (spans.empty()) {
+    std::erase_if(active, [top](const platform::Rect* r) { return r->Bottom <= top; });
+    for (; next < rects.size() && rects[next].Top <= top; ++next) active.push_back(&rects[next]);
+    if (active.empty()) {
       lastSpans.clear();
       continue;
     }
+    spans.clear();
+    for (const platform::Rect* r : active) spans.emplace_back(r->Left, r->Right);
     std::sort(spans.begin(), spans.end());
-    std::size_t n = 0;  // overlapping and touching pieces become one
+    const long height = bottom - top;
+    std::size_t n = 0;
     for (const auto& s : spans) {
-      if (n > 0 && s.first <= spans[n - 1].second)
+      const int gap = n > 0 ? s.first - spans[n - 1].second : 0;
+      // Overlapping and touching pieces become one; so do those across a cheap gap.
+      const bool join =
+          n > 0 &&
+          (gap <= 0 || (joinGaps && (gap <= kJoinGapWidth || gap * height <= kJoinGapPixels)));
+      if (join)
         spans[n - 1].second = std::max(spans[n - 1].second, s.second);
       else
         spans[n++] = s;
     }
     spans.resize(n);
-    if (spans.size() > kMaxPiecesPerBand) {
-      gaps.clear();
-      for (std::size_t i = 0; i + 1 < spans.size(); ++i)
-        gaps.emplace_back(spans[i + 1].first - spans[i].second, i);
-      const auto kept = gaps.begin() + static_cast<std::ptrdiff_t>(kMaxPiecesPerBand - 1);
-      std::nth_element(gaps.begin(), kept, gaps.end(), std::greater<>());
-      std::vector<bool> cutAfter(spans.size(), false);
-      for (auto it = gaps.begin(); it != kept; ++it) cutAfter[it->second] = true;
-      std::size_t m = 0;
-      for (std::size_t i = 0; i < spans.size(); ++i) {
-        if (i == 0 || cutAfter[i - 1])
-          spans[m++] = spans[i];
-        else
-          spans[m - 1].second = spans[i].second;
-      }
-      spans.resize(m);
-    }
     if (top == lastBottom && spans == lastSpans) {
       // The same pieces as the band above: those rectangles grow down.
-      for (std::size_t i = rects.size() - spans.size(); i < rects.size(); ++i)
-        rects[i].setBottom(bottom - 1);
+      for (std::size_t i = out.size() - spans.size(); i < out.size(); ++i) out[i].Bottom = bottom;
     } else {
-      for (const auto& [left, right] : spans)
-        rects.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
+      for (const auto& [left, right] : spans) out.push_back({left, top, right, bottom});
     }
-    lastSpans = spans;
+    std::swap(lastSpans, spans);
     lastBottom = bottom;
   }
-  QRegion region;
-  region.setRects(rects.data(), static_cast<int>(rects.size()));
-  return region;
 }
-
-namespace {
 
 // Snaps `value` to a whole number when it lies within rounding noise of one, so that exact
 // multiples of the ratio never grow by a pixel.
@@ -88,18 +101,50 @@ double Snap(double value) {
 }
 
 QRegion Scaled(const QRegion& region, double factor, int margin) {
-  QRegion out;
+  std::vector<platform::Rect> rects, banded;
+  rects.reserve(static_cast<std::size_t>(region.rectCount()));
   for (const QRect& r : region) {
-    const int left = static_cast<int>(std::floor(Snap(r.x() * factor))) - margin;
-    const int top = static_cast<int>(std::floor(Snap(r.y() * factor))) - margin;
-    const int right = static_cast<int>(std::ceil(Snap((r.x() + r.width()) * factor))) + margin;
-    const int bottom = static_cast<int>(std::ceil(Snap((r.y() + r.height()) * factor))) + margin;
-    out += QRect(left, top, right - left, bottom - top);
+    rects.push_back({static_cast<int>(std::floor(Snap(r.x() * factor))) - margin,
+                     static_cast<int>(std::floor(Snap(r.y() * factor))) - margin,
+                     static_cast<int>(std::ceil(Snap((r.x() + r.width()) * factor))) + margin,
+                     static_cast<int>(std::ceil(Snap((r.y() + r.height()) * factor))) + margin});
   }
-  return out;
+  BandedUnion(rects, false, banded);
+  return BandedRegion(banded);
 }
 
 }  // namespace
+
+void RepaintPieces(std::span<const platform::Rect> changed, std::vector<platform::Rect>& pieces) {
+  BandedUnion(changed, true, pieces);
+}
+
+std::vector<platform::Rect> RepaintPieces(std::span<const platform::Rect> changed) {
+  std::vector<platform::Rect> pieces;
+  RepaintPieces(changed, pieces);
+  return pieces;
+}
+
+QRegion RegionToRepaint(std::span<const platform::Rect> changed) {
+  return BandedRegion(RepaintPieces(changed));
+}
+
+std::vector<platform::Rect> RegionRects(const QRegion& region) {
+  std::vector<platform::Rect> rects;
+  rects.reserve(static_cast<std::size_t>(region.rectCount()));
+  for (const QRect& r : region)
+    rects.push_back({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+  return rects;
+}
+
+QRegion BandedRegion(const std::vector<platform::Rect>& banded) {
+  std::vector<QRect> rects;
+  rects.reserve(banded.size());
+  for (const platform::Rect& r : banded) rects.emplace_back(r.Left, r.Top, r.Width(), r.Height());
+  QRegion region;
+  region.setRects(rects.data(), static_cast<int>(rects.size()));
+  return region;
+}
 
 QRegion DeviceToLogical(const QRegion& device, double ratio) {
   if (ratio == 1.0) return device;

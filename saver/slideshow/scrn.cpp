@@ -21,16 +21,19 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "platform/media_player.h"
-#include "platform/x11_window.h"
+#include "platform/linux/media_player.h"
+#include "platform/linux/x11_presenter.h"
+#include "platform/linux/x11_window.h"
+#include "platform/timer.h"
+#include "platform/trace_log.h"
 #include "saver/host/foreign_window.h"
 #include "saver/host/run_mode.h"
 #include "saver/host/xscreensaver_args.h"
-#include "saver/slideshow/qt_timer.h"
 #include "saver/slideshow/repaint_region.h"
 
 // Xlib and xcb last: their macros clash with Qt's names.
@@ -50,11 +53,13 @@ int cursorShowCount = 0;
 constexpr int kGrabRetryFastMs = 25;
 constexpr int kGrabRetrySlowMs = 1000;
 constexpr qint64 kGrabFastPhaseMs = 3000;
-constexpr int kGrabRenewMs = 500;
+constexpr int kGrabRenewMs = 1000;
 
-// How often the window looks at the window the show draws into: whether it is still there and
-// how large it is. A round trip to the server each time, nothing more.
+// How often the window looks at the window the show draws into: whether it is still there and,
+// for a daemon's window, how large it is, so that the show follows its size soon. A round trip to
+// the server each time, nothing more; our own window only has to be found gone in the end.
 constexpr int kWatchMs = 200;
+constexpr int kOwnWindowWatchMs = 1000;
 
 // The size of the show's screen when nothing can tell it.
 constexpr QSize kFallbackScreen(640, 480);
@@ -78,6 +83,24 @@ std::unique_ptr<platform::MediaPlayer> DefaultMusicPlayer(QObject* window) {
   return std::make_unique<platform::FluidSynthPlayer>(std::move(options));
 }
 
+// CPU time of the calling thread (what the GUI thread spends, whatever else runs on the machine)
+// and of the whole process, in ms.
+double CpuMs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+double ThreadCpuMs() {
+  return CpuMs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// One row of the picture into the store, made opaque on the way: the store is premultiplied
+// ARGB, and the picture's spare byte is 0. At the cost of a memcpy, the compiler makes this one
+// vector load, or and store per few pixels.
+void CopyRowOpaque(QRgb* __restrict to, const platform::Pixel* __restrict from, int count) {
+  for (int i = 0; i < count; ++i) to[i] = from[i] | 0xFF000000u;
+}
+
 // Copies the device rectangles of the visible picture into the window's backing store, black
 // where the picture does not reach. Only when the store is a plain 32-bit image: the painter
 // would convert the picture to the store's format span by span, and for a region of hundreds of
@@ -91,21 +114,22 @@ bool CopyToStore(QImage* target, const platform::Surface& image, const QRegion& 
     return false;
   const QRect targetRect = target->rect();
   const QRect imageRect(0, 0, image.Width(), image.Height());
+  uchar* const bits = target->bits();
+  const qsizetype bytesPerLine = target->bytesPerLine();
   constexpr QRgb kOpaqueBlack = 0xFF000000u;
   for (const QRect& r : deviceRegion) {
     const QRect area = r.intersected(targetRect);
     if (area.isEmpty()) continue;
     const QRect onImage = area.intersected(imageRect);
     for (int y = area.top(); y <= area.bottom(); ++y) {
-      auto* to = reinterpret_cast<QRgb*>(target->scanLine(y));
-      if (!onImage.isEmpty() && y >= onImage.top() && y <= onImage.bottom()) {
-        const platform::Pixel* from = image.Row(y);
-        for (int x = area.left(); x < onImage.left(); ++x) to[x] = kOpaqueBlack;
-        for (int x = onImage.left(); x <= onImage.right(); ++x) to[x] = kOpaqueBlack | from[x];
-        for (int x = onImage.right() + 1; x <= area.right(); ++x) to[x] = kOpaqueBlack;
-      } else {
-        for (int x = area.left(); x <= area.right(); ++x) to[x] = kOpaqueBlack;
+      auto* to = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
+      if (onImage.isEmpty() || y < onImage.top() || y > onImage.bottom()) {
+        std::fill(to + area.left(), to + area.right() + 1, kOpaqueBlack);
+        continue;
       }
+      std::fill(to + area.left(), to + onImage.left(), kOpaqueBlack);
+      CopyRowOpaque(to + onImage.left(), image.Row(y) + onImage.left(), onImage.width());
+      std::fill(to + onImage.right() + 1, to + area.right() + 1, kOpaqueBlack);
     }
   }
   return true;
@@ -138,14 +162,13 @@ class TScrn::Frontend final : public ShowFrontend {
   bool InDaemonWindow() const override { return embedded; }
   void CoverScreen() override;
   ScreenSize Screen() const override { return {deviceSize.width(), deviceSize.height()}; }
+  platform::PixelMemory* PictureMemory() override { return presenter.get(); }
   void Present(const platform::Surface& picture, std::span<const platform::Rect> changed) override;
   void ShowCursor(bool show) override { saver::ShowCursor(show); }
   void CaptureInput() override;
   void ReleaseInput() override;
   std::unique_ptr<platform::Timer> CreateTimer(std::function<void()> onTick, int interval,
-                                               std::string_view name) override {
-    return std::make_unique<QtTimer>(std::move(onTick), interval, std::string(name));
-  }
+                                               std::string_view name) override;
   void Close() override;
   void EndProgram(int exitCode) override { QCoreApplication::exit(exitCode); }
   platform::NativeWindow Handle() const override {
@@ -164,6 +187,11 @@ class TScrn::Frontend final : public ShowFrontend {
     return {static_cast<int>(std::ceil(device.width() / f - 1e-9)),
             static_cast<int>(std::ceil(device.height() / f - 1e-9))};
   }
+  // In the daemon's window of `device` pixels: at its top-left corner, as large as it is.
+  void FillDaemonWindow(const QSize& device) {
+    deviceSize = device;
+    w_.setGeometry(QRect(QPoint(0, 0), ToLogical(deviceSize)));
+  }
   // The device size of our own window, which covers `screenRect` (toolkit units).
   QSize OwnWindowDeviceSize(const QRect& screenRect) const;
   // The window the show draws into as the server sees it: the daemon's, whose size the show
@@ -172,6 +200,10 @@ class TScrn::Frontend final : public ShowFrontend {
   void HoldGrabs();
   // The window's own end: watches, grabs and a modal loop stop.
   void WindowClosed();
+  // Before the show may draw: the server has read what was shown from the picture.
+  void BeforeDrawing() {
+    if (presenter) presenter->WaitUntilShown();
+  }
 
   bool embedded = false;
   std::unique_ptr<ForeignWindow> embedTarget;
@@ -198,6 +230,25 @@ class TScrn::Frontend final : public ShowFrontend {
 
   ShowController* controller = nullptr;
 
+  // On X the window shows the picture itself, from memory the server reads it from where it can:
+  // the toolkit's own backing store would cost a copy of every changed pixel and more
+  // book-keeping than the pixels. Elsewhere (the offscreen platform of the tests) the toolkit
+  // paints as usual.
+  std::unique_ptr<platform::X11Presenter> presenter;
+  std::vector<platform::Rect> pieces;  // of the last repaint, its memory used again
+
+  // QUILLMOOR_TRACE_TIMERS: at the end of each transition the show also writes the engine's own
+  // CPU time over it (its ticks' time less what presenting their pixels cost: composing the
+  // frame, the steps, the flag) and the CPU time of the whole process so far, so that the
+  // window's cost can be told from the effects'.
+  bool tracing = qEnvironmentVariableIsSet("QUILLMOOR_TRACE_TIMERS");
+  double tickStartMs = 0;
+  double engineDoneMs = -1;  // when the tick handed its pixels over, if it did
+  double transitionEngineMs = 0;
+  int lastEffect = 0;
+  // A tick of a timer done: the engine's time counted, and the end of a transition written.
+  void TraceTick();
+
  private:
   TScrn& w_;
 };
@@ -215,8 +266,7 @@ struct TScrn::Impl {
 void TScrn::Frontend::CoverScreen() {
   if (embedded) {
     const ForeignWindow::Info info = embedTarget ? embedTarget->Query() : ForeignWindow::Info{};
-    deviceSize = QSize(info.width, info.height);
-    w_.setGeometry(QRect(QPoint(0, 0), ToLogical(deviceSize)));
+    FillDaemonWindow(QSize(info.width, info.height));
     return;
   }
   // Without a window manager the full-screen state alone would leave Qt's default size, so the
@@ -234,7 +284,7 @@ void TScrn::Frontend::CoverScreen() {
   // a closed window does.
   if (X11Display() != nullptr && !ownTarget) {
     ownTarget = ForeignWindow::Open(w_.winId());
-    if (ownTarget) windowWatch.start(kWatchMs);
+    if (ownTarget) windowWatch.start(kOwnWindowWatchMs);
   }
 }
 
@@ -257,9 +307,50 @@ QSize TScrn::Frontend::OwnWindowDeviceSize(const QRect& screenRect) const {
   return size;
 }
 
-void TScrn::Frontend::Present(const platform::Surface&, std::span<const platform::Rect> changed) {
-  // The picture is the show's Image1, which paintEvent reads.
-  w_.update(DeviceToLogical(RegionToRepaint(changed), Ratio()));
+std::unique_ptr<platform::Timer> TScrn::Frontend::CreateTimer(std::function<void()> onTick,
+                                                              int interval, std::string_view name) {
+  if (!tracing) {
+    onTick = [this, onTick = std::move(onTick)] {
+      BeforeDrawing();
+      onTick();
+    };
+  } else {
+    onTick = [this, onTick = std::move(onTick)] {
+      BeforeDrawing();
+      engineDoneMs = -1;
+      tickStartMs = ThreadCpuMs();
+      onTick();
+      TraceTick();
+    };
+  }
+  return platform::CreateTimer(std::move(onTick), interval, std::string(name));
+}
+
+void TScrn::Frontend::TraceTick() {
+  // A tick presents its pixels last; the engine's work is what came before.
+  transitionEngineMs += (engineDoneMs >= 0 ? engineDoneMs : ThreadCpuMs()) - tickStartMs;
+  const int effect = controller != nullptr ? controller->State().ActiveEffect : 0;
+  if (lastEffect != 0 && effect != lastEffect) {
+    platform::TraceLog::Instance().Line(
+        "quillmoor: transition effect %d engine %.3f ms process %.3f ms", lastEffect,
+        transitionEngineMs, CpuMs(CLOCK_PROCESS_CPUTIME_ID));
+    platform::TraceLog::Instance().Flush();
+    transitionEngineMs = 0;
+  }
+  lastEffect = effect;
+}
+
+void TScrn::Frontend::Present(const platform::Surface& picture,
+                              std::span<const platform::Rect> changed) {
+  if (tracing && engineDoneMs < 0) engineDoneMs = ThreadCpuMs();
+  if (presenter) {
+    // Device pixels onto device pixels, whatever the desktop's scale.
+    RepaintPieces(changed, pieces);
+    presenter->Show(picture, pieces);
+  } else {
+    // The picture is the show's Image1, which paintEvent reads.
+    w_.update(DeviceToLogical(RegionToRepaint(changed), Ratio()));
+  }
 }
 
 void TScrn::Frontend::CaptureInput() {
@@ -327,8 +418,8 @@ void TScrn::Frontend::WatchWindow() {
   }
   if (embedded && controller->FirstActivationDone() &&
       QSize(info.width, info.height) != deviceSize) {
-    deviceSize = QSize(info.width, info.height);
-    w_.setGeometry(QRect(QPoint(0, 0), ToLogical(deviceSize)));
+    FillDaemonWindow(QSize(info.width, info.height));
+    BeforeDrawing();
     controller->ScreenResized(info.width, info.height);
   }
 }
@@ -351,6 +442,16 @@ TScrn::TScrn(std::unique_ptr<platform::MediaPlayer> musicPlayer, QWidget* parent
   setMouseTracking(true);
   setFocusPolicy(f.embedded ? Qt::NoFocus : Qt::StrongFocus);
 
+  if (Display* display = X11Display()) {
+    // The window paints itself, device pixel for device pixel; the toolkit keeps no store. The
+    // presenter's own connection must find the window made.
+    setAttribute(Qt::WA_PaintOnScreen);
+    const auto window = static_cast<std::uint32_t>(winId());
+    XSync(display, False);
+    f.presenter = platform::X11Presenter::Open(DisplayString(display), window);
+    if (!f.presenter) setAttribute(Qt::WA_PaintOnScreen, false);
+  }
+
   connect(&f.windowWatch, &QTimer::timeout, this, [&f] { f.WatchWindow(); });
   f.grabTimer.setSingleShot(false);
   connect(&f.grabTimer, &QTimer::timeout, this, [&f] { f.HoldGrabs(); });
@@ -365,8 +466,7 @@ TScrn::TScrn(std::unique_ptr<platform::MediaPlayer> musicPlayer, QWidget* parent
     f.embedParent.reset(QWindow::fromWinId(static_cast<WId>(*EmbedWindow)));
     if (QWindow* own = windowHandle(); own != nullptr && f.embedParent)
       own->setParent(f.embedParent.get());
-    f.deviceSize = QSize(info.width, info.height);
-    setGeometry(QRect(QPoint(0, 0), f.ToLogical(f.deviceSize)));
+    f.FillDaemonWindow(QSize(info.width, info.height));
     f.windowWatch.start(kWatchMs);
   } else if (QScreen* primary = QGuiApplication::primaryScreen()) {
     // The design-time geometry is the primary screen's, so that the first map already has the
@@ -434,11 +534,20 @@ bool TScrn::event(QEvent* e) {
     case QEvent::WindowDeactivate:
       f.deactivated = true;
       break;
+    case QEvent::WinIdChange:
+      // The toolkit made the window anew: the presenter shows on the new one, once the server
+      // knows it.
+      if (f.presenter && internalWinId() != 0) {
+        if (Display* d = X11Display()) XSync(d, False);
+        f.presenter->SetWindow(static_cast<std::uint32_t>(internalWinId()));
+      }
+      break;
     case QEvent::WindowActivate:
       // Activations after the first one (the window came back after another took the focus)
       // repeat the every-activation steps.
       if (impl_->controller.FirstActivationDone() && f.deactivated) {
         f.deactivated = false;
+        f.BeforeDrawing();
         impl_->controller.FormActivate();
       }
       break;
@@ -457,7 +566,12 @@ void TScrn::showEvent(QShowEvent* e) {
   if (!impl_->controller.FirstActivationDone() && !f.activationQueued) {
     f.activationQueued = true;
     QMetaObject::invokeMethod(
-        this, [this] { impl_->controller.FormActivate(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+          impl_->frontend.BeforeDrawing();
+          impl_->controller.FormActivate();
+        },
+        Qt::QueuedConnection);
   }
 }
 
@@ -467,11 +581,22 @@ void TScrn::closeEvent(QCloseEvent* e) {
   e->accept();
 }
 
+QPaintEngine* TScrn::paintEngine() const {
+  // A window that paints itself has no engine of the toolkit's.
+  return impl_->frontend.presenter ? nullptr : QWidget::paintEngine();
+}
+
 void TScrn::paintEvent(QPaintEvent* e) {
   // The visible picture as it is, device pixel for device pixel; black where it does not reach.
   const platform::Surface& image = impl_->controller.Picture();
   const double f = impl_->frontend.Ratio();
   const QRegion deviceRegion = LogicalToDevice(e->region(), f);
+  // On the screen, unless grab() or render() asks for the picture elsewhere.
+  if (platform::X11Presenter* presenter = impl_->frontend.presenter.get();
+      presenter != nullptr && redirected(nullptr) == nullptr) {
+    presenter->Show(image, RegionRects(deviceRegion));
+    return;
+  }
   // Straight into the window's own store, but only while the toolkit paints that store (not
   // for grab() or render(), which paint elsewhere).
   QBackingStore* store = backingStore();

@@ -61,6 +61,7 @@ class TScrn : public QWidget {
   bool event(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  QPaintEngine* paintEngine() const override;
   void paintEvent(QPaintEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;

@@ -2,8 +2,10 @@
 // the slide cycle, the flag and the music to the window's timers and media player.
 #include "saver/slideshow/show_controller.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "platform/bmp.h"
@@ -79,6 +81,7 @@ void ShowController::FormActivate() {
   FirstActivation = false;
 
   frontend_.CoverScreen();
+  engine_.surfaces.Image1.UseMemory(frontend_.PictureMemory());
   const ScreenSize screen = frontend_.Screen();
   const int W = screen.width;
   const int H = screen.height;
@@ -102,7 +105,7 @@ void ShowController::FormActivate() {
   SaverSettings& s = Settings();
   chosenStretch_ = s.StretchImagesToFit;
   chosenRandomPosition_ = s.RandomImagePosition;
-  if (s.StretchImagesToFit) s.RandomImagePosition = false;
+  ApplyPlacementRules(W, H);
 
   engine_.state.PlacementWidth = kLayoutWidth;
   engine_.state.PlacementHeight = kLayoutHeight;
@@ -120,15 +123,15 @@ void ShowController::FormActivate() {
     flag_.ResetForShow();
   }
 
-  if (W < kLayoutWidth || H < kLayoutHeight) {
-    s.StretchImagesToFit = true;
-    s.RandomImagePosition = false;
-  }
+  if (!s.PictureFolder.empty()) StartPictureWorker(W, H);
 
   // Every failure of the music leaves the show running, silent.
   music_.Start(s);
 
-  // The first transition starts now; its first step comes with the next tick.
+  // The first transition starts now; its first step comes with the next tick. The first
+  // picture of a folder is not waited for: the screen stays black while it is prepared, the
+  // cycle asking for it every few ticks, so that the ticks and the user's input are never held
+  // up by a decode.
   cycle_.AdvanceSlideCycle();
   RepaintDamage();
 }
@@ -145,6 +148,7 @@ void ShowController::FormClose() {
   // The music stops before its files go; no end-of-play notification is acted upon from now on.
   music_.Stop();
   DeleteMedia();
+  pictures_.reset();
   if (cursorHidden_) {
     cursorHidden_ = false;
     frontend_.ShowCursor(true);
@@ -200,12 +204,63 @@ void ShowController::ApplyPlacementRules(int width, int height) {
   }
 }
 
+void ShowController::StartPictureWorker(int width, int height) {
+  // A generator of its own, for the worker's thread, drawn from the program's so that a show
+  // seeded alike runs alike.
+  platform::SeededRandom& program = platform::ProgramRandom();
+  const auto seed = static_cast<std::uint64_t>(program.R(1 << 30)) << 30 |
+                    static_cast<std::uint64_t>(program.R(1 << 30));
+  try {
+    pictures_ =
+        std::make_unique<PictureWorker>(Settings().PictureFolder, PictureRequest(width, height),
+                                        std::make_unique<platform::SeededRandom>(seed));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr,
+                 "quillmoor: the pictures of \"%s\" cannot be prepared (%s); showing the "
+                 "embedded photographs\n",
+                 Settings().PictureFolder.c_str(), e.what());
+    return;
+  }
+  cycle_.UseFolderPictures([this](platform::Surface& frame) { return TakeFolderFrame(frame); });
+}
+
+FrameRequest ShowController::PictureRequest(int width, int height) const {
+  // The user's placement choice. A small screen stretches the embedded photographs so that none
+  // is cut; the user's pictures are fitted whole on any screen, so there the small screen only
+  // turns the random position off, as it does for the photographs.
+  const bool small = width < kLayoutWidth || height < kLayoutHeight;
+  const bool random = chosenRandomPosition_ && !chosenStretch_ && !small;
+  return {{width, height},
+          FitModeFor(chosenStretch_, random),
+          {engine_.state.PlacementWidth, engine_.state.PlacementHeight}};
+}
+
+FolderFrame ShowController::TakeFolderFrame(platform::Surface& frame) {
+  if (!pictures_) return FolderFrame::kNone;
+  if (const std::optional<PictureWorker::Taken> taken = pictures_->TakeFrame(frame)) {
+    folderPicture_ = taken->path;
+    return FolderFrame::kTaken;
+  }
+  if (pictures_->NoPictures()) {
+    // The worker has said why on stderr; its thread has nothing more to do.
+    pictures_.reset();
+    folderPicture_.clear();
+    return FolderFrame::kNone;
+  }
+  return FolderFrame::kNotReady;
+}
+
+bool ShowController::SettlePictures(std::chrono::milliseconds bound) {
+  return !pictures_ || pictures_->WaitUntilSettled(bound);
+}
+
 void ShowController::ScreenResized(int width, int height) {
   if (closed_ || FirstActivation) return;
   // The frame being revealed was composed for the old size: start over with the next picture.
   engine_.timer1.SetEnabled(false);
   transition::ClearDisplay(engine_, width, height);
   ApplyPlacementRules(width, height);
+  if (pictures_) pictures_->SetRequest(PictureRequest(width, height));
   engine_.state.EffectRunning = false;
   engine_.state.ActiveEffect = 0;
   cycle_.PausePending = false;

@@ -7,15 +7,22 @@
 //
 // In a daemon's window (ShowFrontend::InDaemonWindow) the daemon owns input and locking: the show
 // hides no cursor, captures nothing, and never closes on input; Right arrow still skips a song.
+//
+// With a folder of the user's own pictures (SaverSettings::PictureFolder) a worker thread
+// prepares each next frame during the pause, and the transitions reveal those frames instead of
+// the embedded photographs; a folder with nothing to show gives the embedded ones back.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/media_player.h"
 #include "platform/timer.h"
 #include "saver/slideshow/flag.h"
 #include "saver/slideshow/music.h"
+#include "saver/slideshow/picture_worker.h"
 #include "saver/slideshow/show_frontend.h"
 #include "saver/slideshow/slide_cycle.h"
 #include "saver/transition/engine.h"
@@ -75,6 +82,13 @@ class ShowController {
   const Music& MusicPlaylist() const { return music_; }
   const FlagAnimation& Flag() const { return flag_; }
   const transition::TransitionState& State() const { return engine_.state; }
+  // The file of the user's folder that the current transition or pause shows; empty while the
+  // embedded photographs are shown.
+  const std::string& FolderPicture() const { return folderPicture_; }
+  // Waits up to `bound` until the next picture of the folder is ready or the folder has nothing
+  // to show; true at once without a folder. Tests use it so that the fake clock never outruns
+  // the worker.
+  bool SettlePictures(std::chrono::milliseconds bound);
 
  private:
   void Timer1Timer();
@@ -85,6 +99,10 @@ class ShowController {
   void EndOnMediaError();
   // The placement rules for a screen of this size, from the settings as the user chose them.
   void ApplyPlacementRules(int width, int height);
+  // The user's pictures: the worker for a screen of this size, and the cycle's next frame.
+  void StartPictureWorker(int width, int height);
+  FrameRequest PictureRequest(int width, int height) const;
+  FolderFrame TakeFolderFrame(platform::Surface& frame);
 
   ShowFrontend& frontend_;
   // The components of the form, in the order they depend on each other.
@@ -95,6 +113,8 @@ class ShowController {
   std::unique_ptr<platform::Timer> flagTimer;
   std::unique_ptr<platform::MediaPlayer> musicPlayer_;
   Music music_;
+  std::unique_ptr<PictureWorker> pictures_;  // only while the folder's pictures are shown
+  std::string folderPicture_;
 
   // Anchor of the mouse-move test in client coordinates; -1, -1 until the first move.
   std::int32_t LastMouseX = -1;

@@ -35,6 +35,13 @@ class ShowFrontend {
   // The size of the show's screen as the window now covers it.
   virtual ScreenSize Screen() const = 0;
 
+  // Memory that the window shows pixels from without copying them (memory shared with the display
+  // server, a DIB section), for the visible picture; nullptr for none. Asked for once, after
+  // CoverScreen. A frontend that gives memory makes sure, before each call into the controller
+  // that may draw (a tick, an activation, a new size), that it is done reading what Present
+  // handed it.
+  virtual platform::PixelMemory* PictureMemory() { return nullptr; }
+
   // These rectangles of `picture` changed: the window shows them, at once or at its next paint,
   // and repaints anything it must (an expose) from `picture`, which stays valid as long as the
   // controller lives. Rectangles may overlap, lie partly outside the window, or be empty.

@@ -1,3 +1,4 @@
+// The slide cycle's phases on Timer1: which picture comes next, the transitions and the pauses.
 #include "saver/slideshow/slide_cycle.h"
 
 #include <algorithm>
@@ -63,6 +64,25 @@ bool SlideCycle::Advance() {
     return true;
   }
 
+  if (folder_) {
+    switch (folder_(engine_.surfaces.copypic)) {
+      case FolderFrame::kTaken:
+        try {
+          transitions_.startOnFrame(engine_);
+        } catch (...) {
+          return false;
+        }
+        if (!state.EffectRunning) return Advance();
+        return true;
+      case FolderFrame::kNotReady:
+        WaitForFolderFrame();
+        return true;
+      case FolderFrame::kNone:
+        folder_ = nullptr;  // the embedded photographs from now on
+        break;
+    }
+  }
+
   PictureIndex = NextPicture(PictureIndex, engine_.settings.ShowPictures);
   try {
     const std::string file_name = GetTempDirectory() + PictureFileName(PictureIndex);
@@ -74,6 +94,17 @@ bool SlideCycle::Advance() {
   // to the pause rather than stand still.
   if (!state.EffectRunning) return Advance();
   return true;
+}
+
+void SlideCycle::WaitForFolderFrame() {
+  // The pause goes on, the screen keeping the last picture, until the frame is ready.
+  SlidePhase = 2;
+  engine_.state.ActiveEffect = 0;
+  platform::Timer& timer = engine_.timer1;
+  timer.SetEnabled(false);
+  timer.SetInterval(kFolderRetryInterval);
+  PausePending = true;
+  timer.SetEnabled(true);
 }
 
 void SlideCycle::StartPause(int seconds) {

@@ -10,7 +10,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "platform/surface.h"
 #include "saver/transition/engine.h"
 
 namespace qm::saver {
@@ -20,12 +22,28 @@ struct SlideTransitions {
   std::function<void(transition::Engine&, const std::string&)> start =
       transition::StartRandomTransition;
   std::function<void(transition::Engine&)> step = transition::StepActiveEffect;
+  // Starts an effect on the frame already in copypic (a picture of the user's own).
+  std::function<void(transition::Engine&)> startOnFrame =
+      transition::StartRandomTransitionOnPreparedFrame;
+};
+
+// The answer of the user's own pictures when the cycle wants the next one.
+enum class FolderFrame {
+  kTaken,     // the next frame is in the surface handed over
+  kNotReady,  // still being prepared: ask again soon
+  kNone,      // nothing (more) to show from the folder: the embedded photographs go on
 };
 
 class SlideCycle {
  public:
   static constexpr int kPictureCount = 20;
   using Transitions = SlideTransitions;
+
+  // Swaps the next prepared frame of the user's folder into `frame` (the engine's copypic) when
+  // one is ready; never waits for one.
+  using FolderPictures = std::function<FolderFrame(platform::Surface& frame)>;
+  // How soon the cycle asks again for a frame that was not ready, in ms.
+  static constexpr int kFolderRetryInterval = 25;
 
   // Called once when a picture cannot be composed (a missing or undecodable file): the owner
   // deletes the media and closes the show. By then Timer1 is off and the cycle does nothing
@@ -38,6 +56,12 @@ class SlideCycle {
 
   // The show's first activation: phase 0, no pause pending.
   void ResetForShow();
+  // From now on each transition shows the next frame of `pictures` instead of a marked
+  // photograph. When the next frame is not ready the pause goes on and the cycle asks again
+  // every kFolderRetryInterval ms; once the folder has nothing to show, the cycle goes back to
+  // the embedded photographs for good.
+  void UseFolderPictures(FolderPictures pictures) { folder_ = std::move(pictures); }
+  bool ShowsFolderPictures() const { return static_cast<bool>(folder_); }
   // Every activation: the next picture is the first shown one again.
   void RestartPictureScan() { PictureIndex = 0; }
 
@@ -65,11 +89,14 @@ class SlideCycle {
  private:
   // AdvanceSlideCycle without the report: false when the show must end.
   bool Advance();
+  // The frame of the user's pictures is not ready: the pause goes on for a short while.
+  void WaitForFolderFrame();
   void ReportFatal();
 
   transition::Engine& engine_;
   FatalHandler on_fatal_;
   Transitions transitions_;
+  FolderPictures folder_;  // empty: the embedded photographs
   bool failed_ = false;
 };
 

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace qm::transition {
 
@@ -15,71 +18,191 @@ bool IsForwardEntry(int entry) {
   return entry == 27 || entry == 29;
 }
 
-// The cells a step reveals, by line of the band (0 for the lowest line index) and position.
-using FreshCells = std::array<std::array<bool, CellGrid::kSide>, 3>;
+// One line of the band during a step, by position 1 ... n: bit 0 set for a cell revealed,
+// bit 1 for one revealed in this step. The draws work on this copy of the line's flags, which
+// lies in a few cache lines whichever way the line runs (a grid row's flags are 130 bytes apart
+// in CellDone).
+constexpr std::uint8_t kRevealed = 1, kFresh = 2;
+using LineState = std::array<std::uint8_t, CellGrid::kSide>;
+// The band's lines, by slot (0 for the lowest line index).
+using FreshCells = std::array<LineState, 3>;
+// The positions of the cells of one line revealed in this step, in the order drawn.
+using LineCells = std::array<int, CellGrid::kSide>;
 
 // Reveals n / 3 hidden cells of `line`, a grid column when `columns`, else a grid row, drawing
-// from `random`, and marks them in `marks` for the copy at the end of the step.
+// from `random`; marks them fresh in `state` for the copy at the end of the step and lists them
+// in `cells`, whose count it returns. A drawn cell that is already revealed is drawn again: the
+// loop takes one pass per draw and does the same work whichever way the draw falls (a cell
+// already revealed is written back unchanged and counts nothing), so the only branch the draws
+// cost is the end of the loop. Deciding per draw whether to draw again would mispredict about
+// once per cell, which costs more than the draw.
 template <bool columns, typename Generator>
-void RevealThird(TransitionState& s, Generator& random, int line,
-                 std::array<bool, CellGrid::kSide>& marks) {
+int RevealThird(TransitionState& s, Generator& random, int line, LineState& state,
+                LineCells& cells) {
   const int n = s.EffectStep;
   const auto done = [&](int p) {
     return columns ? s.CellDone.Get(line, p) : s.CellDone.Get(p, line);
   };
-  for (int k = 0; k < n / 3; ++k) {
-    int p = random.R(n) + 1;
-    while (done(p)) p = random.R(n) + 1;
-    if (columns) {
-      s.CellDone.Set(line, p, true);
-    } else {
-      s.CellDone.Set(p, line, true);
-    }
-    marks[static_cast<std::size_t>(p)] = true;
+  for (int p = 1; p <= n; ++p)
+    state[static_cast<std::size_t>(p)] = done(p) ? kRevealed : std::uint8_t{0};
+  int found = 0;
+  while (found < n / 3) {
+    const int p = random.R(n) + 1;
+    std::uint8_t& cell = state[static_cast<std::size_t>(p)];
+    const auto fresh = static_cast<std::uint8_t>(~cell & kRevealed);
+    cell = static_cast<std::uint8_t>(cell | kRevealed | (fresh << 1));
+    cells[static_cast<std::size_t>(found)] = p;
+    found += fresh;
   }
+  for (std::size_t k = 0; k < static_cast<std::size_t>(found); ++k) {
+    if (columns) {
+      s.CellDone.Set(line, cells[k], true);
+    } else {
+      s.CellDone.Set(cells[k], line, true);
+    }
+  }
+  return found;
 }
 
 // Serves the band's three lines in the given order, each `order[k]` a slot 0 ... 2 (the line
 // lowest + slot).
 template <bool columns>
 void RevealBand(Engine& e, int lowest, std::array<int, 3> order, FreshCells& fresh) {
-  e.WithGenerator([&](auto& random) {
+  const auto serve = [&](auto& random) {
+    LineCells cells;
     for (int slot : order)
-      RevealThird<columns>(e.state, random, lowest + slot, fresh[static_cast<std::size_t>(slot)]);
+      RevealThird<columns>(e.state, random, lowest + slot, fresh[static_cast<std::size_t>(slot)],
+                           cells);
+  };
+  e.WithGenerator([&](auto& random) {
+    using Generator = std::remove_reference_t<decltype(random)>;
+    if constexpr (std::is_copy_constructible_v<Generator>) {
+      // The program's generator is drawn from a copy on the stack: the cell flags are stored
+      // as bytes, which may alias anything, so the state of a generator held by reference
+      // would be written back to memory and read again around every draw.
+      Generator local = random;
+      serve(local);
+      random = local;
+    } else {
+      serve(random);
+    }
   });
 }
 
-// Copies the step's cells, the draws all done: row by row of the grid and left to right, so the
-// cells that share their screen rows are copied in one pass over them. Every cell of the band is
-// written to the queue and only the fresh ones kept, which spares a hard-to-predict branch per
-// cell.
+// The fresh cells of one span of screen rows (one grid row of the band), clipped to the
+// picture, in column order: their left and right ends.
+struct Pieces {
+  std::array<int, CellGrid::kSide> left{}, right{};
+  int count = 0;
+  // Appends [left, right) cut to 0 ... width when `isFresh` and anything of it remains, with no
+  // branch on either: which cells are fresh is random, so a branch would mispredict often.
+  void Add(bool isFresh, int l, int r, int width) {
+    left[static_cast<std::size_t>(count)] = std::max(l, 0);
+    right[static_cast<std::size_t>(count)] = std::min(r, width);
+    count += static_cast<int>(isFresh & (l < width) & (r > 0));
+  }
+};
+
+// Copies `count` pixels of one row between the two surfaces. A cell's row is mostly 13 to 27
+// pixels, where a call into memcpy costs more than the copy; up to 128 bytes every load comes
+// before the first store (the frame and the screen lie at the same offset within their pages,
+// so a load after a store to the other surface would wait for it as if the two overlapped).
+inline void CopyRowPiece(platform::Pixel* to, const platform::Pixel* from, int count) {
+  using Chunk = std::array<std::uint32_t, 4>;
+  const auto bytes = static_cast<std::size_t>(count) * sizeof(platform::Pixel);
+  const auto* s = reinterpret_cast<const unsigned char*>(from);
+  auto* d = reinterpret_cast<unsigned char*>(to);
+  const auto load = [](const unsigned char* p) {
+    Chunk c;
+    std::memcpy(&c, p, sizeof c);
+    return c;
+  };
+  const auto store = [](unsigned char* p, const Chunk& c) { std::memcpy(p, &c, sizeof c); };
+  if (bytes < 16 || bytes > 128) {
+    std::memcpy(d, s, bytes);
+  } else if (bytes > 64) {
+    const std::size_t t = bytes - 64;
+    const Chunk h0 = load(s), h1 = load(s + 16), h2 = load(s + 32), h3 = load(s + 48);
+    const Chunk t0 = load(s + t), t1 = load(s + t + 16), t2 = load(s + t + 32),
+                t3 = load(s + t + 48);
+    store(d, h0);
+    store(d + 16, h1);
+    store(d + 32, h2);
+    store(d + 48, h3);
+    store(d + t, t0);
+    store(d + t + 16, t1);
+    store(d + t + 32, t2);
+    store(d + t + 48, t3);
+  } else if (bytes <= 32) {
+    const Chunk h = load(s), t = load(s + bytes - 16);
+    store(d, h);
+    store(d + bytes - 16, t);
+  } else {
+    const Chunk h0 = load(s), h1 = load(s + 16), t0 = load(s + bytes - 32),
+                t1 = load(s + bytes - 16);
+    store(d, h0);
+    store(d + 16, h1);
+    store(d + bytes - 32, t0);
+    store(d + bytes - 16, t1);
+  }
+}
+
+// Copies the pieces over screen rows top ... bottom - 1 (cut to the picture) in one pass over the
+// rows, then reports each piece as one changed rectangle, as CopyFrameRect would.
+void CopyPieces(Engine& e, const Pieces& pieces, int top, int bottom, int height) {
+  top = std::max(top, 0);
+  bottom = std::min(bottom, height);
+  if (top >= bottom || pieces.count == 0) return;
+  Surface& screen = e.surfaces.Image1;
+  const Surface& frame = e.surfaces.copypic;
+  const auto count = static_cast<std::size_t>(pieces.count);
+  for (int y = top; y < bottom; ++y) {
+    platform::Pixel* to = screen.Row(y);
+    const platform::Pixel* from = frame.Row(y);
+    for (std::size_t k = 0; k < count; ++k) {
+      const int l = pieces.left[k];
+      CopyRowPiece(to + l, from + l, pieces.right[k] - l);
+    }
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    const Rect r{pieces.left[k], top, pieces.right[k], bottom};
+    e.damage.Add(r);
+    if (e.copyObserver) e.copyObserver->Copied(r, 0, 0);
+  }
+}
+
+// Copies the step's cells, the draws all done, one grid row of the band at a time: for grid
+// columns the band's (at most three) cells of each grid row, for grid rows each line's cells,
+// so the cells that share their screen rows are copied in one pass over them. The pixels, the
+// clipping and the damage are those of one CopyTile per cell.
 void CopyFresh(Engine& e, bool columns, int lowest, const FreshCells& fresh) {
   const TransitionState& s = e.state;
   const int n = s.EffectStep, cw = s.CellWidth, ch = s.CellHeight;
-  const auto band = 3 * static_cast<std::size_t>(n);
-  if (e.queued.Room() < band) FlushFrameCopies(e);
-  Rect* out = e.queued.Data() + e.queued.Size();
-  std::size_t count = 0;
-  const auto keep = [&](bool isFresh, Rect cell) {
-    out[count] = cell;
-    count += static_cast<std::size_t>(isFresh);
-  };
+  const int width = std::min(e.surfaces.Image1.Width(), e.surfaces.copypic.Width());
+  const int height = std::min(e.surfaces.Image1.Height(), e.surfaces.copypic.Height());
+  Pieces pieces;
   if (columns) {
-    for (int p = 1; p <= n; ++p) {
+    const int left = (lowest - 1) * cw;
+    if (left + 3 * cw <= 0 || left >= width) return;  // only phantom columns
+    for (int p = 1; p <= n && (p - 1) * ch < height; ++p) {
+      pieces.count = 0;
       for (std::size_t slot = 0; slot < 3; ++slot) {
-        const int left = (lowest + static_cast<int>(slot) - 1) * cw;
-        keep(fresh[slot][static_cast<std::size_t>(p)], {left, (p - 1) * ch, left + cw, p * ch});
+        const int l = left + static_cast<int>(slot) * cw;
+        pieces.Add((fresh[slot][static_cast<std::size_t>(p)] & kFresh) != 0, l, l + cw, width);
       }
+      CopyPieces(e, pieces, (p - 1) * ch, p * ch, height);
     }
   } else {
     for (std::size_t slot = 0; slot < 3; ++slot) {
       const int top = (lowest + static_cast<int>(slot) - 1) * ch;
+      if (top + ch <= 0 || top >= height) continue;  // a phantom row
+      pieces.count = 0;
       for (int p = 1; p <= n; ++p)
-        keep(fresh[slot][static_cast<std::size_t>(p)], {(p - 1) * cw, top, p * cw, top + ch});
+        pieces.Add((fresh[slot][static_cast<std::size_t>(p)] & kFresh) != 0, (p - 1) * cw, p * cw,
+                   width);
+      CopyPieces(e, pieces, top, top + ch, height);
     }
   }
-  e.queued.Grow(count);
-  FlushFrameCopies(e);
 }
 
 // The line furthest ahead in the direction of the sweep is served first.

@@ -252,8 +252,9 @@ void ComposeNextFrame(Engine& e, const std::string& FileName) {
   Surfaces& s = e.surfaces;
   const saver::SaverSettings& settings = e.settings;
   const int W = e.W(), H = e.H();
-  if (s.copiedPictureFromJPEG.Width() != kStagingWidth ||
-      s.copiedPictureFromJPEG.Height() != kStagingHeight) {
+  // A prepared frame needs no staging picture: none is made for it.
+  if (!e.framePrepared && (s.copiedPictureFromJPEG.Width() != kStagingWidth ||
+                           s.copiedPictureFromJPEG.Height() != kStagingHeight)) {
     s.copiedPictureFromJPEG.Resize(kStagingWidth, kStagingHeight);
   }
 
@@ -263,7 +264,9 @@ void ComposeNextFrame(Engine& e, const std::string& FileName) {
     s.copypic.Fill({0, 0, W, H}, kBlack);
     s.copiedPictureFromJPEG.Fill({0, 0, kStagingWidth, kStagingHeight}, kBlack);
   };
-  if (FileName.empty()) {
+  if (e.framePrepared) {
+    // The frame is made already; only the flag goes on it.
+  } else if (FileName.empty()) {
     blackAll();
   } else {
     try {
@@ -315,6 +318,17 @@ void StartRandomTransition(Engine& e, const std::string& FileName) {
     } while (!enabled(p));
   }
   TransitionList()[static_cast<std::size_t>(p - 1)].Start(e, FileName);
+}
+
+void StartRandomTransitionOnPreparedFrame(Engine& e) {
+  struct Prepared {
+    Engine& e;
+    explicit Prepared(Engine& engine) : e(engine) { e.framePrepared = true; }
+    ~Prepared() { e.framePrepared = false; }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+  } prepared(e);
+  StartRandomTransition(e, std::string());
 }
 
 void ClearDisplay(Engine& e, int width, int height) {

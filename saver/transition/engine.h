@@ -181,6 +181,9 @@ class Engine {
   platform::Timer& timer1;
   CopyObserver* copyObserver = nullptr;
   CopyQueue queued;  // QueueFrameRect ... FlushFrameCopies
+  // True while an effect starts on a frame that copypic already holds (a picture of the user's
+  // own, prepared away from the GUI thread): ComposeNextFrame then only stamps the flag on it.
+  bool framePrepared = false;
 
  private:
   platform::SeededRandom* seeded_;
@@ -222,12 +225,17 @@ void CopyTile(Engine& e, int Col, int Row, int SrcCol = 0, int SrcRow = 0);
 
 // Composes the next frame into copypic from the JPEG file (decode, place or scale, flag stamp).
 // Throws platform::JpegError for a file that cannot be read or decoded, after copypic and the
-// staging picture have been blacked; the screen is not touched.
+// staging picture have been blacked; the screen is not touched. While e.framePrepared is set the
+// file is not read and copypic keeps its picture: only the flag is stamped.
 void ComposeNextFrame(Engine& e, const std::string& FileName);
 
 // Draws an enabled entry of the transition list and starts it. Errors of ComposeNextFrame leave
 // it unchanged and reach the caller.
 void StartRandomTransition(Engine& e, const std::string& FileName);
+
+// StartRandomTransition on the frame that copypic holds already, of the screen's size: the
+// effect is drawn, set up and run as for a composed photograph, the flag stamped as usual.
+void StartRandomTransitionOnPreparedFrame(Engine& e);
 
 // Paints Image1 black at the given (window) size and gives copypic the same size.
 void ClearDisplay(Engine& e, int width, int height);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "platform/registry.h"
@@ -60,7 +61,7 @@ class ReadWebHostTest : public ::testing::Test {
 
 TEST_F(ReadWebHostTest, MissingOrEmptyGivesTheDefaultSilentlyAndWritesNothing) {
   EXPECT_EQ(Read(), kDefaultWebHost);
-  EXPECT_FALSE(std::filesystem::exists(home.RegistryFile())) << "reading made nothing";
+  EXPECT_EQ(home.KeyStoreText(), std::nullopt) << "reading made nothing";
   Store([](platform::Registry& r) { r.WriteString("Other", "x"); });
   EXPECT_EQ(Read(), kDefaultWebHost);
   Store([](platform::Registry& r) { r.WriteString("WebHost", "  "); });
@@ -70,10 +71,10 @@ TEST_F(ReadWebHostTest, MissingOrEmptyGivesTheDefaultSilentlyAndWritesNothing) {
 
 TEST_F(ReadWebHostTest, PlainHostIsTakenWithBlanksTrimmed) {
   Store([](platform::Registry& r) { r.WriteString("WebHost", " lists.example.org:8080\t"); });
-  const std::string before = test::ReadFile(home.RegistryFile());
+  const std::optional<std::string> before = home.KeyStoreText();
   EXPECT_EQ(Read(), "lists.example.org:8080");
   EXPECT_EQ(warnings.str(), "");
-  EXPECT_EQ(test::ReadFile(home.RegistryFile()), before) << "the setting is only read";
+  EXPECT_EQ(home.KeyStoreText(), before) << "the setting is only read";
 }
 
 TEST_F(ReadWebHostTest, UnusableValueGivesTheDefaultAndSaysSo) {

@@ -177,9 +177,10 @@ std::unique_ptr<XServer> XServer::Start(Options options) {
   const std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) +
                              "x" + std::to_string(options.depth);
   // -displayfd: the server picks a free display number and writes it once it accepts clients.
-  x->pid_ =
-      Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-            {"PATH=" + PathVariable()}, -1, -1, fds[1]);
+  std::vector<std::string> argv = {"Xvfb", "-displayfd", "3",   "-screen", "0",
+                                   screen, "-nolisten",  "tcp", "-noreset"};
+  if (!options.sharedMemory) argv.insert(argv.end(), {"-extension", "MIT-SHM"});
+  x->pid_ = Spawn(argv, {"PATH=" + PathVariable()}, -1, -1, fds[1]);
   close(fds[1]);
 
   std::string number;

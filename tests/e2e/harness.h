@@ -43,6 +43,8 @@ class XServer {
     // The desktop's scale as toolkits read it ("Xft.dpi" in the server's resources); 0 leaves it
     // unset (96).
     int dpi = 0;
+    // False: the server lacks the shared memory extension (MIT-SHM), as a remote one would.
+    bool sharedMemory = true;
   };
   // Throws std::runtime_error when the server does not come up within 10 s.
   static std::unique_ptr<XServer> Start(Options options);

@@ -2,7 +2,8 @@
 // the sandbox: after the first transition the screen is the first photograph exactly as the
 // settings place it, the flag waves in its slot during the pause and nowhere else, the second
 // photograph follows, and a key ends the show leaving no media behind. The expected frames are
-// composed here from the JPEG files the show extracted.
+// composed here from the JPEG files the show extracted. With a folder of the user's own, its
+// picture arrives upright and in proportion on black, with the flag.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -21,6 +22,7 @@
 #include "platform/jpeg.h"
 #include "platform/resources.h"
 #include "platform/surface.h"
+#include "tests/e2e/folder_pictures.h"
 #include "tests/e2e/harness.h"
 
 namespace qm::e2e {
@@ -46,6 +48,7 @@ struct ShowSettings {
   bool playMusic = false;
   bool showFlag = true;
   int effect = kLargeRandomBlocks;
+  std::string pictureFolder{};  // stored only when not empty
 };
 
 std::string Dword(const char* name, int value) {
@@ -65,6 +68,9 @@ void PinSettings(const Sandbox& home, const ShowSettings& s) {
       << "\"MusicDir\"=\"" << (home.Home() / "kqmusic").string() << "\"\n"
       << Dword("ShowFlag", s.showFlag) << "\"TransEffects\"=\"" << OnlyEffect(s.effect) << "\"\n"
       << "\"ShowPictures\"=\"" << std::string(20, '1') << "\"\n";
+  if (!s.pictureFolder.empty())
+    std::ofstream(home.RegistryFile(), std::ios::app)
+        << "\"PictureFolder\"=\"" << s.pictureFolder << "\"\n";
 }
 
 std::string Slurp(const fs::path& p) {
@@ -223,6 +229,31 @@ TEST_F(ShowPictures, FirstPictureThenTheWavingFlagThenTheSecondPictureAndAKeyEnd
   Key(*x_, "a");
   EXPECT_EQ(show_->WaitExit(10s), 0) << Diagnose();
   EXPECT_EQ(LeftoverMedia(), std::vector<std::string>{});
+}
+
+TEST_F(ShowPictures, APictureOfTheUsersFolderArrivesUprightInProportionOnBlackWithTheFlag) {
+  Sandbox elsewhere;  // the user's folder, away from where the media go
+  const fs::path folder = elsewhere.Root() / "My Pictures";
+  WriteFolderPicture(folder / "2024");
+  StartShow(1024, 768, {.stretch = false, .pictureFolder = folder.string()});
+  const QRect slot = FlagSlot(1024, 768);
+  QImage shot;
+  long differing = -1;
+  const bool shown = WaitUntil(
+      [&] {
+        shot = Screenshot(*x_);
+        differing = MismatchesFromFitted(shot, {1024, 768}, kFittedOn1024x768, slot);
+        return differing == 0;
+      },
+      20s);
+  EXPECT_TRUE(shown) << differing << " pixels differ from the fitted picture; see "
+                     << SavePng(shot, home_.Logs() / "folder-screen.png") << "\n"
+                     << Diagnose();
+  EXPECT_TRUE(WaitForFlagFrame("folder"));
+  Key(*x_, "a");
+  EXPECT_EQ(show_->WaitExit(10s), 0) << Diagnose();
+  EXPECT_EQ(LeftoverMedia(), std::vector<std::string>{});
+  EXPECT_TRUE(fs::exists(folder / "2024" / "camera.jpg")) << "the user's picture stays";
 }
 
 struct PlacementCase {

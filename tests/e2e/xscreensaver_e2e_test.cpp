@@ -1,6 +1,6 @@
 // Quillmoor as a hack of the real XScreenSaver daemon under Xvfb, as the README sets it up; the
-// settings dialog's way of running it in a small window; and what `cmake --install` puts where
-// the daemon looks.
+// settings dialog's way of running it in a small window; the user's own pictures by --folder and
+// by the daemon's image folder; and what `cmake --install` puts where the daemon looks.
 //
 // The daemon never runs hacks as root, so as root the test runs it as nobody (setpriv), in a
 // throwaway home that nobody may use, with a copy of the binary that nobody may run.
@@ -28,6 +28,7 @@
 #include "platform/jpeg.h"
 #include "platform/resources.h"
 #include "platform/surface.h"
+#include "tests/e2e/folder_pictures.h"
 #include "tests/e2e/harness.h"
 
 // Xlib last: its macros clash with Qt's names.
@@ -194,6 +195,12 @@ class DaemonHome {
     fs::permissions(Program(), fs::perms::owner_all | fs::perms::group_read |
                                    fs::perms::group_exec | fs::perms::others_read |
                                    fs::perms::others_exec);
+    WritePrefs(ProgramsLineFromReadme());
+  }
+
+  // ~/.xscreensaver listing only `programs` (a programs: line), with `more` settings after it;
+  // everything in the home then goes to the daemon's user.
+  void WritePrefs(const std::string& programs, const std::string& more = "") {
     std::ofstream(Home() / ".xscreensaver") << "mode:\t\tone\n"
                                                "selected:\t0\n"
                                                "lock:\t\tFalse\n"
@@ -202,7 +209,8 @@ class DaemonHome {
                                                "cycle:\t\t0:00:00\n"
                                                "fade:\t\tFalse\n"
                                                "unfade:\t\tFalse\n"
-                                            << ProgramsLineFromReadme() << "\n";
+                                            << programs << "\n"
+                                            << more;
     if (geteuid() == 0) {
       for (const auto& entry : fs::recursive_directory_iterator(Home()))
         if (lchown(entry.path().c_str(), kNobody, kNobody) != 0) throw std::runtime_error("chown");
@@ -237,6 +245,7 @@ class DaemonTest : public ::testing::Test {
     ASSERT_FALSE(ProgramsLineFromReadme().empty()) << "no programs: line in the README";
     x_ = XServer::Start({.width = 1024, .height = 768, .depth = 24});
     home_ = std::make_unique<DaemonHome>();
+    PrepareHome(*home_);
 
     std::vector<std::string> args;
     std::string program = "/usr/bin/xscreensaver";
@@ -287,6 +296,9 @@ class DaemonTest : public ::testing::Test {
   }
 
   std::string DaemonLog() const { return daemon_ ? daemon_->Stderr() + daemon_->Stdout() : ""; }
+
+  // Before the daemon starts: a test's own settings in the home.
+  virtual void PrepareHome(DaemonHome&) {}
 
   std::unique_ptr<XServer> x_;
   std::unique_ptr<DaemonHome> home_;
@@ -352,6 +364,71 @@ TEST_F(DaemonTest, ShowsOurPhotographInTheDaemonsWindow) {
   EXPECT_TRUE(WaitUntil([&] { return Ended(*hack); }, 1s));
   EXPECT_EQ(Join(FilesBesidesTheLock(home_->Temp())), "");
 }
+
+// The user's own pictures under the daemon: by the hack's --folder (what the daemon's settings
+// dialog writes into the programs line) or by the daemon's own image folder. Placement pinned to
+// plain in the key store, so the picture is fitted with bars.
+struct DaemonFolderCase {
+  const char* name;
+  bool option;  // --folder on the programs line; else imageDirectory with chooseRandomImages
+};
+
+void PrintTo(const DaemonFolderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DaemonFolderTest : public DaemonTest, public ::testing::WithParamInterface<DaemonFolderCase> {
+ protected:
+  void PrepareHome(DaemonHome& home) override {
+    const fs::path folder = home.Scratch() / "Photos";
+    WriteFolderPicture(folder / "Summer");
+    const fs::path store = home.Home() / ".config" / "quillmoor" / "user.reg";
+    fs::create_directories(store.parent_path());
+    std::ofstream(store) << "Windows Registry Editor Version 5.00\n\n"
+                            "[HKEY_CURRENT_USER\\Software\\Talvence\\Quillmoor - KQ]\n"
+                            "\"StretchImagesToFit\"=dword:00000000\n"
+                            "\"RandomImagePosition\"=dword:00000000\n"
+                            "\"ShowFlag\"=dword:00000000\n";
+    if (GetParam().option)
+      home.WritePrefs(ProgramsLineFromReadme().replace(ProgramsLineFromReadme().find(" \\n"), 0,
+                                                       " --folder " + folder.string()));
+    else
+      home.WritePrefs(ProgramsLineFromReadme(),
+                      "chooseRandomImages:\tTrue\nimageDirectory:\t" + folder.string() + "\n");
+  }
+};
+
+TEST_P(DaemonFolderTest, ThePictureOfTheFolderFillsTheDaemonsWindowUprightWithBars) {
+  const std::optional<pid_t> hack = ActivateAndFindTheHack();
+  ASSERT_TRUE(hack);
+  const std::string cmdline = ReadText("/proc/" + std::to_string(*hack) + "/cmdline");
+  EXPECT_EQ(cmdline.find("--folder") != std::string::npos, GetParam().option) << cmdline;
+
+  QImage shot;
+  long differing = -1;
+  const bool shown = WaitUntil(
+      [&] {
+        shot = Screenshot(*x_);
+        differing = MismatchesFromFitted(shot, {1024, 768}, kFittedOn1024x768);
+        return differing == 0;
+      },
+      30s);
+  EXPECT_TRUE(shown) << differing << " pixels differ from the fitted picture; see "
+                     << SavePng(shot, home_->Logs() / "folder.png") << "\n"
+                     << DaemonLog();
+  // Nothing of it was stored: the key store holds no folder.
+  EXPECT_EQ(ReadText(home_->Home() / ".config" / "quillmoor" / "user.reg").find("PictureFolder"),
+            std::string::npos);
+
+  ASSERT_EQ(Command("-deactivate"), 0);
+  EXPECT_TRUE(WaitUntil([&] { return Ended(*hack); }, 5s)) << DaemonLog();
+  EXPECT_EQ(Join(FilesBesidesTheLock(home_->Temp())), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DaemonFolderTest,
+                         ::testing::Values(DaemonFolderCase{"FolderOption", true},
+                                           DaemonFolderCase{"DaemonsImageFolder", false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The daemon's settings dialog previews a hack in a small window of its own:
 // "<command> --window-id 0x..." with XSCREENSAVER_WINDOW set to the same window.
@@ -530,11 +607,14 @@ TEST(InstallTest, PutsTheHackItsDescriptionAndTheMenuEntryWhereTheyAreLookedFor)
   EXPECT_EQ(reader.name().toString(), "screensaver");
   EXPECT_EQ(reader.attributes().value("name").toString(), "Quillmoor");
   EXPECT_EQ(reader.attributes().value("_label").toString(), "Quillmoor");
-  QString commandArg;
+  QString commandArg, folderArg;
   bool description = false;
   while (reader.readNextStartElement()) {
     if (reader.name() == QStringLiteral("command"))
       commandArg = reader.attributes().value("arg").toString();
+    // The folder of the user's own pictures, a file chooser in the daemon's settings dialog.
+    if (reader.name() == QStringLiteral("file"))
+      folderArg = reader.attributes().value("arg").toString();
     if (reader.name() == QStringLiteral("_description"))
       description = !reader.readElementText().trimmed().isEmpty();
     else
@@ -542,6 +622,7 @@ TEST(InstallTest, PutsTheHackItsDescriptionAndTheMenuEntryWhereTheyAreLookedFor)
   }
   EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
   EXPECT_EQ(commandArg, "--root");
+  EXPECT_EQ(folderArg, "--folder %");
   EXPECT_TRUE(description);
 
   const std::string desktop = ReadText(stage / "usr/share/applications/quillmoor-settings.desktop");

@@ -1,4 +1,4 @@
-// JPEG decoding: a file written with libjpeg comes back at full size; a missing, empty,
+// JPEG decoding: a file written with the test encoder comes back at full size; a missing, empty,
 // truncated or corrupt file is a JpegError that leaves the output as it was (the sanitizers of
 // the test build see any leak on those paths).
 #include <gtest/gtest.h>
@@ -51,7 +51,8 @@ TEST_F(Jpeg, DecodesAtFullSizeWithTheTopByteClear) {
       const Pixel p = out.At(x, y), want = Smooth(x, y);
       ASSERT_EQ(p >> 24, 0u);
       for (int shift : {0, 8, 16})
-        ASSERT_NEAR(Channel(p, shift), Channel(want, shift), 6) << x << "," << y;
+        ASSERT_NEAR(Channel(p, shift), Channel(want, shift), test::kJpegRoundTripTolerance)
+            << x << "," << y;
     }
   }
 }
@@ -64,7 +65,7 @@ TEST_F(Jpeg, DecodesGreyPicturesAsGrey) {
   const Pixel p = out.At(5, 3);
   EXPECT_EQ(Channel(p, 0), Channel(p, 8));
   EXPECT_EQ(Channel(p, 16), Channel(p, 8));
-  EXPECT_NEAR(Channel(p, 8), Channel(Smooth(5, 3), 8), 6);
+  EXPECT_NEAR(Channel(p, 8), Channel(Smooth(5, 3), 8), test::kJpegRoundTripTolerance);
 }
 
 TEST_F(Jpeg, BadFilesAreErrorsAndLeaveTheOutputAlone) {

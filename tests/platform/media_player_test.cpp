@@ -1,7 +1,7 @@
 // The FluidSynth player, rendering offline (no audio device needed): a song plays to its end and
 // raises its notification once, on the owner's thread; stop and close raise it once too; files
 // that are not MIDI, a missing soundfont and a missing device make the open fail.
-#include "platform/media_player.h"
+#include "platform/linux/media_player.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,16 @@
 // The picture service: EXIF orientation read from every byte order and refused when damaged;
 // JPEG reduced by DCT scaling to the smallest eighth that covers the shown size; PNG, WebP and
 // BMP decoded with transparency on black; bad, hostile and stopped decodes are PictureErrors
-// (the sanitizers of the test build see any leak on those paths).
+// (the sanitizers of the test build see any leak on those paths); the row reader gives what the
+// whole decode gives, and finds damage further on when it gets there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -41,8 +45,8 @@ TEST(ExifOrientation, DamagedOrMissingReadsUpright) {
   badMagic[0] = 'X';
   std::string badOrder = good;
   badOrder[6] = 'X';
-  std::string far = good;  // IFD0 offset beyond the end
-  far[10] = '\x7F';
+  std::string distant = good;  // IFD0 offset beyond the end
+  distant[10] = '\x7F';
   std::string wrongType = good;  // the orientation entry as a LONG
   wrongType[6 + 8 + 2 + 12 + 2] = 4;
   const struct {
@@ -54,7 +58,7 @@ TEST(ExifOrientation, DamagedOrMissingReadsUpright) {
       {"cut inside the entry", good.substr(0, good.size() - 8)},
       {"no Exif magic", badMagic},
       {"unknown byte order", badOrder},
-      {"directory outside the segment", far},
+      {"directory outside the segment", distant},
       {"value of another type", wrongType},
       {"value 0", test::ExifSegment(0)},
       {"value 9", test::ExifSegment(9)},
@@ -264,6 +268,69 @@ TEST_F(PictureFiles, BadHostileAndStoppedDecodesAreErrors) {
                    },
                    later.get_token()),
                PictureError);
+}
+
+// The row reader: the shape and the rows of the whole decode, for every format, a JPEG reduced
+// as the whole decode reduces it.
+TEST_F(PictureFiles, ReaderGivesTheRowsOfTheWholeDecode) {
+  const Surface q = test::QuadrantPicture(96, 64);
+  test::WriteJpegSurface(Path("a.jpg"), test::StoredFor(q, Orientation::Rotate270),
+                         test::ExifSegment(8));
+  test::WriteJpegSurface(Path("b.jpg"), q, {}, 90, true);
+  test::WritePng(Path("c.png"), 96, 64, [&](int x, int y) { return 0xFF000000u | q.At(x, y); });
+  test::WriteBmp(Path("d.bmp"), q);
+  test::WriteWebp(Path("e.webp"), 96, 64, [&](int x, int y) { return 0xFF000000u | q.At(x, y); });
+  for (const char* name : {"a.jpg", "b.jpg", "c.png", "d.bmp", "e.webp"}) {
+    SCOPED_TRACE(name);
+    const ShownSize half = [](PictureSize s) { return PictureSize{s.width / 2, s.height / 2}; };
+    const Picture whole = DecodePictureFile(Path(name), half);
+    const std::unique_ptr<PictureReader> reader = OpenPictureFile(Path(name), half);
+    const PictureShape& shape = reader->Shape();
+    EXPECT_EQ(shape.orientation, whole.orientation);
+    EXPECT_EQ(shape.stored, whole.stored);
+    ASSERT_EQ(shape.pixels, (PictureSize{whole.pixels.Width(), whole.pixels.Height()}));
+    std::vector<Pixel> row(static_cast<std::size_t>(shape.pixels.width));
+    for (int y = 0; y < shape.pixels.height; ++y) {
+      reader->ReadRow(row.data());
+      ASSERT_TRUE(std::equal(row.begin(), row.end(), whole.pixels.Row(y))) << "row " << y;
+    }
+    EXPECT_THROW(reader->ReadRow(row.data()), PictureError) << "past the last row";
+  }
+  // Halved: the JPEGs come at 4/8.
+  EXPECT_EQ(OpenPictureFile(Path("b.jpg"),
+                            [](PictureSize s) {
+                              return PictureSize{s.width / 2, s.height / 2};
+                            })
+                ->Shape()
+                .pixels,
+            (PictureSize{48, 32}));
+}
+
+TEST_F(PictureFiles, ReaderFindsAnEarlyEndOnTheWayAndAStopAtTheNextRow) {
+  test::WriteJpegSurface(Path("good.jpg"), test::QuadrantPicture(256, 256), {}, 95);
+  const std::string jpeg = test::ReadFile(dir / "good.jpg");
+  test::WriteFile(dir / "cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+  std::unique_ptr<PictureReader> cut = OpenPictureFile(Path("cut.jpg"), nullptr);
+  std::vector<Pixel> row(256);
+  int read = 0;
+  try {
+    for (; read < 256; ++read) cut->ReadRow(row.data());
+  } catch (const PictureError& e) {
+    EXPECT_NE(std::string(e.what()).find("cut.jpg"), std::string::npos) << e.what();
+  }
+  EXPECT_GT(read, 0) << "the header was whole";
+  EXPECT_LT(read, 256) << "the end was found";
+
+  std::stop_source stop;
+  std::unique_ptr<PictureReader> good =
+      OpenPictureFile(Path("good.jpg"), nullptr, stop.get_token());
+  good->ReadRow(row.data());
+  stop.request_stop();
+  EXPECT_THROW(good->ReadRow(row.data()), PictureError);
+  // Errors of the file's beginning come at the opening.
+  EXPECT_THROW(OpenPictureFile(Path("missing.jpg"), nullptr), PictureError);
+  test::WriteFile(dir / "text.png", "not a picture");
+  EXPECT_THROW(OpenPictureFile(Path("text.png"), nullptr), PictureError);
 }
 
 }  // namespace

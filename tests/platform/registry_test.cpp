@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/registry_file.h"
 #include "tests/platform/child_process.h"
 #include "tests/support/file_watch.h"
 #include "tests/support/temp_home.h"
@@ -49,7 +50,7 @@ class RegistryTest : public ::testing::Test {
 };
 
 TEST_F(RegistryTest, WritesTheExportFormatPrivately) {
-  EXPECT_EQ(Registry::DefaultFile(), File());
+  EXPECT_EQ(RegistryFile(), File());
   Registry reg;
   ASSERT_TRUE(reg.OpenKey(kKey, true));
   reg.WriteInteger("WaitBetweenFrames", 10);

@@ -1,4 +1,4 @@
-#include "platform/temp_dir.h"
+#include "platform/linux/private_folders.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

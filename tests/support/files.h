@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -16,11 +17,26 @@ namespace qm::test {
 // A new, empty folder of the caller's own (mode 0700) under the temporary directory, named
 // `prefix` and six random characters.
 inline std::filesystem::path MakePrivateFolder(const std::string& prefix) {
+#ifdef _WIN32
+  // The user's temporary folder is the user's own here; a name nobody took is all it needs.
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device seed;
+  std::mt19937 random(seed());
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = prefix;
+    for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
+    if (std::filesystem::create_directory(dir)) return dir;
+  }
+  throw std::runtime_error("no private folder could be made");
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   if (mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   return buf.data();
+#endif
 }
 
 // Removes a folder and everything in it, also files and folders a test made read-only; errors

@@ -28,10 +28,34 @@ TempHome::TempHome() : root_(MakePrivateFolder("qmtest-")) {
 
 TempHome::~TempHome() {
   for (const auto& [name, value] : saved_) {
-    if (value) setenv(name.c_str(), value->c_str(), 1);
-    else unsetenv(name.c_str());
+    if (value)
+      setenv(name.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name.c_str());
   }
   RemoveTree(root_);
+}
+
+void TempHome::ClearKeyStore() const {
+  std::error_code ec;
+  std::filesystem::remove(RegistryFile(), ec);
+}
+
+std::optional<std::string> TempHome::KeyStoreText() const {
+  if (!std::filesystem::exists(RegistryFile())) return std::nullopt;
+  return ReadFile(RegistryFile());
+}
+
+void TempHome::BlockKeyStore() const {
+  ClearKeyStore();
+  std::filesystem::create_directories(RegistryFile() / "blocker");
+}
+
+void TempHome::BlockTemporaryFiles() const {
+  const std::filesystem::path blocker = root_ / "not-a-folder";
+  WriteFile(blocker, "");
+  for (const char* var : {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME", "HOME"})
+    setenv(var, blocker.c_str(), 1);
 }
 
 }  // namespace qm::test

@@ -1,15 +1,20 @@
-// Writes JPEG files for tests and benchmarks with libjpeg's compressor.
+// Writes JPEG files for tests and benchmarks: with libjpeg's compressor on Linux, with the imaging
+// component's encoder on Windows (tests/support/windows/wic_jpeg.h).
 #pragma once
 
-#include <cstdio>
 #include <functional>
-#include <stdexcept>
 #include <string>
+
+#include "platform/surface.h"
+
+#ifdef _WIN32
+#include "tests/support/windows/wic_jpeg.h"
+#else
+#include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 #include <jpeglib.h>
-
-#include "platform/surface.h"
 
 namespace qm::test {
 
@@ -52,6 +57,20 @@ inline void WriteJpeg(const std::string& path, int width, int height,
   jpeg_destroy_compress(&c);
   std::fclose(f);
 }
+
+}  // namespace qm::test
+#endif
+
+namespace qm::test {
+
+// How far a channel of a smooth picture written at quality 100 may come back off after decoding.
+// libjpeg honours the quality; Wine's imaging component writes quality 75 with quartered colour
+// whatever it is asked (measured: 8 at most), so its pictures come back rougher.
+#ifdef _WIN32
+inline constexpr int kJpegRoundTripTolerance = 10;
+#else
+inline constexpr int kJpegRoundTripTolerance = 6;
+#endif
 
 // A detailed picture, hard on the decoder like a sharp photograph: smooth gradients under fine
 // pseudo-random texture.

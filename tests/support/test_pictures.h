@@ -1,6 +1,7 @@
 // Pictures for tests, generated where they are used: JPEG with an EXIF orientation, PNG with
 // transparency, WebP and BMP, and an upright reference turned into the pixels a camera would
-// store for each orientation.
+// store for each orientation. The encoders are libjpeg, libpng and libwebp on Linux, the imaging
+// component on Windows (tests/support/windows/wic_pictures.h, which has no WebP).
 #pragma once
 
 #include <algorithm>
@@ -12,60 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/exif.h"
+#include "platform/surface.h"
+
+#ifdef _WIN32
+#include "tests/support/windows/wic_pictures.h"
+#else
 #include <jpeglib.h>
 #include <png.h>
 #include <webp/encode.h>
 
-#include "platform/exif.h"
-#include "platform/surface.h"
-
 namespace qm::test {
-
-using platform::Orientation;
-using platform::Pixel;
-using platform::Surface;
-
-// An EXIF APP1 payload holding one orientation entry, in either byte order.
-inline std::string ExifSegment(int orientation, bool bigEndian = false) {
-  std::string s("Exif\0\0", 6);
-  const auto u16 = [&](unsigned v) {
-    if (bigEndian) {
-      s += static_cast<char>((v >> 8) & 0xFF);
-      s += static_cast<char>(v & 0xFF);
-    } else {
-      s += static_cast<char>(v & 0xFF);
-      s += static_cast<char>((v >> 8) & 0xFF);
-    }
-  };
-  const auto u32 = [&](unsigned v) {
-    if (bigEndian) {
-      u16(v >> 16);
-      u16(v & 0xFFFF);
-    } else {
-      u16(v & 0xFFFF);
-      u16(v >> 16);
-    }
-  };
-  s += bigEndian ? "MM" : "II";
-  u16(42);
-  u32(8);       // IFD0 right after the header
-  u16(2);       // two entries: an unrelated one first
-  u16(0x010F);  // Make, ASCII, 4 bytes inline
-  u16(2);
-  u32(4);
-  s += std::string("Cam\0", 4);
-  u16(0x0112);  // Orientation, SHORT, 1 value
-  u16(3);
-  u32(1);
-  u16(static_cast<unsigned>(orientation));
-  u16(0);
-  u32(0);  // no next IFD
-  return s;
-}
 
 // Writes `pixels` as a JPEG (baseline or progressive), with an APP1 segment when `app1` is not
 // empty.
-inline void WriteJpegSurface(const std::string& path, const Surface& pixels,
+inline void WriteJpegSurface(const std::string& path, const platform::Surface& pixels,
                              const std::string& app1 = {}, int quality = 95,
                              bool progressive = false) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -89,7 +51,7 @@ inline void WriteJpegSurface(const std::string& path, const Surface& pixels,
   std::vector<JSAMPLE> row(static_cast<std::size_t>(pixels.Width()) * 3u);
   for (int y = 0; y < pixels.Height(); ++y) {
     for (int x = 0; x < pixels.Width(); ++x) {
-      const Pixel p = pixels.At(x, y);
+      const platform::Pixel p = pixels.At(x, y);
       const std::size_t i = static_cast<std::size_t>(x) * 3;
       row[i] = static_cast<JSAMPLE>((p >> 16) & 0xFF);
       row[i + 1] = static_cast<JSAMPLE>((p >> 8) & 0xFF);
@@ -150,6 +112,53 @@ inline void WriteWebp(const std::string& path, int width, int height,
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(out), static_cast<std::streamsize>(size));
   WebPFree(out);
+}
+
+}  // namespace qm::test
+#endif
+
+namespace qm::test {
+
+using platform::Orientation;
+using platform::Pixel;
+using platform::Surface;
+
+// An EXIF APP1 payload holding one orientation entry, in either byte order.
+inline std::string ExifSegment(int orientation, bool bigEndian = false) {
+  std::string s("Exif\0\0", 6);
+  const auto u16 = [&](unsigned v) {
+    if (bigEndian) {
+      s += static_cast<char>((v >> 8) & 0xFF);
+      s += static_cast<char>(v & 0xFF);
+    } else {
+      s += static_cast<char>(v & 0xFF);
+      s += static_cast<char>((v >> 8) & 0xFF);
+    }
+  };
+  const auto u32 = [&](unsigned v) {
+    if (bigEndian) {
+      u16(v >> 16);
+      u16(v & 0xFFFF);
+    } else {
+      u16(v & 0xFFFF);
+      u16(v >> 16);
+    }
+  };
+  s += bigEndian ? "MM" : "II";
+  u16(42);
+  u32(8);       // IFD0 right after the header
+  u16(2);       // two entries: an unrelated one first
+  u16(0x010F);  // Make, ASCII, 4 bytes inline
+  u16(2);
+  u32(4);
+  s += std::string("Cam\0", 4);
+  u16(0x0112);  // Orientation, SHORT, 1 value
+  u16(3);
+  u32(1);
+  u16(static_cast<unsigned>(orientation));
+  u16(0);
+  u32(0);  // no next IFD
+  return s;
 }
 
 // Writes a 24-bit bottom-up BMP of `pixels`.

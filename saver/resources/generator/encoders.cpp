@@ -183,6 +183,35 @@ Bytes EncodeBmp24(const Image& img) {
   return b;
 }
 
+Bytes EncodeIco(const Image& img) {
+  if (img.w < 1 || img.h < 1 || img.w > 256 || img.h > 256)
+    throw std::runtime_error("an icon is 1 to 256 pixels wide and high");
+  // The picture of an icon is a BMP without its file header, whose height counts the pixel rows
+  // and the rows of the transparency mask after them together.
+  const Bytes bmp = EncodeBmp24(img);
+  Bytes dib(bmp.begin() + 14, bmp.end());
+  const auto doubled = static_cast<std::uint32_t>(img.h) * 2;
+  for (int i = 0; i < 4; ++i)
+    dib[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(doubled >> (8 * i));
+  const std::size_t maskRow = ((static_cast<std::size_t>(img.w) + 31) / 32) * 4;
+  dib.insert(dib.end(), maskRow * static_cast<std::size_t>(img.h), 0);  // 0: opaque
+
+  Bytes b;
+  Put16(b, 0);                                           // reserved
+  Put16(b, 1);                                           // an icon
+  Put16(b, 1);                                           // one picture
+  b.push_back(static_cast<std::uint8_t>(img.w & 0xFF));  // 256 is written as 0
+  b.push_back(static_cast<std::uint8_t>(img.h & 0xFF));
+  b.push_back(0);  // no palette
+  b.push_back(0);
+  Put16(b, 1);   // planes
+  Put16(b, 24);  // bits per pixel
+  Put32(b, static_cast<std::uint32_t>(dib.size()));
+  Put32(b, 6 + 16);  // the picture follows this header and its one entry
+  b.insert(b.end(), dib.begin(), dib.end());
+  return b;
+}
+
 Bytes EncodeBmp565(const Image& img) {
   Bytes b = BmpHeader(img.w, img.h, 16, 3 /* BI_BITFIELDS */, 12, 0);
   Put32(b, 0xF800);

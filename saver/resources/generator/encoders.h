@@ -1,5 +1,5 @@
 // File formats the generator writes: baseline JPEG (libjpeg), Windows BMP in the three depths the
-// program reads, and a 256-colour palette for the 8-bit picture.
+// program reads, a 256-colour palette for the 8-bit picture, and the programs' icon.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,10 @@ Bytes EncodeBmp565(const Image& img);
 // 8 bits per pixel with a 256-colour palette found by median cut; error-diffusion dithering when
 // `dither` is set.
 Bytes EncodeBmp8(const Image& img, bool dither);
+
+// A Windows icon file holding the picture once, at 24 bits per pixel, every pixel opaque (at most
+// 256 x 256).
+Bytes EncodeIco(const Image& img);
 
 Bytes ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const Bytes& data);

@@ -125,6 +125,7 @@ int Run(int argc, char** argv) {
   Store(out, "SERVICE2.bmp", EncodeBmp24(RenderServiceCamera()));
   Store(out, "SERVICE3.bmp", EncodeBmp24(RenderServiceScreensaver(forServices[2])));
   Store(out, "ABOUTICON.bmp", EncodeBmp24(RenderAboutIcon()));
+  Store(out, "QUILLMOOR.ico", EncodeIco(RenderAboutIcon()));  // the Windows programs' icon
   Store(out, "SIGNUPART.bmp", EncodeBmp8(RenderSignUpArt(), false));
   for (int n = 1; n <= kSongCount; ++n)
     Store(out, "SONG" + std::to_string(n) + ".mid", WriteMidi(ComposeSong(n)));

@@ -1,8 +1,11 @@
-// How XScreenSaver's window arguments and XSCREENSAVER_WINDOW are read.
+// How XScreenSaver's window arguments and XSCREENSAVER_WINDOW are read, and where the pictures
+// of a show come from: --folder, the stored folder, the daemon's image folder.
 #include "saver/host/xscreensaver_args.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,75 @@ TEST(ParseEmbedRequestTest, MissingOrMalformedIdsAreErrorsNamingTheValue) {
   EXPECT_EQ(Parse({"--window-id", "0"}).error, "'0' is not a valid window id");
   EXPECT_EQ(Parse({"-root"}, "0xZZ").error, "XSCREENSAVER_WINDOW '0xZZ' is not a valid window id");
   EXPECT_EQ(Parse({}, "-1").error, "XSCREENSAVER_WINDOW '-1' is not a valid window id");
+}
+
+TEST(ParseFolderOptionTest, TheLastFolderGivenAsWritten) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::optional<std::string> folder;
+  } cases[] = {
+      {{"--root"}, std::nullopt},
+      {{"--root", "--folder", "/home/me/Pictures"}, "/home/me/Pictures"},
+      {{"-folder", "My Photos", "-root"}, "My Photos"},
+      {{"--FOLDER", "/a", "--folder", "/b"}, "/b"},
+      {{"--folder", ""}, ""},
+      {{"--folders", "/a"}, std::nullopt},
+      {{"/s", "folder", "/a"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const FolderOption o = ParseFolderOption(c.args);
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.folder, c.folder) << (c.folder ? *c.folder : "(none)");
+  }
+  EXPECT_EQ(ParseFolderOption(std::vector<std::string_view>{"--root", "--folder"}).error,
+            "--folder needs a folder");
+}
+
+TEST(ChoosePictureFolderTest, OptionThenStoredThenTheDaemonsImageFolder) {
+  const std::string images =
+      "mode:\t\tone\n"
+      "chooseRandomImages:\tTrue\n"
+      "imageDirectory:\t/srv/photos\n";
+  const struct {
+    const char* name;
+    std::optional<std::string> option;
+    std::string stored;
+    bool daemon;
+    std::optional<std::string> prefs;
+    std::string folder;
+  } cases[] = {
+      {"nothing", std::nullopt, "", false, std::nullopt, ""},
+      {"option", "/opt/pics", "/stored", true, images, "/opt/pics"},
+      {"empty option: the embedded ones", "", "/stored", true, images, ""},
+      {"stored", std::nullopt, "/stored", true, images, "/stored"},
+      {"daemon's folder", std::nullopt, "", true, images, "/srv/photos"},
+      {"not in a daemon's window", std::nullopt, "", false, images, ""},
+      {"no ~/.xscreensaver", std::nullopt, "", true, std::nullopt, ""},
+      {"random images off", std::nullopt, "", true,
+       "chooseRandomImages: False\nimageDirectory: /srv/photos\n", ""},
+      {"random images unset", std::nullopt, "", true, "imageDirectory: /srv/photos\n", ""},
+      {"random images yes", std::nullopt, "", true,
+       "chooseRandomImages: yes\nimageDirectory: /srv/photos\n", "/srv/photos"},
+      {"home", std::nullopt, "", true, "chooseRandomImages: on\nimageDirectory: ~/Pictures\n",
+       "/home/me/Pictures"},
+      {"a feed", std::nullopt, "", true,
+       "chooseRandomImages: True\nimageDirectory: https://example.com/feed.rss\n", ""},
+      {"commented out", std::nullopt, "", true,
+       "chooseRandomImages: True\n# imageDirectory: /srv/old\nimageDirectory:\t/srv/new  \n",
+       "/srv/new"},
+      {"no folder", std::nullopt, "", true, "chooseRandomImages: True\n", ""},
+  };
+  for (const auto& c : cases) {
+    FolderOption option;
+    option.folder = c.option;
+    EXPECT_EQ(ChoosePictureFolder(option, c.stored, c.daemon, c.prefs, "/home/me"), c.folder)
+        << c.name;
+  }
+  // A folder given relative to where the show was started.
+  FolderOption relative;
+  relative.folder = "holiday";
+  EXPECT_EQ(ChoosePictureFolder(relative, "", false, std::nullopt, "/home/me"),
+            (std::filesystem::current_path() / "holiday").string());
 }
 
 }  // namespace

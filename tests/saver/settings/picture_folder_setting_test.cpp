@@ -19,9 +19,9 @@ using platform::RegistryValueType;
 
 class PictureFolderSetting : public ::testing::Test {
  protected:
-  // The number of values the key's section holds in the store's file.
+  // The number of values the key's section holds in the store's text.
   int ValuesInKey() const {
-    const std::string text = test::ReadFile(home_.RegistryFile());
+    const std::string text = home_.KeyStoreText().value_or("");
     int values = 0;
     bool inKey = false;
     std::size_t start = 0;

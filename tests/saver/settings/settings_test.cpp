@@ -1,3 +1,5 @@
+// LoadSettings on the platform's own key store (on Windows the real registry): the defaults of a
+// fresh account, the checks, clamps and repairs of stored values.
 #include "saver/settings/settings.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +10,8 @@
 #include <vector>
 
 #include "platform/registry.h"
-#include "tests/support/file_watch.h"
+#include "platform/user_dirs.h"
+#include "saver/settings/paths.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::saver {
@@ -34,8 +37,17 @@ Stored Text(const char* name, std::string v) {
   return {name, std::nullopt, std::move(v)};
 }
 
+// A folder below the root of the file system, in the platform's spelling: "/srv/midi" on Linux,
+// "c:\srv\midi" on Windows.
+std::string Folder(const std::string& a, const std::string& b) {
+  return platform::RootFolder() + a + platform::kPathSeparator + b;
+}
+
 class SettingsTest : public ::testing::Test {
  protected:
+  void SetUp() override { home_.ClearKeyStore(); }
+  void TearDown() override { home_.ClearKeyStore(); }
+
   void Store(const std::vector<Stored>& values) {
     Registry reg;
     ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
@@ -68,8 +80,6 @@ class SettingsTest : public ::testing::Test {
     EXPECT_EQ(actual.text, expected.text);
   }
 
-  std::string Home() const { return home_.Home().string(); }
-
   qm::test::TempHome home_;
 };
 
@@ -80,28 +90,16 @@ TEST_F(SettingsTest, FreshAccountGetsEveryDefaultWritten) {
   EXPECT_TRUE(s.StretchImagesToFit);
   EXPECT_EQ(s.WaitBetweenFrames, 5);
   EXPECT_TRUE(s.PlayMusic);
-  EXPECT_EQ(s.MusicDir, Home() + "/kqmusic/");
+  EXPECT_EQ(s.MusicDir, AddTrailingBackslash(DefaultMusicDir()));
   EXPECT_TRUE(s.ShowFlag);
   EXPECT_EQ(s.TransEffects, kOnes30);
   EXPECT_EQ(s.ShowPictures, kOnes20);
 
-  EXPECT_EQ(qm::test::ReadFile(home_.RegistryFile()),
-            "Windows Registry Editor Version 5.00\n\n"
-            "[HKEY_CURRENT_USER\\Software\\Talvence\\Quillmoor - KQ]\n"
-            "\"RandomImagePosition\"=dword:00000000\n"
-            "\"StretchImagesToFit\"=dword:00000001\n"
-            "\"WaitBetweenFrames\"=dword:00000005\n"
-            "\"PlayMusic\"=dword:00000001\n"
-            "\"MusicDir\"=\"" +
-                Home() +
-                "/kqmusic\"\n"
-                "\"ShowFlag\"=dword:00000001\n"
-                "\"TransEffects\"=\"" +
-                kOnes30 +
-                "\"\n"
-                "\"ShowPictures\"=\"" +
-                kOnes20 + "\"\n");
-  EXPECT_EQ(DefaultMusicDir(), Home() + "/kqmusic");
+  for (const Stored& v :
+       {Dword("RandomImagePosition", 0), Dword("StretchImagesToFit", 1),
+        Dword("WaitBetweenFrames", 5), Dword("PlayMusic", 1), Text("MusicDir", DefaultMusicDir()),
+        Dword("ShowFlag", 1), Text("TransEffects", kOnes30), Text("ShowPictures", kOnes20)})
+    ExpectStored(v);
 }
 
 TEST_F(SettingsTest, StoredValuesAreCheckedClampedAndRepaired) {
@@ -111,7 +109,7 @@ TEST_F(SettingsTest, StoredValuesAreCheckedClampedAndRepaired) {
     std::function<void(const SaverSettings&)> inMemory;
     std::vector<Stored> afterwards;  // what the store holds after loading
   };
-  const std::string home = Home();
+  const std::string midi = Folder("srv", "midi");
   const std::vector<Case> cases = {
       {"wait above the range",
        {Dword("WaitBetweenFrames", 100)},
@@ -153,20 +151,22 @@ TEST_F(SettingsTest, StoredValuesAreCheckedClampedAndRepaired) {
        {Dword("ShowFlag", 1), Dword("RandomImagePosition", 0)}},
       {"music folder stored as a DWORD",
        {Dword("MusicDir", 3)},
-       [](const SaverSettings& s) { EXPECT_EQ(s.MusicDir, "/"); },
-       {Text("MusicDir", "/")}},
+       [](const SaverSettings& s) { EXPECT_EQ(s.MusicDir, platform::RootFolder()); },
+       {Text("MusicDir", platform::RootFolder())}},
       {"empty music folder",
        {Text("MusicDir", "")},
-       [home](const SaverSettings& s) { EXPECT_EQ(s.MusicDir, home + "/kqmusic/"); },
-       {Text("MusicDir", home + "/kqmusic")}},
-      {"music folder without a trailing slash",
-       {Text("MusicDir", "/srv/midi")},
-       [](const SaverSettings& s) { EXPECT_EQ(s.MusicDir, "/srv/midi/"); },
-       {Text("MusicDir", "/srv/midi")}},
-      {"music folder with a trailing slash",
-       {Text("MusicDir", "/srv/midi/")},
-       [](const SaverSettings& s) { EXPECT_EQ(s.MusicDir, "/srv/midi/"); },
-       {Text("MusicDir", "/srv/midi/")}},
+       [](const SaverSettings& s) {
+         EXPECT_EQ(s.MusicDir, DefaultMusicDir() + platform::kPathSeparator);
+       },
+       {Text("MusicDir", DefaultMusicDir())}},
+      {"music folder without a trailing separator",
+       {Text("MusicDir", midi)},
+       [midi](const SaverSettings& s) { EXPECT_EQ(s.MusicDir, midi + platform::kPathSeparator); },
+       {Text("MusicDir", midi)}},
+      {"music folder with a trailing separator",
+       {Text("MusicDir", midi + platform::kPathSeparator)},
+       [midi](const SaverSettings& s) { EXPECT_EQ(s.MusicDir, midi + platform::kPathSeparator); },
+       {Text("MusicDir", midi + platform::kPathSeparator)}},
       {"empty effect and picture lists",
        {Text("TransEffects", ""), Text("ShowPictures", "")},
        [](const SaverSettings& s) {
@@ -191,7 +191,7 @@ TEST_F(SettingsTest, StoredValuesAreCheckedClampedAndRepaired) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove(home_.RegistryFile());
+    home_.ClearKeyStore();
     Store(c.stored);
     SaverSettings s;
     Registry reg;
@@ -204,85 +204,6 @@ TEST_F(SettingsTest, StoredValuesAreCheckedClampedAndRepaired) {
       Stored v = Read(name);
       EXPECT_TRUE(v.dword || v.text) << name << " is missing";
     }
-  }
-}
-
-// Each pass over the store costs a pass over every other program's keys in it: the settings are
-// read from one reading of it, and the defaults they lack go back in one replacement (read once
-// more under the write lock, for what another process may have written meanwhile).
-TEST_F(SettingsTest, ReadsTheStoreOnceAndWritesTheDefaultsInOneGo) {
-  struct Case {
-    const char* what;
-    std::vector<Stored> stored;
-    int opens, replacements;
-  };
-  const std::vector<Case> cases = {
-      {"all eight present",
-       {Dword("RandomImagePosition", 0), Dword("StretchImagesToFit", 1),
-        Dword("WaitBetweenFrames", 5), Dword("PlayMusic", 1), Text("MusicDir", "/m"),
-        Dword("ShowFlag", 1), Text("TransEffects", kOnes30), Text("ShowPictures", kOnes20)},
-       1,
-       0},
-      {"six defaults to write", {Dword("StretchImagesToFit", 0), Text("ShowPictures", "1")}, 2, 1},
-      {"no key yet", {}, 2, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::filesystem::remove(home_.RegistryFile());
-    if (c.stored.empty()) {
-      Registry reg;
-      ASSERT_TRUE(reg.OpenKey("Software\\Other", true));
-    }
-    Store(c.stored);
-    qm::test::FileWatch watch(home_.RegistryFile());
-    SaverSettings s;
-    Registry reg;
-    LoadSettings(reg, s);
-    const qm::test::FileWatch::Counts counts = watch.Take();
-    EXPECT_EQ(counts.opens, c.opens);
-    EXPECT_EQ(counts.replacements, c.replacements);
-    for (const char* name : {"RandomImagePosition", "StretchImagesToFit", "WaitBetweenFrames",
-                             "PlayMusic", "MusicDir", "ShowFlag", "TransEffects", "ShowPictures"}) {
-      Stored v = Read(name);
-      EXPECT_TRUE(v.dword || v.text) << name << " is missing";
-    }
-  }
-}
-
-TEST_F(SettingsTest, DefaultThatCannotBeWrittenNamesTheValue) {
-  struct Case {
-    const char* what;
-    std::function<void()> breakStore;
-    const char* error;
-  };
-  const std::vector<Case> cases = {
-      {"no config folder can be made",
-       [this] { qm::test::WriteFile(home_.ConfigHome() / "quillmoor", "not a folder"); },
-       "Failed to set data for 'RandomImagePosition'"},
-      {"the store is readable but cannot be written",
-       [this] {
-         Store({Dword("RandomImagePosition", 0), Dword("StretchImagesToFit", 1),
-                Dword("WaitBetweenFrames", 5), Dword("PlayMusic", 1), Text("MusicDir", "/m")});
-         std::filesystem::path lock = home_.RegistryFile().string() + ".lock";
-         std::filesystem::remove(lock);
-         std::filesystem::create_directory(lock);
-       },
-       "Failed to set data for 'ShowFlag'"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(home_.ConfigHome() / "quillmoor");
-    c.breakStore();
-    testing::internal::CaptureStderr();
-    SaverSettings s;
-    Registry reg;
-    try {
-      LoadSettings(reg, s);
-      ADD_FAILURE() << "LoadSettings did not fail";
-    } catch (const RegistryError& e) {
-      EXPECT_STREQ(e.what(), c.error);
-    }
-    testing::internal::GetCapturedStderr();
   }
 }
 

@@ -1,8 +1,10 @@
 // The settings dialog on Qt's offscreen platform (an 800 x 800 screen), driven by clicks and keys.
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTimer>
@@ -424,6 +426,54 @@ TEST_F(SetupDialogTest, SpaceBarOnAPictureBoxChangesTheMarkButNotTheChoice) {
   QTest::mouseClick(Button(C::btnNextPicture), Qt::LeftButton);
   ClickBox(Box(C::chkboxImagePreview2));
   EXPECT_EQ(Settings().ShowPictures, "0101");
+}
+
+TEST_F(SetupDialogTest, OwnPicturesFolderIsTypedOrBrowsedForAndOkStoresIt) {
+  const std::filesystem::path photos = home->Home() / "Photos";
+  std::filesystem::create_directories(photos / "2024");
+  TSetup& d = Open();
+  ShowPage(C::TabPictures);
+  auto* field = Ctl<QLineEdit>(C::edtPictureFolder);
+  QCheckBox* own = Box(C::chkPictureFolder);
+  EXPECT_EQ(own->text(), "Show my own pictures from a folder");
+  EXPECT_FALSE(field->isEnabled());
+  EXPECT_FALSE(Button(C::btnBrowsePictureFolder)->isEnabled());
+
+  ClickBox(own);
+  ASSERT_TRUE(field->isEnabled());
+  EXPECT_FALSE(Box(C::chkboxImagePreview1)->isEnabled()) << "the marks are greyed";
+  EXPECT_FALSE(Box(C::chkboxImagePreview2)->isEnabled());
+  QTest::keyClicks(field, QString::fromStdString(photos.string()));
+  EXPECT_EQ(Settings().PictureFolder, photos.string());
+
+  // Browse: the folder chooser opens at the typed folder; the one chosen there goes into the
+  // field. (The chooser is answered as soon as it is up, within a bound.)
+  QString openedAt;
+  bool answered = false;
+  QElapsedTimer clock;
+  clock.start();
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (chooser == nullptr && clock.elapsed() < 10000) return;
+    poll.stop();
+    if (chooser == nullptr) return;
+    openedAt = chooser->directory().absolutePath();
+    chooser->setDirectory(QString::fromStdString((photos / "2024").string()));
+    answered = true;
+    QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
+  });
+  poll.start();
+  QTest::mouseClick(Button(C::btnBrowsePictureFolder), Qt::LeftButton);
+  ASSERT_TRUE(answered) << "no folder chooser came up";
+  EXPECT_EQ(openedAt.toStdString(), photos.string());
+  EXPECT_EQ(field->text().toStdString(), (photos / "2024").string());
+  EXPECT_EQ(Settings().PictureFolder, (photos / "2024").string());
+
+  QTest::mouseClick(d.OKButton, Qt::LeftButton);
+  EXPECT_EQ(Read("PictureFolder"), Text((photos / "2024").string()));
+  EXPECT_EQ(Read("ShowPictures"), Text(kOnes20));
 }
 
 // --- OK, Cancel and the ways of closing ----------------------------------------------------------

@@ -1,7 +1,8 @@
 // The settings dialog's rules on their own, through SetupModel with a fake view: what becoming
 // active sets and in what order, the boxes that run their handlers when the dialog's own code
 // changes them, the seconds clamp, the effects mask, the picture chooser, OK's writes, the test
-// run, the links and the errors. No Qt: these run wherever the model builds.
+// run, the links and the errors, the folder of the user's own pictures. No Qt: these run
+// wherever the model builds.
 #include "saver/setup/setup_model.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/user_dirs.h"
 #include "saver/settings/paths.h"
+#include "saver/settings/picture_folder_setting.h"
 #include "saver/host/run_mode.h"
 #include "saver/setup/theme_colour.h"
 #include "tests/support/temp_home.h"
@@ -24,6 +27,14 @@ namespace qm::saver {
 namespace {
 
 using C = SetupControl;
+
+// A folder below the root of the file system in the platform's spelling: "music/jazz/" is
+// "/music/jazz/" on Linux and "c:\music\jazz\" on Windows.
+std::string Folder(std::string_view path) {
+  std::string folder = platform::RootFolder();
+  for (char c : path) folder += c == '/' ? platform::kPathSeparator : c;
+  return folder;
+}
 
 // A view that keeps each control's state as a frontend would and records what the model asks.
 class FakeView : public SetupView {
@@ -69,10 +80,16 @@ class FakeView : public SetupView {
     log.push_back("spin " + std::to_string(value));
     spin = value;
   }
+  std::string FieldText(C field) const override { return texts.at(field); }
+  std::optional<std::string> ChooseFolder(std::string_view caption,
+                                          const std::string& start) override {
+    chooserCalls.push_back(std::string(caption) + " at " + start);
+    return chosenFolder;
+  }
   std::string FolderListDirectory() const override { return folder; }
   bool SetFolderListDirectory(const std::string& path) override {
     std::string form = path;
-    while (form.size() > 1 && form.back() == '/') form.pop_back();
+    while (form.size() > 1 && form.back() == platform::kPathSeparator) form.pop_back();
     if (folders.count(form) == 0) return false;
     folder = form;
     return true;
@@ -112,11 +129,13 @@ class FakeView : public SetupView {
   std::map<C, platform::Surface> pictures;
   std::vector<bool> effects = std::vector<bool>(30, false);
   int spin = 5;
-  std::string folder = "/start";
-  std::set<std::string> folders{"/start"};
+  std::string folder = Folder("start");
+  std::set<std::string> folders{Folder("start")};
   ScreenSize screen{1024, 768};
   std::optional<DialogColour> colour;
   std::vector<std::string> log, errors, opened;
+  std::vector<std::string> chooserCalls;
+  std::optional<std::string> chosenFolder;  // the folder chooser's answer
   int closes = 0, testShows = 0;
   bool testModeDuringShow = false;
   std::function<void()> duringShow, onClose;
@@ -300,10 +319,10 @@ TEST_F(SetupModelTest, OkWritesTheEightValuesInTheirOrderAndCloses) {
   Open();
   view.UserClicksBox(model, C::chkShowFlag);
   // A store written afresh keeps its values in the order they were written.
-  std::filesystem::remove(home.RegistryFile());
+  home.ClearKeyStore();
   model.Clicked(C::OKButton);
   EXPECT_EQ(view.closes, 1);
-  const std::string file = test::ReadFile(home.RegistryFile());
+  const std::string file = home.KeyStoreText().value_or("");
   std::size_t at = 0;
   for (const char* value :
        {"\"WaitBetweenFrames\"=dword:00000005", "\"StretchImagesToFit\"=dword:00000001",
@@ -318,8 +337,7 @@ TEST_F(SetupModelTest, OkWritesTheEightValuesInTheirOrderAndCloses) {
 
 TEST_F(SetupModelTest, AWriteThatFailsIsShownAndTheDialogStaysOpen) {
   Open();
-  std::filesystem::remove(home.RegistryFile());
-  std::filesystem::create_directories(home.RegistryFile() / "blocker");
+  home.BlockKeyStore();
   model.Clicked(C::OKButton);
   EXPECT_EQ(view.errors, std::vector<std::string>{"Failed to set data for 'WaitBetweenFrames'"});
   EXPECT_EQ(view.closes, 0);
@@ -384,19 +402,136 @@ TEST_F(SetupModelTest, LinksOpenTheMakersPagesOnTheCheckedHost) {
 }
 
 TEST_F(SetupModelTest, MusicFolderFollowsTheListAndAMissingOneIsLeftAlone) {
-  view.folders.insert("/music/jazz");
-  Store("MusicDir", std::nullopt, "/music/jazz/");
+  view.folders.insert(Folder("music/jazz"));
+  Store("MusicDir", std::nullopt, Folder("music/jazz/"));
   Open();
-  EXPECT_EQ(view.folder, "/music/jazz");
-  EXPECT_EQ(settings.MusicDir, "/music/jazz") << "the list's form of the path";
-  view.folder = "/other";
+  EXPECT_EQ(view.folder, Folder("music/jazz"));
+  EXPECT_EQ(settings.MusicDir, Folder("music/jazz")) << "the list's form of the path";
+  view.folder = Folder("other");
   model.Changed(C::DirectoryListBox1);
-  EXPECT_EQ(settings.MusicDir, "/other");
+  EXPECT_EQ(settings.MusicDir, Folder("other"));
 
-  settings.MusicDir = "/nowhere/";
+  settings.MusicDir = Folder("nowhere/");
   model.FormActivate();
-  EXPECT_EQ(view.folder, "/other");
-  EXPECT_EQ(settings.MusicDir, "/nowhere/");
+  EXPECT_EQ(view.folder, Folder("other"));
+  EXPECT_EQ(settings.MusicDir, Folder("nowhere/"));
+}
+
+// --- The user's own pictures --------------------------------------------------------------
+
+// Whether the key has the value, and what LoadSettings then gives.
+std::optional<std::string> StoredPictureFolder() {
+  platform::Registry reg;
+  if (!reg.OpenKey(kSettingsKey, false) || !reg.ValueExists(kPictureFolderValue))
+    return std::nullopt;
+  return ReadPictureFolder(reg);
+}
+
+TEST_F(SetupModelTest, OwnPicturesBoxTakesTheFolderGreysTheMarksAndOkStoresItAfterTheEight) {
+  Open();
+  EXPECT_FALSE(view.checked[C::chkPictureFolder]);
+  EXPECT_FALSE(view.enabled[C::edtPictureFolder]);
+  EXPECT_FALSE(view.enabled[C::btnBrowsePictureFolder]);
+  EXPECT_TRUE(view.enabled[C::chkboxImagePreview1]);
+
+  view.UserClicksBox(model, C::chkPictureFolder);
+  EXPECT_EQ(settings.PictureFolder, "") << "no folder chosen yet";
+  EXPECT_TRUE(view.enabled[C::edtPictureFolder]);
+  EXPECT_TRUE(view.enabled[C::btnBrowsePictureFolder]);
+  for (C mark : {C::chkboxImagePreview1, C::chkboxImagePreview2})
+    EXPECT_FALSE(view.enabled[mark]) << FakeView::Name(mark);
+  // The arrows still walk the thumbnails.
+  model.Clicked(C::btnNextPicture);
+  EXPECT_EQ(view.texts[C::chkboxImagePreview1], "Picture 3");
+
+  // Browse opens the chooser at the home folder while the field holds none; a cancel changes
+  // nothing, a choice goes into the field and the setting.
+  model.Clicked(C::btnBrowsePictureFolder);
+  EXPECT_EQ(settings.PictureFolder, "");
+  view.chosenFolder = home.Root().string();
+  model.Clicked(C::btnBrowsePictureFolder);
+  EXPECT_EQ(view.chooserCalls,
+            (std::vector<std::string>{
+                std::string(kChoosePictureFolderCaption) + " at " + platform::UserFolder(),
+                std::string(kChoosePictureFolderCaption) + " at " + platform::UserFolder()}));
+  EXPECT_EQ(view.texts[C::edtPictureFolder], home.Root().string());
+  EXPECT_EQ(settings.PictureFolder, home.Root().string());
+  model.Clicked(C::btnBrowsePictureFolder);
+  EXPECT_EQ(view.chooserCalls.back(),
+            std::string(kChoosePictureFolderCaption) + " at " + home.Root().string())
+      << "opened at the folder of the field";
+
+  // Typing changes it at each edit.
+  view.texts[C::edtPictureFolder] = "/srv/Photos 2024";
+  model.Changed(C::edtPictureFolder);
+  EXPECT_EQ(settings.PictureFolder, "/srv/Photos 2024");
+
+  home.ClearKeyStore();
+  model.Clicked(C::OKButton);
+  EXPECT_EQ(view.closes, 1);
+  const std::string file = home.KeyStoreText().value_or("");
+  const std::size_t eighth = file.find("\"ShowPictures\"=");
+  ASSERT_NE(eighth, std::string::npos) << file;
+  // After the eight values, where the store keeps the order of the writes.
+  EXPECT_NE(file.find("\"PictureFolder\"=\"/srv/Photos 2024\"",
+                      test::TempHome::kKeepsWriteOrder ? eighth : 0),
+            std::string::npos)
+      << file;
+  SaverSettings loaded;
+  platform::Registry registry;
+  LoadSettings(registry, loaded);
+  EXPECT_EQ(loaded.PictureFolder, "/srv/Photos 2024");
+}
+
+// The new controls take free room of their page: every control that was there keeps its place,
+// uncovered.
+TEST(SetupLayoutTest, TheOwnPicturesControlsOverlapNothingElseOnTheirPage) {
+  const std::set<C> added = {C::chkPictureFolder, C::edtPictureFolder, C::btnBrowsePictureFolder};
+  for (C id : added) {
+    const ControlLayout& row = LayoutOf(id);
+    EXPECT_EQ(row.parent, C::TabPictures) << row.name;
+    for (const ControlLayout& other : SetupLayout()) {
+      if (other.parent != row.parent || other.id == id) continue;
+      const platform::Rect& a = row.place;
+      const platform::Rect& b = other.place;
+      const bool overlap =
+          a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+      EXPECT_FALSE(overlap) << row.name << " covers " << other.name;
+    }
+  }
+}
+
+TEST_F(SetupModelTest, WithoutAChosenFolderOkStoresTheEightValuesOnly) {
+  Open();
+  view.UserClicksBox(model, C::chkPictureFolder);
+  view.texts[C::edtPictureFolder] = "/typed/then/off";
+  model.Changed(C::edtPictureFolder);
+  view.UserClicksBox(model, C::chkPictureFolder);  // off again
+  EXPECT_EQ(settings.PictureFolder, "");
+  EXPECT_TRUE(view.enabled[C::chkboxImagePreview2]);
+  model.Clicked(C::OKButton);
+  EXPECT_EQ(view.closes, 1);
+  EXPECT_EQ(StoredPictureFolder(), std::nullopt);
+  EXPECT_EQ(home.KeyStoreText().value_or("").find("PictureFolder"), std::string::npos);
+}
+
+TEST_F(SetupModelTest, AStoredFolderIsShownAndSwitchingItOffClearsItAtOk) {
+  Store(kPictureFolderValue, std::nullopt, "/srv/pictures");
+  Open();
+  EXPECT_TRUE(view.checked[C::chkPictureFolder]);
+  EXPECT_EQ(view.texts[C::edtPictureFolder], "/srv/pictures");
+  EXPECT_TRUE(view.enabled[C::edtPictureFolder]);
+  EXPECT_FALSE(view.enabled[C::chkboxImagePreview1]);
+
+  view.UserClicksBox(model, C::chkPictureFolder);
+  EXPECT_EQ(settings.PictureFolder, "");
+  EXPECT_EQ(view.texts[C::edtPictureFolder], "/srv/pictures") << "kept for switching on again";
+  // Back from a test run the folder stays off and its text stays.
+  model.Clicked(C::testbutton);
+  EXPECT_FALSE(view.checked[C::chkPictureFolder]);
+  EXPECT_EQ(view.texts[C::edtPictureFolder], "/srv/pictures");
+  model.Clicked(C::OKButton);
+  EXPECT_EQ(StoredPictureFolder(), std::string()) << "cleared, meaning the embedded twenty";
 }
 
 TEST_F(SetupModelTest, ClosingRemovesThePreviewFilesAndEndsTheEvents) {

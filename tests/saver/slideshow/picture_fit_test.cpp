@@ -1,7 +1,8 @@
 // Fitting the user's pictures onto the frame: the geometry of the three placements, the
 // resampling that turns each of the eight orientations upright from full or reduced pixels and
 // smooths instead of dropping pixels, and PrepareFrame from a file (random position drawn only
-// after a picture decoded; a failure leaves the frame as it was).
+// after a picture opened; a failure at the file's beginning leaves the frame as it was; the rows
+// drawn as they are decoded give exactly what the whole decode gives).
 #include "saver/slideshow/picture_fit.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +271,56 @@ TEST_F(PrepareFrameTest, RandomPositionIsDrawnAfterTheDecodeOnly) {
   EXPECT_EQ(frame.At(69, 100), platform::kBlack);
   EXPECT_EQ(frame.At(270, 100), platform::kBlack);
   EXPECT_EQ(frame.At(100, 4), platform::kBlack);
+}
+
+// A JPEG drawn row by row as it is decoded (the worker's way, so that a photograph is never held
+// whole) gives the very pixels that the same reduced decode, held whole, gives: every
+// orientation, shrunk with and without DCT scaling, enlarged, filled and cropped.
+TEST_F(PrepareFrameTest, RowsDrawnAsTheyAreDecodedGiveWhatTheWholeDecodeGives) {
+  Surface upright(150, 100);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 150; ++x)
+      upright.Set(x, y,
+                  static_cast<Pixel>((x * 7 + y * 3) & 0xFF) << 16 |
+                      static_cast<Pixel>((y * 5) & 0xFF) << 8 | static_cast<Pixel>(x ^ y));
+  const struct {
+    PictureSize screen;
+    FitMode mode;
+  } cases[] = {{{64, 40}, FitMode::Fit},     // 1/2 by DCT scaling, then averaged
+               {{140, 90}, FitMode::Fit},    // 7/8, then averaged
+               {{400, 300}, FitMode::Fit},   // enlarged
+               {{90, 120}, FitMode::Fill}};  // cropped
+  for (int o = 1; o <= 8; ++o) {
+    const auto orientation = static_cast<Orientation>(o);
+    const std::string file = Path("textured.jpg");
+    test::WriteJpegSurface(file, test::StoredFor(upright, orientation), test::ExifSegment(o));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << "orientation " << o << " on " << c.screen.width << "x" << c.screen.height);
+      test::ScriptedRandom random;
+      Surface streamed;
+      const Rect placed = PrepareFrame(file, {c.screen, c.mode}, random, streamed);
+
+      // The same plan, decoded whole at the same reduction, drawn from memory.
+      const FitPlan plan = PlanFit({150, 100}, c.screen, c.mode);
+      ASSERT_EQ(placed, plan.dest);
+      const Picture whole = platform::DecodePictureFile(file, [&](PictureSize full) {
+        return PictureSize{
+            static_cast<int>(std::ceil(full.width * plan.dest.Width() / plan.source.width - 1e-6)),
+            static_cast<int>(
+                std::ceil(full.height * plan.dest.Height() / plan.source.height - 1e-6))};
+      });
+      Surface expected(c.screen.width, c.screen.height, platform::kBlack);
+      DrawPicture(expected, plan.dest, whole, plan.source);
+      ASSERT_EQ(streamed.Width(), expected.Width());
+      ASSERT_EQ(streamed.Height(), expected.Height());
+      long differing = 0;
+      for (int y = 0; y < expected.Height(); ++y)
+        for (int x = 0; x < expected.Width(); ++x)
+          differing += streamed.At(x, y) != expected.At(x, y);
+      EXPECT_EQ(differing, 0);
+    }
+  }
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
-// The folder's pictures: found below every readable subfolder, by extension in any case, hidden
-// names and other files left out, link loops ended; dealt in shuffled rounds that show every
-// picture once, read the folder again, never start with the picture that ended the last round,
-// and leave refused files out until they change.
+// The folder's pictures: found below every subfolder (one that cannot be read is passed over:
+// picture_folder_permissions_test.cpp), by extension in any case, hidden names and other files
+// left out, link loops ended; dealt in shuffled rounds that show every picture once, read the
+// folder again, never start with the picture that ended the last round, and leave refused files
+// out until they change.
 #include "saver/slideshow/picture_folder.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -81,33 +80,6 @@ TEST_F(PictureFolderTest, FollowsLinkedFoldersOnceAndSurvivesLoops) {
   EXPECT_EQ(Relative(FindPictureFiles(root)),
             (std::vector<std::string>{"a/one.jpg", "alias.jpg", "elsewhere/two.jpg",
                                       "linked/three.png"}));
-}
-
-// Permissions do not stop root, so as root the search runs in a child process as "nobody".
-TEST_F(PictureFolderTest, PassesOverAFolderItCannotRead) {
-  Touch("open/a.jpg");
-  Touch("closed/b.jpg");
-  Touch("z.jpg");
-  for (const fs::path& p : {home.Root(), root, root / "open"})
-    fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                           fs::perms::others_read | fs::perms::others_exec);
-  fs::permissions(root / "closed", fs::perms::none);
-  const std::vector<std::string> expected{"open/a.jpg", "z.jpg"};
-  if (geteuid() != 0) {
-    EXPECT_EQ(Relative(FindPictureFiles(root)), expected);
-  } else {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-      _exit(Relative(FindPictureFiles(root)) == expected ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: other files found, 2: cannot become nobody";
-  }
-  fs::permissions(root / "closed", fs::perms::owner_all);
 }
 
 TEST_F(PictureFolderTest, NothingToShowIsToldApart) {

@@ -111,7 +111,7 @@ TEST_F(PictureWorkerTest, EveryPictureOncePerRoundUprightInProportionOnBlack) {
         ASSERT_TRUE(worker->WaitUntilSettled(kBound));
         const auto taken = worker->TakeFrame(frame);
         ASSERT_TRUE(taken);
-        const std::string name = fs::path(taken->path).lexically_relative(root).string();
+        const std::string name = fs::path(taken->path).lexically_relative(root).generic_string();
         EXPECT_TRUE(shown.insert(name).second) << name << " twice in round " << round;
         ASSERT_EQ(frame.Width(), 160);
         ASSERT_EQ(frame.Height(), 90);

@@ -1,13 +1,15 @@
-// The region repainted after a tick: it holds everything that changed, keeps at most a few pieces
-// per band of rows, and is exact where the changes already are that few.
+// The region repainted after a tick: it holds everything that changed, joins the pieces of a band
+// across the gaps that cost less than a rectangle and only those, paints nothing beyond the
+// changes of a row, and is exact where the changes lie far apart.
 #include "saver/slideshow/repaint_region.h"
 
 #include <gtest/gtest.h>
 
 #include <QRect>
-#include <map>
+#include <algorithm>
+#include <climits>
 #include <random>
-#include <utility>
+#include <string>
 #include <vector>
 
 namespace qm::saver {
@@ -30,23 +32,29 @@ bool Same(const QRegion& a, const QRegion& b) {
   return a.xored(b).isEmpty();
 }
 
-// The largest number of rectangles that share one band (the same top and bottom).
-std::size_t MostPiecesInABand(const QRegion& region) {
-  std::map<std::pair<int, int>, std::size_t> bands;
-  for (const QRect& r : region) ++bands[{r.top(), r.bottom()}];
-  std::size_t most = 0;
-  for (const auto& [band, count] : bands) most = std::max(most, count);
-  return most;
+long Area(const QRegion& region) {
+  long area = 0;
+  for (const QRect& r : region) area += static_cast<long>(r.width()) * r.height();
+  return area;
 }
 
-TEST(RegionToRepaint, IsExactForFewPieces) {
+std::vector<Rect> Columns(int first, int spacing, int count, int width, int height) {
+  std::vector<Rect> columns;
+  for (int i = 0; i < count; ++i)
+    columns.push_back({first + i * spacing, 0, first + i * spacing + width, height});
+  return columns;
+}
+
+TEST(RegionToRepaint, IsExactWhereThePiecesLieFarApart) {
   const std::vector<std::vector<Rect>> cases = {
       {},
       {{0, 0, 0, 10}, {5, 5, 5, 5}},                             // empty rectangles change nothing
       {{804, 618, 1004, 734}},                                   // the flag slot
-      {{0, 0, 100, 50}, {50, 25, 200, 75}, {300, 0, 310, 768}},  // overlapping
+      {{0, 0, 100, 50}, {50, 25, 200, 75}, {600, 0, 610, 768}},  // overlapping
       {{0, 0, 10, 10}, {10, 0, 20, 10}, {0, 10, 20, 20}},        // touching
       {{0, 0, 1024, 1}, {0, 100, 1024, 101}, {0, 700, 1024, 702}},  // rows of a dissolve
+      Columns(3, 100, 40, 1, 1080),  // one-pixel columns across a wide screen, far apart
+      Columns(0, 120, 32, 2, 2160),
   };
   for (const auto& rects : cases) {
     const QRegion region = RegionToRepaint(rects);
@@ -54,38 +62,81 @@ TEST(RegionToRepaint, IsExactForFewPieces) {
   }
 }
 
-TEST(RegionToRepaint, JoinsManyThinColumnsAcrossTheNarrowestGaps) {
-  // Forty one-pixel columns ten pixels apart, and one far to the right.
-  std::vector<Rect> columns;
-  for (int i = 0; i < 40; ++i) columns.push_back({10 * i, 0, 10 * i + 1, 1080});
-  columns.push_back({1900, 0, 1901, 1080});
-  const QRegion region = RegionToRepaint(columns);
-  EXPECT_LE(MostPiecesInABand(region), kMaxPiecesPerBand);
-  EXPECT_TRUE(Exact(columns).subtracted(region).isEmpty()) << "a change left unpainted";
-  // The widest gap, between the run of columns and the far one, is not painted.
-  EXPECT_FALSE(region.contains(QPoint(1000, 500)));
-  EXPECT_TRUE(region.contains(QPoint(1900, 500)));
+struct JoinCase {
+  const char* name;
+  std::vector<Rect> changed;
+  std::vector<Rect> painted;  // as a union
+};
+
+TEST(RegionToRepaint, JoinsAcrossTheGapsCheaperThanARectangleOnly) {
+  const std::vector<JoinCase> cases = {
+      {"columns within a cache line of each other",
+       Columns(5, 8, 200, 1, 1080),
+       {{5, 0, 5 + 199 * 8 + 1, 1080}}},
+      {"columns one pixel further apart than a cache line",
+       Columns(5, kJoinGapWidth + 2, 50, 1, 1080), Columns(5, kJoinGapWidth + 2, 50, 1, 1080)},
+      {"pieces of one row with few pixels between them",
+       {{0, 10, 4, 11}, {1000, 10, 1004, 11}, {1004 + kJoinGapPixels + 1, 10, 5200, 11}},
+       {{0, 10, 1004, 11}, {1004 + kJoinGapPixels + 1, 10, 5200, 11}}},
+      {"the same gap over more rows holds too many pixels",
+       {{0, 10, 4, 14}, {1104, 10, 1108, 14}},
+       {{0, 10, 4, 14}, {1104, 10, 1108, 14}}},
+      {"the gap of each band counts on its own",
+       {{0, 0, 10, 100}, {40, 0, 50, 1}},
+       {{0, 0, 10, 100}, {10, 0, 50, 1}}},
+  };
+  for (const JoinCase& c : cases) {
+    const QRegion region = RegionToRepaint(c.changed);
+    EXPECT_TRUE(Same(region, Exact(c.painted)))
+        << c.name << ": " << Area(region) << " pixels painted, " << Area(Exact(c.painted))
+        << " expected";
+  }
 }
 
-TEST(RegionToRepaint, HoldsEveryChangeWithFewPiecesPerBand) {
+// Random damage lists: every change painted; no pixel painted outside the leftmost and rightmost
+// change of its row; no two pieces left apart that the rule joins; the region of the pieces is
+// their union.
+TEST(RegionToRepaint, HoldsEveryChangeAndPaintsOnlyBetweenTheChangesOfARow) {
+  constexpr int kWidth = 640, kHeight = 400;
   std::mt19937 random(20240611);
   const auto draw = [&](int from, int to) {
     return std::uniform_int_distribution(from, to)(random);
   };
-  for (int round = 0; round < 100; ++round) {
+  for (int round = 0; round < 200; ++round) {
     std::vector<Rect> rects;
-    const int count = draw(1, 160);
-    for (int i = 0; i < count; ++i) {
-      const int left = draw(-20, 1919), top = draw(-20, 1079);
-      rects.push_back({left, top, left + draw(0, 60), top + draw(0, 300)});
+    for (int i = draw(1, 160); i > 0; --i) {
+      const int left = draw(-20, kWidth - 1), top = draw(-20, kHeight - 1);
+      const bool column = draw(0, 3) == 0;
+      rects.push_back({left, top, left + (column ? 1 : draw(0, 60)), top + draw(0, 300)});
     }
+    const std::vector<Rect> pieces = RepaintPieces(rects);
     const QRegion region = RegionToRepaint(rects);
     const QRegion exact = Exact(rects);
     ASSERT_TRUE(exact.subtracted(region).isEmpty()) << "round " << round << ": a change left out";
-    ASSERT_TRUE(region.subtracted(exact.boundingRect()).isEmpty()) << "round " << round;
-    ASSERT_LE(MostPiecesInABand(region), kMaxPiecesPerBand) << "round " << round;
-    if (MostPiecesInABand(exact) <= kMaxPiecesPerBand) {
-      ASSERT_TRUE(Same(region, exact)) << "round " << round;
+    ASSERT_TRUE(Same(region, Exact(pieces))) << "round " << round << ": not the pieces' union";
+
+    std::vector<int> rowLeft(kHeight + 340, INT_MAX), rowRight(kHeight + 340, INT_MIN);
+    for (const Rect& r : rects) {
+      if (r.Empty()) continue;
+      for (int y = r.Top; y < r.Bottom; ++y) {
+        rowLeft[static_cast<std::size_t>(y + 20)] =
+            std::min(rowLeft[static_cast<std::size_t>(y + 20)], r.Left);
+        rowRight[static_cast<std::size_t>(y + 20)] =
+            std::max(rowRight[static_cast<std::size_t>(y + 20)], r.Right);
+      }
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const Rect& p = pieces[i];
+      ASSERT_FALSE(p.Empty()) << "round " << round;
+      for (int y = p.Top; y < p.Bottom; ++y) {
+        ASSERT_GE(p.Left, rowLeft[static_cast<std::size_t>(y + 20)]) << "round " << round;
+        ASSERT_LE(p.Right, rowRight[static_cast<std::size_t>(y + 20)]) << "round " << round;
+      }
+      if (i + 1 < pieces.size() && pieces[i + 1].Top == p.Top && pieces[i + 1].Bottom == p.Bottom) {
+        const long gap = pieces[i + 1].Left - p.Right;
+        ASSERT_GT(gap, kJoinGapWidth) << "round " << round << ": a gap left open";
+        ASSERT_GT(gap * p.Height(), kJoinGapPixels) << "round " << round << ": a gap left open";
+      }
     }
   }
 }

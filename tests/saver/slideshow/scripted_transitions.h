@@ -18,7 +18,7 @@ struct Event {
   enum Kind { kStart, kStep } kind;
   std::int64_t time;
   int tick;     // Timer1 ticks so far, this one included (0 = at the show's activation)
-  int picture;  // for kStart
+  int picture;  // for kStart; 0 for a frame of the user's own pictures
   friend bool operator==(const Event&, const Event&) = default;
 };
 
@@ -49,16 +49,23 @@ struct Script {
 
   saver::SlideCycle::Transitions Make(const FakeClock& clock, const FakeTimer& timer) {
     saver::SlideCycle::Transitions t;
-    t.start = [this, &clock, &timer](transition::Engine& e, const std::string& file) {
-      const int picture = PictureOf(file);
-      files.push_back(file);
-      if (failing.count(picture) != 0) throw std::runtime_error("undecodable");
-      events.push_back({Event::kStart, clock.Now(), timer.Ticks(), picture});
+    const auto begin = [this](transition::Engine& e) {
       if (cut) return;
       remaining = steps;
       e.timer1.SetInterval(interval);
       e.state.ActiveEffect = 13;
       e.state.EffectRunning = true;
+    };
+    t.start = [this, &clock, &timer, begin](transition::Engine& e, const std::string& file) {
+      const int picture = PictureOf(file);
+      files.push_back(file);
+      if (failing.count(picture) != 0) throw std::runtime_error("undecodable");
+      events.push_back({Event::kStart, clock.Now(), timer.Ticks(), picture});
+      begin(e);
+    };
+    t.startOnFrame = [this, &clock, &timer, begin](transition::Engine& e) {
+      events.push_back({Event::kStart, clock.Now(), timer.Ticks(), 0});
+      begin(e);
     };
     t.step = [this, &clock, &timer](transition::Engine& e) {
       events.push_back({Event::kStep, clock.Now(), timer.Ticks(), 0});

@@ -410,6 +410,57 @@ TEST_F(ShowWindowTest, ShowsThePictureAsComposedAlsoWhenGrabbed) {
   EXPECT_EQ(differing, 0);
 }
 
+// The repaint passes of a whole transition leave the window's store (what the offscreen screen
+// shows of the window) equal to the picture, for effects whose damage differs in kind.
+struct StoreCase {
+  const char* name;
+  int effect;  // entry of the transition list
+};
+
+void PrintTo(const StoreCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ShowStoreTest : public ShowWindowTest, public ::testing::WithParamInterface<StoreCase> {};
+
+TEST_P(ShowStoreTest, TheWindowsStoreHoldsThePictureOnceTheTransitionIsDone) {
+  SaverSettings& s = Settings();
+  s.ShowFlag = true;
+  s.StretchImagesToFit = true;
+  s.TransEffects = std::string(30, '0');
+  s.TransEffects[static_cast<std::size_t>(GetParam().effect - 1)] = '1';
+  scrn_ = std::make_unique<TScrn>();
+  PaintRecorder paints(*scrn_);
+  scrn_->show();
+  ASSERT_TRUE(WaitForFlagPaint(paints, 20000)) << "no pause reached";
+
+  platform::Surface photo;
+  platform::DecodeJpegFile(GetTempDirectory() + PictureFileName(1), photo);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  platform::Surface expected(screen.width(), screen.height(), platform::kBlack);
+  platform::CopyRect(expected, {0, 0, screen.width() - 1, screen.height() - 1}, photo,
+                     {0, 0, photo.Width(), photo.Height()});
+  const QImage store = QGuiApplication::primaryScreen()
+                           ->grabWindow(scrn_->winId())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(store.size(), screen.size());
+  long differing = 0;
+  for (int y = 0; y < store.height(); ++y)
+    for (int x = 0; x < store.width(); ++x)
+      if (!FlagSlot().contains(x, y) && (store.pixel(x, y) & 0xFFFFFFu) != expected.At(x, y))
+        ++differing;
+  EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, ShowStoreTest,
+                         ::testing::Values(StoreCase{"ThinStripsOfCurtains", 3},
+                                           StoreCase{"AMovingPicture", 11},
+                                           StoreCase{"RowsOfADissolve", 17},
+                                           StoreCase{"OnePixelColumns", 18},
+                                           StoreCase{"CellsOfAGrid", 20}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(ShowWindowTest, ALaterActivationDuringATransitionLeavesTheShowGoing) {
   Settings().ShowFlag = true;
   scrn_ = std::make_unique<TScrn>();

@@ -1,17 +1,20 @@
 // The show's rules without any window system: a fake frontend records what the show asks of its
 // window, its timers run on the fake clock, a fake media player records the music. The first
 // activation, the input rules, the close request with the password check, the clean-up, the
-// cycle and the flag in time, a daemon's window, a screen that changes size, media errors.
+// cycle and the flag in time, a daemon's window, a screen that changes size, media errors; a
+// folder of the user's own pictures (generated here), and one with nothing to show.
 #include "saver/slideshow/show_controller.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,11 +29,13 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_player.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/test_pictures.h"
 
 namespace qm::saver {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using platform::Rect;
 
 constexpr platform::NativeWindow kHandle = 0x4242;
@@ -405,10 +410,7 @@ TEST_F(ShowControllerTest, AResizedScreenStartsOverAtItsSizeWithThePlacementAsCh
 }
 
 TEST_F(ShowControllerTest, MediaThatCannotBeWrittenEndTheProgram) {
-  const fs::path blocker = home_.Root() / "not-a-folder";
-  test::WriteFile(blocker, "");
-  for (const char* var : {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME", "HOME"})
-    setenv(var, blocker.c_str(), 1);
+  home_.BlockTemporaryFiles();
   ShowController& s = Activated();
   EXPECT_TRUE(s.IsClosed());
   EXPECT_EQ(frontend_->exitCodes, std::vector<int>{ShowController::kExitMediaError});
@@ -447,6 +449,254 @@ TEST_F(ShowControllerTest, TheMusicStopsBeforeTheMediaGoAndNoOtherSongStarts) {
   const std::size_t calls = music_->calls.size();
   if (music_->handler) music_->handler();  // the stopped song's notification: dropped
   EXPECT_EQ(music_->calls.size(), calls);
+}
+
+// --- The user's own pictures ---------------------------------------------------------------
+
+// A folder of small generated pictures: a JPEG of each of the eight EXIF orientations of one
+// upright 64 x 48 picture (two of them in a subfolder, with upper-case extensions), a tall PNG,
+// a corrupt JPEG and a text file.
+void WriteFolder(const fs::path& root) {
+  const platform::Surface upright = test::QuadrantPicture(64, 48);
+  for (int o = 1; o <= 8; ++o) {
+    const fs::path file = o == 3   ? root / "Trip" / "o3.JPG"
+                          : o == 6 ? root / "Trip" / "o6.Jpeg"
+                                   : root / ("o" + std::to_string(o) + ".jpg");
+    fs::create_directories(file.parent_path());
+    test::WriteJpegSurface(file.string(),
+                           test::StoredFor(upright, static_cast<platform::Orientation>(o)),
+                           test::ExifSegment(o));
+  }
+  const platform::Surface tall = test::QuadrantPicture(48, 64);
+  test::WritePng((root / "tall.png").string(), 48, 64,
+                 [&](int x, int y) { return 0xFF000000u | tall.At(x, y); });
+  test::WriteFile(root / "corrupt.jpg", "\xFF\xD8\xFF\xE0 not a picture after all");
+  test::WriteFile(root / "notes.txt", "not a picture");
+}
+
+// The smallest rectangle holding every pixel that is not black.
+Rect PictureBounds(const platform::Surface& s) {
+  Rect r{s.Width(), s.Height(), 0, 0};
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width(); ++x)
+      if (s.At(x, y) != platform::kBlack)
+        r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1),
+             std::max(r.Bottom, y + 1)};
+  return r;
+}
+
+// The first pixel of `s` outside `inside` that is not black, as text ("" when none).
+std::string NonBlackOutside(const platform::Surface& s, const Rect& inside) {
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width(); ++x)
+      if (!(x >= inside.Left && x < inside.Right && y >= inside.Top && y < inside.Bottom) &&
+          s.At(x, y) != platform::kBlack)
+        return std::to_string(x) + "," + std::to_string(y);
+  return "";
+}
+
+// The four quadrants of the picture in `placed` sit upright: red, green above blue, yellow.
+void ExpectUpright(const platform::Surface& screen, const Rect& placed, const std::string& what) {
+  const int qx[2] = {placed.Left + placed.Width() / 4, placed.Left + placed.Width() * 3 / 4};
+  const int qy[2] = {placed.Top + placed.Height() / 4, placed.Top + placed.Height() * 3 / 4};
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 2; ++col)
+      EXPECT_LE(test::ChannelDistance(screen.At(qx[col], qy[row]), test::kQuadrants[row * 2 + col]),
+                12)
+          << what << " quadrant " << row * 2 + col;
+}
+
+class ShowFolderTest : public ShowControllerTest {
+ protected:
+  void SetUp() override {
+    ShowControllerTest::SetUp();
+    Settings().PictureFolder = root_.string();
+  }
+
+  // Runs the show until the next picture of the folder is wholly on the screen (its transition
+  // done, the pause begun) and returns its path within the folder; "" when none came. Before
+  // each step of the clock the worker is given the (real) time to get its frame ready.
+  std::string RunToNextFolderPicture() {
+    bool revealing = false;
+    for (int t = 0; t < 60000; t += 10) {
+      if (!show_->SettlePictures(20s)) return "";
+      clock_.Advance(10);
+      if (show_->State().EffectRunning) {
+        revealing = true;
+      } else if (revealing && show_->Cycle().PausePending) {
+        return fs::path(show_->FolderPicture()).lexically_relative(root_).generic_string();
+      }
+    }
+    return "";
+  }
+
+  fs::path root_ = home_.Root() / "Pictures";
+};
+
+TEST_F(ShowFolderTest, EveryPictureOncePerRoundUprightInProportionOnBlack) {
+  WriteFolder(root_);
+  ::testing::internal::CaptureStderr();
+  ShowController& s = Activated({1280, 720});
+  ASSERT_TRUE(s.Cycle().ShowsFolderPictures());
+  EXPECT_EQ(s.Cycle().PictureIndex, 0) << "no embedded photograph";
+  const std::set<std::string> all = {"o1.jpg",       "o2.jpg", "Trip/o3.JPG", "o4.jpg",  "o5.jpg",
+                                     "Trip/o6.Jpeg", "o7.jpg", "o8.jpg",      "tall.png"};
+  std::vector<std::string> order;
+  for (int round = 0; round < 2; ++round) {
+    std::set<std::string> shown;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const std::string name = RunToNextFolderPicture();
+      ASSERT_NE(name, "") << "no picture came in round " << round;
+      EXPECT_TRUE(shown.insert(name).second) << name << " twice in round " << round;
+      order.push_back(name);
+      // 64 x 48 fitted into 1280 x 720 is 960 x 720, 48 x 64 is 540 x 720, centred.
+      const Rect placed = name == "tall.png" ? Rect{370, 0, 910, 720} : Rect{160, 0, 1120, 720};
+      const platform::Surface& screen = s.Picture();
+      ASSERT_EQ(screen.Width(), 1280);
+      ASSERT_EQ(screen.Height(), 720);
+      EXPECT_EQ(PictureBounds(screen), placed) << name;
+      EXPECT_EQ(NonBlackOutside(screen, placed), "") << name << ": the bars are not black";
+      ExpectUpright(screen, placed, name);
+    }
+    EXPECT_EQ(shown, all) << "round " << round;
+  }
+  EXPECT_NE(std::vector<std::string>(order.begin(), order.begin() + 9),
+            std::vector<std::string>(order.begin() + 9, order.end()))
+      << "each round is shuffled anew";
+  s.CloseShow();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("corrupt.jpg"), std::string::npos) << err;
+}
+
+struct NothingCase {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+  const char* says;
+};
+
+void PrintTo(const NothingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ShowFolderNothingTest : public ShowFolderTest,
+                              public ::testing::WithParamInterface<NothingCase> {};
+
+TEST_P(ShowFolderNothingTest, GivesTheEmbeddedPhotographsWithOneLine) {
+  GetParam().make(root_);
+  ::testing::internal::CaptureStderr();
+  ShowController& s = Activated();
+  // Activation waits for no picture: the screen stays black until the worker has told that the
+  // folder has nothing, and the next ask of the cycle brings the first embedded photograph.
+  for (int t = 0; t < 1000 && s.Cycle().ShowsFolderPictures(); t += 10) {
+    ASSERT_TRUE(s.SettlePictures(20s));
+    clock_.Advance(10);
+  }
+  EXPECT_FALSE(s.Cycle().ShowsFolderPictures());
+  EXPECT_EQ(s.Cycle().PictureIndex, 1) << "the first embedded photograph";
+  EXPECT_TRUE(s.State().EffectRunning);
+  ASSERT_TRUE(RunUntilPause());
+  clock_.Advance(5000);
+  EXPECT_EQ(s.Cycle().PictureIndex, 2);
+  EXPECT_EQ(s.FolderPicture(), "");
+  s.CloseShow();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(GetParam().says), std::string::npos) << err;
+  const std::string fallback = "showing the embedded photographs";
+  const auto told = err.find(fallback);
+  EXPECT_NE(told, std::string::npos) << err;
+  EXPECT_EQ(err.find(fallback, told + fallback.size()), std::string::npos)
+      << "told more than once: " << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ShowFolderNothingTest,
+    ::testing::Values(NothingCase{"Missing", [](const fs::path&) {}, "cannot be read"},
+                      NothingCase{"NoPicture",
+                                  [](const fs::path& root) {
+                                    test::WriteFile(root / "Sub" / "notes.txt", "text");
+                                  },
+                                  "holds no picture"},
+                      NothingCase{"NothingDecodes",
+                                  [](const fs::path& root) {
+                                    test::WriteFile(root / "a.jpg", "not a JPEG");
+                                    test::WriteFile(root / "b.png", "not a PNG");
+                                  },
+                                  "can be shown"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct FolderPlacementCase {
+  const char* name;
+  ScreenSize screen;
+  bool stretch, randomPosition;
+  Rect placed;            // where the 64 x 48 picture lands
+  bool anywhere = false;  // placed is only its size: the place is drawn at random
+};
+
+void PrintTo(const FolderPlacementCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ShowFolderPlacementTest : public ShowFolderTest,
+                                public ::testing::WithParamInterface<FolderPlacementCase> {};
+
+TEST_P(ShowFolderPlacementTest, ThePlacementSettingsChooseFitFillOrARandomPlace) {
+  const FolderPlacementCase& c = GetParam();
+  fs::create_directories(root_);
+  test::WriteJpegSurface((root_ / "one.jpg").string(), test::QuadrantPicture(64, 48));
+  Settings().StretchImagesToFit = c.stretch;
+  Settings().RandomImagePosition = c.randomPosition;
+  ShowController& s = Activated(c.screen, true);
+  for (int n = 0; n < 3; ++n) {
+    ASSERT_EQ(RunToNextFolderPicture(), "one.jpg");
+    const Rect bounds = PictureBounds(s.Picture());
+    if (c.anywhere) {
+      EXPECT_EQ(bounds.Width(), c.placed.Width());
+      EXPECT_EQ(bounds.Height(), c.placed.Height());
+      EXPECT_TRUE(bounds.Left >= 0 && bounds.Right <= c.screen.width && bounds.Top >= 0 &&
+                  bounds.Bottom <= c.screen.height);
+    } else {
+      EXPECT_EQ(bounds, c.placed);
+    }
+    ExpectUpright(s.Picture(), bounds, c.name);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ShowFolderPlacementTest,
+    ::testing::Values(
+        FolderPlacementCase{"Fit", {1280, 720}, false, false, {160, 0, 1120, 720}},
+        FolderPlacementCase{"StretchFillsAndCrops", {1280, 720}, true, false, {0, 0, 1280, 720}},
+        // Fitted into the 800 x 600 placement region, somewhere on the screen.
+        FolderPlacementCase{"RandomPosition", {1280, 720}, false, true, {0, 0, 800, 600}, true},
+        // A screen below 800 x 600 has no room for random places; the picture is still fitted
+        // whole, or fills the screen when stretching was chosen.
+        FolderPlacementCase{
+            "RandomOnASmallScreenIsFitted", {700, 480}, false, true, {30, 0, 670, 480}},
+        FolderPlacementCase{
+            "PlainOnASmallScreenIsFitted", {700, 480}, false, false, {30, 0, 670, 480}},
+        FolderPlacementCase{
+            "StretchOnASmallScreenFills", {700, 480}, true, false, {0, 0, 700, 480}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(ShowFolderTest, AResizedScreenGetsTheNextPictureFittedToItsNewSize) {
+  WriteFolder(root_);
+  ::testing::internal::CaptureStderr();
+  ShowController& s = Activated({1280, 720}, true);
+  ASSERT_NE(RunToNextFolderPicture(), "");
+  s.ScreenResized(600, 800);
+  EXPECT_EQ(s.Picture().Width(), 600);
+  EXPECT_EQ(s.Picture().Height(), 800);
+  for (int n = 0; n < 3; ++n) {
+    const std::string name = RunToNextFolderPicture();
+    ASSERT_NE(name, "");
+    // Upright on a tall screen: 600 x 450 for the wide pictures, 600 x 800 for the tall one.
+    const Rect placed = name == "tall.png" ? Rect{0, 0, 600, 800} : Rect{0, 175, 600, 625};
+    EXPECT_EQ(PictureBounds(s.Picture()), placed) << name;
+    ExpectUpright(s.Picture(), placed, name);
+  }
+  s.CloseShow();
+  ::testing::internal::GetCapturedStderr();
 }
 
 }  // namespace

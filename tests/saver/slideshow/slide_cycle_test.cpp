@@ -249,6 +249,74 @@ TEST_F(SlideCycleTest, TheFatalHandlerMayDestroyTheCycle) {
   EXPECT_FALSE(timer1.Enabled());
 }
 
+// The user's own pictures: answers scripted in order (then kTaken for good), each call's time
+// kept; a frame taken is marked in the surface handed over, which must be the engine's copypic.
+struct FolderScript {
+  std::vector<FolderFrame> answers;
+  std::vector<std::int64_t> asked;
+  std::size_t next = 0;
+  SlideCycle::FolderPictures Make(const FakeClock& clock, transition::Engine& engine) {
+    return [this, &clock, &engine](platform::Surface& frame) {
+      asked.push_back(clock.Now());
+      const FolderFrame answer = next < answers.size() ? answers[next++] : FolderFrame::kTaken;
+      if (answer == FolderFrame::kTaken) {
+        EXPECT_EQ(&frame, &engine.surfaces.copypic);
+        frame.Resize(4, 4, 0x00FF00);
+      }
+      return answer;
+    };
+  }
+};
+
+TEST_F(SlideCycleTest, FolderFramesNotReadyKeepThePauseAndAreAskedForAgainSoon) {
+  FolderScript folder;
+  folder.answers = {FolderFrame::kNotReady, FolderFrame::kTaken, FolderFrame::kNotReady,
+                    FolderFrame::kNotReady, FolderFrame::kTaken};
+  cycle = std::make_unique<SlideCycle>(
+      engine, [this] { ++fatal; }, script.Make(clock, timer1));
+  cycle->UseFolderPictures(folder.Make(clock, engine));
+  timer1.SetOnTimer([this] { cycle->Timer1Timer(); });
+  timer1.SetInterval(250);
+  timer1.SetEnabled(true);
+  cycle->ResetForShow();
+  cycle->AdvanceSlideCycle();
+  // Not ready at the activation: a short pause, then the frame, its first step at once.
+  EXPECT_TRUE(cycle->PausePending);
+  EXPECT_EQ(cycle->SlidePhase, 2);
+  EXPECT_EQ(timer1.Interval(), SlideCycle::kFolderRetryInterval);
+  RunUntilStarts(2);
+  const int r = SlideCycle::kFolderRetryInterval;
+  // Three steps 40 ms apart from the start, the 5 s pause, then two more retries before the
+  // second frame.
+  const std::int64_t pauseEnd = r + 80 + 5000;
+  EXPECT_EQ(folder.asked,
+            (std::vector<std::int64_t>{0, r, pauseEnd, pauseEnd + r, pauseEnd + 2 * r}));
+  EXPECT_EQ(script.events[0], (Event{Event::kStart, r, 1, 0}));
+  EXPECT_EQ(script.events[1], (Event{Event::kStep, r, 1, 0}));
+  EXPECT_EQ(script.Pictures(), (std::vector<int>{0, 0}));
+  EXPECT_TRUE(script.files.empty()) << "no embedded photograph was composed";
+  EXPECT_EQ(engine.surfaces.copypic.At(0, 0), 0x00FF00u);
+  EXPECT_EQ(fatal, 0);
+}
+
+TEST_F(SlideCycleTest, AFolderWithNothingToShowGivesWayToTheEmbeddedPhotographsForGood) {
+  FolderScript folder;
+  folder.answers = {FolderFrame::kTaken, FolderFrame::kNotReady, FolderFrame::kNone};
+  cycle = std::make_unique<SlideCycle>(
+      engine, [this] { ++fatal; }, script.Make(clock, timer1));
+  cycle->UseFolderPictures(folder.Make(clock, engine));
+  timer1.SetOnTimer([this] { cycle->Timer1Timer(); });
+  timer1.SetInterval(250);
+  timer1.SetEnabled(true);
+  cycle->ResetForShow();
+  cycle->AdvanceSlideCycle();
+  RunUntilStarts(4);
+  EXPECT_EQ(script.Pictures(), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(folder.asked.size(), 3u);
+  EXPECT_FALSE(cycle->ShowsFolderPictures());
+  EXPECT_EQ(fatal, 0);
+}
+
 // The cycle on the real engine: pictures decoded from the temporary folder, revealed by one
 // enabled effect to the last pixel, paused, and the show ended by a picture that is missing.
 class SlideCycleOnTheEngineTest : public ::testing::Test {

@@ -119,6 +119,47 @@ TEST(BlockDissolves, FirstStepOfTheRightwardSweepDrawsOnlyInColumnOne) {
   EXPECT_EQ(drawn, visible);
 }
 
+// The first step serves its three lines in the order of the sweep, and a drawn cell that is
+// already revealed is drawn again and counts nothing: the first line gets positions 1 ... 24,
+// each new one drawn after a repeat of the one before; the next lines get the next positions,
+// each drawn once.
+TEST(BlockDissolves, FirstStepTakesTheDrawsInOrderAndRedrawsRevealedCells) {
+  const int n = 72, third = n / 3;
+  for (int entry : {27, 28, 29, 30}) {
+    SCOPED_TRACE(entry);
+    std::vector<int> script{0};
+    for (int v = 1; v < third; ++v) script.insert(script.end(), {v - 1, v});
+    for (int v = third; v < n; ++v) script.push_back(v);
+    Rig rig(1024, 768, script);
+    SetUpBlockDissolve(rig.e, "", n, 25, entry);
+    rig.PaintFrame();
+    rig.Run(StepOf(entry), 1);
+    EXPECT_TRUE(rig.random.ScriptUsedUp());
+    EXPECT_EQ(rig.random.Asked(), std::vector<int>(script.size(), n));
+    // Forward: lines 1, 0, -1; backward: n, n + 1, n + 2.
+    const std::vector<int> lines =
+        Forward(entry) ? std::vector<int>{1, 0, -1} : std::vector<int>{n, n + 1, n + 2};
+    const TransitionState& s = rig.e.state;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      for (int p = 1; p <= n; ++p) {
+        const bool want = p > static_cast<int>(k) * third && p <= static_cast<int>(k + 1) * third;
+        const bool got = entry <= 28 ? s.CellDone.Get(lines[k], p) : s.CellDone.Get(p, lines[k]);
+        ASSERT_EQ(got, want) << "line " << lines[k] << " position " << p;
+      }
+    }
+    // On the screen only the first line's cells 1 ... 24 (15 x 11 pixels each), once.
+    const int line = lines[0];
+    for (int y = 0; y < 768; ++y) {
+      for (int x = 0; x < 1024; ++x) {
+        const int col = x / 15 + 1, row = y / 11 + 1;
+        const int p = entry <= 28 ? row : col;
+        const bool want = (entry <= 28 ? col : row) == line && p <= third;
+        ASSERT_EQ(rig.CopiesAt(x, y), want ? 1 : 0) << x << ", " << y;
+      }
+    }
+  }
+}
+
 struct RunCase {
   const char* what;
   int entry, w, h, frameW, frameH;  // frame -1: the screen's size

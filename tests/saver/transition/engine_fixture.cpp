@@ -5,6 +5,7 @@
 #include <map>
 
 #include "saver/transition/transition_list.h"
+#include "tests/support/files.h"
 #include "tests/support/test_jpeg.h"
 
 namespace qm::test::fx {
@@ -15,13 +16,12 @@ namespace fs = std::filesystem;
 
 const fs::path& PhotoDir() {
   static const fs::path dir = [] {
-    std::string pattern = (fs::temp_directory_path() / "qm-engine-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    fs::path folder = MakePrivateFolder("qm-engine-test-");
     std::atexit([] {
       std::error_code ec;
       fs::remove_all(PhotoDir(), ec);
     });
-    return fs::path(pattern);
+    return folder;
   }();
   return dir;
 }

@@ -249,6 +249,36 @@ TEST(StartRandomTransition, AnUnreadablePictureLeavesTheScreenAndStateAlone) {
   }
 }
 
+// A frame made beforehand (the user's own pictures): every family, and the cut when none is
+// enabled, reveals exactly that frame with the flag stamped on it, and no file is read.
+TEST(StartRandomTransitionOnPreparedFrame, RevealsTheFrameItHoldsWithTheFlag) {
+  const Surface strip = FlagStrip();
+  for (int entry : {1, 8, 11, 13, 17, 20, 23, 27, 0}) {
+    SCOPED_TRACE("entry " + std::to_string(entry));
+    Show show(1024, 768, Placement::Random);
+    show.settings.ShowFlag = true;
+    show.settings.TransEffects = entry ? OnlyAt(entry) : std::string(30, '0');
+    show.e.surfaces.flags = strip;
+    Surface& frame = show.e.surfaces.copypic;
+    for (int y = 0; y < 768; ++y)
+      for (int x = 0; x < 1024; ++x) frame.Set(x, y, FramePixel(x, y));
+    transition::StartRandomTransitionOnPreparedFrame(show.e);
+    EXPECT_FALSE(show.e.framePrepared);
+    EXPECT_TRUE(show.e.surfaces.copiedPictureFromJPEG.IsEmpty()) << "no staging picture";
+    ASSERT_EQ(frame.Width(), 1024);
+    ASSERT_EQ(frame.Height(), 768);
+    EXPECT_EQ(show.e.state.EffectRunning, entry != 0);
+    show.Run();
+    EXPECT_EQ(FirstDifference(show.e.surfaces.Image1,
+                              [&](int x, int y) {
+                                if (x >= 804 && x < 1004 && y >= 618 && y < 734)
+                                  return strip.At((x - 804) * 199 / 200, (y - 618) * 115 / 116);
+                                return FramePixel(x, y);
+                              }),
+              "");
+  }
+}
+
 TEST(Engine, StepTableServesEveryEffectNumberOnce) {
   for (int active = 0; active <= 40; ++active) {
     int rows = 0;

@@ -1,24 +1,26 @@
-// platform::Timer on a Qt timer, for the show window: precise (so that 8 ms intervals hold) and
+// The show's timers (platform/timer.h) on Qt timers: precise (so that 8 ms intervals hold) and
 // keeping the contract of platform/timer.h, which the fake clock of the tests keeps too.
 //
 // With QUILLMOOR_TRACE_TIMERS set in the environment, a named timer writes one line per tick to
-// stderr: its interval and how late the tick came against it, counted from the moment the
-// interval began: switched on, a new interval set, or the tick before.
-#pragma once
+// the show's trace (stderr): its interval and how late the tick came against it, counted from the
+// moment the interval began: switched on, a new interval set, or the tick before.
+#include "platform/timer.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
-#include "platform/timer.h"
+#include "platform/trace_log.h"
 
-namespace qm::saver {
+namespace qm::platform {
 
-class QtTimer final : public platform::Timer {
+namespace {
+
+class QtTimer final : public Timer {
  public:
   // `on_timer` runs on the GUI thread at each tick; the timer starts off.
   QtTimer(std::function<void()> on_timer, int interval, std::string trace_name = {})
@@ -58,8 +60,13 @@ class QtTimer final : public platform::Timer {
 
   void Trace() {
     const qint64 now = clock_.nsecsElapsed();
-    std::fprintf(stderr, "quillmoor: timer %s interval %d ms late %.3f ms\n", trace_name_.c_str(),
-                 timer_.interval(), static_cast<double>(now - due_ns_) / 1e6);
+    // In whole microseconds: formatting a double costs more than the tick it describes.
+    const qint64 lateUs = (now - due_ns_) / 1000;
+    const qint64 absUs = lateUs < 0 ? -lateUs : lateUs;
+    TraceLog::Instance().Line("quillmoor: timer %s interval %d ms late %s%lld.%03lld ms",
+                              trace_name_.c_str(), timer_.interval(), lateUs < 0 ? "-" : "",
+                              static_cast<long long>(absUs / 1000),
+                              static_cast<long long>(absUs % 1000));
     // A timer left on is due an interval after this tick was; after a delay of more than an
     // interval, an interval after now (as Qt reschedules it).
     const qint64 interval = qint64{timer_.interval()} * 1000000;
@@ -75,4 +82,11 @@ class QtTimer final : public platform::Timer {
   qint64 due_ns_ = 0;
 };
 
-}  // namespace qm::saver
+}  // namespace
+
+std::unique_ptr<Timer> CreateTimer(std::function<void()> onTick, int interval,
+                                   std::string traceName) {
+  return std::make_unique<QtTimer>(std::move(onTick), interval, std::move(traceName));
+}
+
+}  // namespace qm::platform

@@ -7,9 +7,9 @@
 
 #include <string_view>
 
-namespace qm::platform {
+#include "platform/display.h"
 
-enum class MessageIcon { kError, kInformation };
+namespace qm::platform {
 
 // Bits per pixel of the default screen of $DISPLAY (its root depth); 0 when no display can be
 // opened.

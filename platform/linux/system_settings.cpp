@@ -1,4 +1,6 @@
-#include "makedefault/system_calls.h"
+// The system settings on Linux: canonical paths for short ones, and the screensaver's timeout and
+// switch as strings in the key store, where Windows keeps them in the registry.
+#include "platform/system_settings.h"
 
 #include <charconv>
 #include <filesystem>
@@ -6,30 +8,41 @@
 
 #include "platform/registry.h"
 
-namespace qm::makedefault {
+namespace qm::platform {
 
 namespace {
 
+// The key of the screensaver values below HKEY_CURRENT_USER.
+constexpr std::string_view kDesktopKey = "Control Panel\\Desktop";
 constexpr std::string_view kTimeoutValue = "ScreenSaveTimeOut";
 constexpr std::string_view kActiveValue = "ScreenSaveActive";
 
-bool ReadTimeout(int& seconds) {
-  platform::Registry reg;
+// A desktop value holding a number that is not negative, as Windows keeps these (spaces
+// around it allowed).
+bool ReadNumber(std::string_view name, int& number) {
+  Registry reg;
   if (!reg.OpenKey(kDesktopKey, false)) return false;
-  if (reg.GetDataType(kTimeoutValue) != platform::RegistryValueType::kString) return false;
-  std::string text = reg.ReadString(kTimeoutValue);
+  if (reg.GetDataType(name) != RegistryValueType::kString) return false;
+  std::string text = reg.ReadString(name);
   std::string_view t = text;
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
   int value = 0;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
   if (t.empty() || ec != std::errc() || end != t.data() + t.size() || value < 0) return false;
-  seconds = value;
+  number = value;
+  return true;
+}
+
+bool ReadActive(int& active) {
+  int value = 0;
+  if (!ReadNumber(kActiveValue, value)) return false;
+  active = value != 0 ? 1 : 0;
   return true;
 }
 
 bool WriteDesktopString(std::string_view name, const std::string& value) {
-  platform::Registry reg;
+  Registry reg;
   if (!reg.OpenKey(kDesktopKey, true)) return false;
   reg.WriteString(name, value);
   return true;
@@ -49,11 +62,13 @@ bool SystemParametersInfoA(unsigned uiAction, unsigned uiParam, void* pvParam,
                            unsigned /*fWinIni*/) {
   try {
     switch (uiAction) {
-      case SPI_GETSCREENSAVETIMEOUT:
-        return pvParam != nullptr && ReadTimeout(*static_cast<int*>(pvParam));
-      case SPI_SETSCREENSAVETIMEOUT:
+      case kSpiGetScreenSaveTimeout:
+        return pvParam != nullptr && ReadNumber(kTimeoutValue, *static_cast<int*>(pvParam));
+      case kSpiGetScreenSaveActive:
+        return pvParam != nullptr && ReadActive(*static_cast<int*>(pvParam));
+      case kSpiSetScreenSaveTimeout:
         return WriteDesktopString(kTimeoutValue, std::to_string(uiParam));
-      case SPI_SETSCREENSAVEACTIVE:
+      case kSpiSetScreenSaveActive:
         return WriteDesktopString(kActiveValue, uiParam != 0 ? "1" : "0");
       default:
         return false;
@@ -63,4 +78,4 @@ bool SystemParametersInfoA(unsigned uiAction, unsigned uiParam, void* pvParam,
   }
 }
 
-}  // namespace qm::makedefault
+}  // namespace qm::platform

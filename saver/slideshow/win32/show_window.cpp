@@ -1,0 +1,314 @@
+// The show's Win32 window: GDI repaints of the changed rectangles, the system's cursor count,
+// mouse capture and thread timers, and the window's messages forwarded to the show.
+#include "saver/slideshow/win32/show_window.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/windows/media_player.h"
+#include "saver/host/run_mode.h"
+#include "saver/slideshow/win32/win32_timer.h"
+
+namespace qm::saver {
+
+namespace {
+
+constexpr const char* kWindowClass = "QuillmoorShow";
+// Posted by Show(): the first activation runs from the message loop, once the window exists.
+constexpr UINT kFirstActivation = WM_APP + 20;
+
+}  // namespace
+
+ShowWindow::ShowWindow(HWND owner, std::unique_ptr<platform::MediaPlayer> musicPlayer) {
+  static const bool registered = [] {
+    WNDCLASSA wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = &ShowWindow::WindowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1));
+    wc.lpszClassName = kWindowClass;
+    return RegisterClassA(&wc) != 0;
+  }();
+  (void)registered;
+  // The design-time place: the primary screen, or off screen and empty for a test run.
+  int x = 0, y = 0;
+  int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  if (owner != nullptr) {
+    x = y = -1000;
+    w = h = 0;
+  }
+  // A tool window: no taskbar button in any mode. Topmost from its first map.
+  hwnd_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kWindowClass, "Quillmoor",
+                          WS_POPUP | WS_CLIPCHILDREN, x, y, w, h, owner, nullptr,
+                          GetModuleHandleA(nullptr), this);
+  if (!musicPlayer) musicPlayer = std::make_unique<platform::MciPlayer>();
+  controller_ =
+      std::make_unique<ShowController>(static_cast<ShowFrontend&>(*this), std::move(musicPlayer));
+}
+
+ShowWindow::~ShowWindow() {
+  if (hwnd_ != nullptr) {
+    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+    hwnd_ = nullptr;
+  }
+  // The show's own destructor gives back what a window that never closed still holds.
+  controller_.reset();
+  if (memoryDc_ != nullptr) {
+    SelectObject(memoryDc_, previousBitmap_);
+    DeleteDC(memoryDc_);
+  }
+  if (dib_ != nullptr) DeleteObject(dib_);
+}
+
+void ShowWindow::Show() {
+  if (hwnd_ == nullptr) return;
+  ::ShowWindow(hwnd_, SW_SHOWNA);
+  PostMessageA(hwnd_, kFirstActivation, 0, 0);
+}
+
+int ShowWindow::RunMessageLoop() {
+  MSG msg;
+  while (hwnd_ != nullptr && !endRequested_) {
+    const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0) {  // WM_QUIT: the program ends
+      endRequested_ = true;
+      exitCode_ = static_cast<int>(msg.wParam);
+      break;
+    }
+    if (got == -1) break;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  if (endRequested_) PostQuitMessage(exitCode_);
+  return exitCode_;
+}
+
+LRESULT CALLBACK ShowWindow::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<ShowWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (self == nullptr || !self->controller_) return DefWindowProcA(window, message, wparam, lparam);
+  return self->OnMessage(message, wparam, lparam);
+}
+
+LRESULT ShowWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  ShowController& show = *controller_;
+  switch (message) {
+    case kFirstActivation:
+      show.FormActivate();
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        deactivated_ = true;
+      } else if (show.FirstActivationDone() && deactivated_) {
+        // The window came back after another one had the activation.
+        deactivated_ = false;
+        show.FormActivate();
+      }
+      break;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      const platform::Rect exposed{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right,
+                                   ps.rcPaint.bottom};
+      Paint(dc, show.Picture(), std::span(&exposed, 1));
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;  // WM_PAINT covers every pixel, black where the picture does not reach
+    case WM_MOUSEMOVE:
+      show.FormMouseMove(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_XBUTTONDBLCLK:
+      show.FormMouseDown();
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:  // Alt, F10 and the Alt combinations are keys like any other here
+      show.FormKeyDown(static_cast<int>(wparam));
+      return 0;
+    case WM_SYSCHAR:
+      return 0;  // no system menu, no beep
+    case WM_SYSCOMMAND:
+      // The show is the screensaver: the system must not start another one over it.
+      if ((wparam & 0xFFF0) == SC_SCREENSAVE) return 0;
+      break;
+    case kCloseRequest:
+      show.RequestClose();
+      return 0;
+    case WM_ENDSESSION:
+      // The session ends and the process with it, right after this message: the orderly end
+      // first, so the media go and nothing is left behind.
+      if (wparam != FALSE) show.CloseShow();
+      return 0;
+    case WM_DESTROY:
+      show.FormClose();
+      hwnd_ = nullptr;
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcA(hwnd_, message, wparam, lparam);
+}
+
+void ShowWindow::Paint(HDC dc, const platform::Surface& picture,
+                       std::span<const platform::Rect> rects) {
+  const int W = picture.Width(), H = picture.Height();
+  if (W > 0 && H > 0 && (W != dibWidth_ || H != dibHeight_)) {
+    // The window's copy of the picture follows its size (the first activation, a new screen).
+    if (memoryDc_ == nullptr) memoryDc_ = CreateCompatibleDC(dc);
+    if (dib_ != nullptr) {
+      SelectObject(memoryDc_, previousBitmap_);
+      DeleteObject(dib_);
+      dib_ = nullptr;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = W;
+    info.bmiHeader.biHeight = -H;  // top-down, as the picture's rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    dib_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dib_ == nullptr || memoryDc_ == nullptr) {
+      dibWidth_ = dibHeight_ = 0;
+      return;
+    }
+    previousBitmap_ = SelectObject(memoryDc_, dib_);
+    dibBits_ = static_cast<std::uint32_t*>(bits);
+    dibWidth_ = W;
+    dibHeight_ = H;
+    // All of it, once: the rectangles below are only what changed since.
+    GdiFlush();
+    for (int row = 0; row < H; ++row)
+      std::memcpy(dibBits_ + static_cast<std::size_t>(row) * static_cast<std::size_t>(W),
+                  picture.Row(row), static_cast<std::size_t>(W) * 4u);
+  }
+
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  RECT bounds{};
+  GdiFlush();
+  for (const platform::Rect& r : rects) {
+    RECT area{std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, int(client.right)),
+              std::min(r.Bottom, int(client.bottom))};
+    if (area.right <= area.left || area.bottom <= area.top) continue;
+    // The changed pixels into the window's copy of the picture.
+    const int right = std::min(int(area.right), dibWidth_);
+    const int bottom = std::min(int(area.bottom), dibHeight_);
+    for (int row = area.top; row < bottom && area.left < right; ++row)
+      std::memcpy(dibBits_ + static_cast<std::size_t>(row) * static_cast<std::size_t>(dibWidth_) +
+                      static_cast<std::size_t>(area.left),
+                  picture.Row(row) + area.left, static_cast<std::size_t>(right - area.left) * 4u);
+    HRGN piece = CreateRectRgnIndirect(&area);
+    CombineRgn(region, region, piece, RGN_OR);
+    DeleteObject(piece);
+    UnionRect(&bounds, &bounds, &area);
+  }
+  if (!IsRectEmpty(&bounds)) {
+    // One copy of the pieces' bounds, cut to the pieces: only what changed reaches the screen.
+    const int saved = SaveDC(dc);
+    ExtSelectClipRgn(dc, region, RGN_AND);
+    if (dibWidth_ > 0) BitBlt(dc, 0, 0, dibWidth_, dibHeight_, memoryDc_, 0, 0, SRCCOPY);
+    // Black where the picture does not reach.
+    HRGN outside = CreateRectRgn(0, 0, client.right, client.bottom);
+    HRGN picture_area = CreateRectRgn(0, 0, dibWidth_, dibHeight_);
+    CombineRgn(outside, outside, picture_area, RGN_DIFF);
+    FillRgn(dc, outside, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    DeleteObject(picture_area);
+    DeleteObject(outside);
+    RestoreDC(dc, saved);
+  }
+  DeleteObject(region);
+}
+
+void ShowWindow::CoverScreen() {
+  if (hwnd_ == nullptr) return;
+  // The whole primary screen, on top of every other window, visible, with the keyboard.
+  SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+               GetSystemMetrics(SM_CYSCREEN), SWP_SHOWWINDOW);
+  SetForegroundWindow(hwnd_);
+  SetFocus(hwnd_);
+}
+
+ScreenSize ShowWindow::Screen() const {
+  return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+void ShowWindow::Present(const platform::Surface& picture,
+                         std::span<const platform::Rect> changed) {
+  if (hwnd_ == nullptr) return;
+  HDC dc = GetDC(hwnd_);
+  if (dc == nullptr) return;
+  Paint(dc, picture, changed);
+  ReleaseDC(hwnd_, dc);
+}
+
+void ShowWindow::ShowCursor(bool show) {
+  ::ShowCursor(show ? TRUE : FALSE);
+  cursorSteps_ += show ? 1 : -1;
+}
+
+void ShowWindow::CaptureInput() {
+  if (hwnd_ != nullptr) SetCapture(hwnd_);
+}
+
+void ShowWindow::ReleaseInput() {
+  if (hwnd_ != nullptr && GetCapture() == hwnd_) ReleaseCapture();
+}
+
+std::unique_ptr<platform::Timer> ShowWindow::CreateTimer(std::function<void()> onTick, int interval,
+                                                         std::string_view) {
+  return std::make_unique<Win32Timer>(std::move(onTick), interval);
+}
+
+void ShowWindow::Close() {
+  // WM_DESTROY runs FormClose.
+  if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+}
+
+void ShowWindow::EndProgram(int exitCode) {
+  endRequested_ = true;
+  exitCode_ = exitCode;
+  PostQuitMessage(exitCode);
+}
+
+platform::NativeWindow ShowWindow::Handle() const {
+  return reinterpret_cast<platform::NativeWindow>(hwnd_);
+}
+
+int RunTestShow(HWND owner) {
+  TestMode = true;
+  int code = 0;
+  {
+    ShowWindow show(owner);
+    if (owner != nullptr) EnableWindow(owner, FALSE);
+    show.Show();
+    code = show.RunMessageLoop();
+    if (owner != nullptr) {
+      EnableWindow(owner, TRUE);
+      SetActiveWindow(owner);
+    }
+  }
+  TestMode = false;
+  return code;
+}
+
+}  // namespace qm::saver

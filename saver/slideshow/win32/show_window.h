@@ -1,0 +1,86 @@
+// The show's Win32 window: a borderless, black, topmost popup that carries out what the show
+// (ShowController) asks of a window on GDI, and forwards the window's messages to it; the
+// behaviour lives there. It repaints only the rectangles the show changed, and the exposed ones
+// from the same picture.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "platform/media_player.h"
+#include "saver/slideshow/show_controller.h"
+
+namespace qm::saver {
+
+class ShowWindow final : private ShowFrontend {
+ public:
+  // The private message of a close request ($0402).
+  static constexpr UINT kCloseRequest = WM_USER + 2;
+
+  // Creates the window, hidden, and the show in it (FormCreate); the music goes through
+  // `musicPlayer` (null: the system's MCI). `owner` is the settings dialog of a test run (the
+  // window then starts at (-1000, -1000), 0 x 0), or null for the show of Saver mode, which
+  // starts covering the primary screen.
+  explicit ShowWindow(HWND owner = nullptr,
+                      std::unique_ptr<platform::MediaPlayer> musicPlayer = nullptr);
+  // A window destroyed before it closed still cleans up as a closed one.
+  ~ShowWindow() override;
+  ShowWindow(const ShowWindow&) = delete;
+  ShowWindow& operator=(const ShowWindow&) = delete;
+
+  // Shows the window; its first activation, from the message loop, sets the show up.
+  void Show();
+  // Runs the thread's message loop until the window has closed or the program was asked to end;
+  // returns the exit code (0 after a plain close). An end of the program leaves WM_QUIT posted
+  // again, so an outer loop (the settings dialog's) ends too.
+  int RunMessageLoop();
+
+  HWND Window() const { return hwnd_; }
+  ShowController& Controller() { return *controller_; }
+  // The cursor's show count that this window gave the system, the lowering of the first
+  // activation and the password check's steps taken together (0 once the window has closed).
+  int CursorSteps() const { return cursorSteps_; }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  // Copies these rectangles of the picture to the screen (through the window's copy of it).
+  void Paint(HDC dc, const platform::Surface& picture, std::span<const platform::Rect> rects);
+
+  // ShowFrontend
+  bool InDaemonWindow() const override { return false; }
+  void CoverScreen() override;
+  ScreenSize Screen() const override;
+  void Present(const platform::Surface& picture, std::span<const platform::Rect> changed) override;
+  void ShowCursor(bool show) override;
+  void CaptureInput() override;
+  void ReleaseInput() override;
+  std::unique_ptr<platform::Timer> CreateTimer(std::function<void()> onTick, int interval,
+                                               std::string_view name) override;
+  void Close() override;
+  void EndProgram(int exitCode) override;
+  platform::NativeWindow Handle() const override;
+
+  HWND hwnd_ = nullptr;
+  // The picture as a DIB section of the window's, selected into a memory DC, for BitBlt.
+  HDC memoryDc_ = nullptr;
+  HBITMAP dib_ = nullptr;
+  HGDIOBJ previousBitmap_ = nullptr;
+  std::uint32_t* dibBits_ = nullptr;
+  int dibWidth_ = 0;
+  int dibHeight_ = 0;
+
+  bool deactivated_ = false;  // lost the activation since the last FormActivate
+  bool endRequested_ = false;
+  int exitCode_ = 0;
+  int cursorSteps_ = 0;
+  std::unique_ptr<ShowController> controller_;
+};
+
+// The settings dialog's Test button: the show in a fresh window, modal to `owner` (disabled
+// meanwhile), with TestMode set; returns when it has closed, with 0, or with the exit code when
+// a media error ended the program (WM_QUIT is then posted again for the dialog's loop).
+int RunTestShow(HWND owner);
+
+}  // namespace qm::saver

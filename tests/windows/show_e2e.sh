@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# End-to-end tests of Quillmoor.scr under Wine, on the run's private X server (wine_session.sh),
+# looked at through root screenshots:
+#
+#   show_e2e.sh show <Quillmoor.scr>
+#     /s shows one of the photographs full screen (compared with the JPEGs the show extracted
+#     into the prefix's temporary folder), a second /s while it runs ends at once, the eight
+#     values are in the prefix's HKCU, and a key ends the show with the temporary folder empty.
+#   show_e2e.sh modes <Quillmoor.scr>
+#     /c tells in a message box that the settings dialog is not in this build and ends on OK;
+#     /a ends at once where the system has no password provider (Wine has none).
+#   show_e2e.sh preview <Quillmoor.scr> <preview_host.exe> <media folder>
+#     /p draws the first thumbnail unscaled into the top-left corner of a window that
+#     preview_host made, leaves the rest of that window alone, and ends when the window is
+#     destroyed, leaving no thumbnail file behind.
+#
+# Every wait is bounded. Screens are compared as small copies with the flag's corner masked, by
+# ImageMagick's RMSE (0 same, 1 opposite); WIC and libjpeg decode the same file a little apart.
+set -uo pipefail
+mode=${1:?show or preview}
+scr=${2:?the Quillmoor.scr}
+export DISPLAY=:$(tr -d '\n' <"$WINEPREFIX.display")
+work=$(mktemp -d "${TMPDIR:-/tmp}/qm-show-e2e.XXXXXX")
+temp_dir="$WINEPREFIX/drive_c/users/$(id -un)/Temp"
+key='HKCU\Software\Talvence\Quillmoor - KQ'
+failures=0
+show_pid=""
+
+cleanup() {
+  [ -n "$show_pid" ] && kill "$show_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+# shot <out.png> <geometry>: the screen's area as the small, masked copy that refs are made of.
+shot() {
+  xwd -root -silent | convert xwd:- -crop "$2" +repage "$1"
+}
+small() {  # small <in> <out>: masked (the flag's corner) and scaled down
+  convert "$1" -fill black -draw "rectangle 780,600 1023,767" -scale 128x96 "$2"
+}
+rmse() {
+  compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\([0-9.e+-]*\)).*/\1/p'
+}
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+
+wait_for() {  # wait_for <seconds> <command...>: true once the command succeeds
+  local until=$((SECONDS + $1))
+  shift
+  while [ $SECONDS -lt $until ]; do
+    "$@" && return 0
+    sleep 0.3
+  done
+  return 1
+}
+
+media_left() {
+  ls "$temp_dir" 2>/dev/null | grep -E '^(l3jvbfr9a[0-9]+\.jpg|flags\.bmp|b39fjxdaa[0-9]\.mid)$'
+}
+
+run_show() {
+  # A long pause, so the picture stands still once its transition is over.
+  wine reg add "$key" /v WaitBetweenFrames /t REG_DWORD /d 60 /f >/dev/null 2>&1
+  wine "$scr" /s </dev/null >"$work/show.log" 2>&1 &
+  show_pid=$!
+  pictures_out() { [ "$(ls "$temp_dir" | grep -c '^l3jvbfr9a[0-9]*\.jpg$')" = 20 ]; }
+  wait_for 30 pictures_out || fail "the show did not extract its twenty pictures into $temp_dir"
+  for n in $(seq 20); do small "$temp_dir/l3jvbfr9a$n.jpg" "$work/ref$n.png"; done
+
+  matches_a_photograph() {
+    shot "$work/screen.png" 1024x768+0+0
+    small "$work/screen.png" "$work/screen-small.png"
+    best=1
+    for n in $(seq 20); do
+      d=$(rmse "$work/screen-small.png" "$work/ref$n.png")
+      [ -n "$d" ] && below "$d" "$best" && best=$d
+    done
+    below "$best" 0.03
+  }
+  wait_for 40 matches_a_photograph ||
+    fail "the screen never showed one of the photographs (closest RMSE $best)"
+  echo "the screen shows a photograph (RMSE $best)"
+
+  local start=$SECONDS
+  timeout 30 wine "$scr" /s </dev/null >"$work/second.log" 2>&1
+  local second=$?
+  [ $second = 0 ] || fail "a second /s ended with $second (124: it did not end)"
+  echo "a second /s ended after $((SECONDS - start)) s"
+  kill -0 "$show_pid" 2>/dev/null || fail "the first show ended with the second"
+  matches_a_photograph || fail "the first show no longer shows a photograph"
+
+  wine reg query "$key" 2>/dev/null | tr -d '\r' >"$work/reg.txt"
+  for v in "StretchImagesToFit REG_DWORD 0x1" "RandomImagePosition REG_DWORD 0x0" \
+           "PlayMusic REG_DWORD 0x1" "MusicDir REG_SZ c:\\kqmusic" "ShowFlag REG_DWORD 0x1" \
+           "TransEffects REG_SZ 111111111111111111111111111111" "WaitBetweenFrames REG_DWORD 0x3c" \
+           "ShowPictures REG_SZ 11111111111111111111"; do
+    read -r name type value <<<"$v"
+    grep -qE "^ +$name +$type +$(printf '%s' "$value" | sed 's/\\/\\\\/g')\$" "$work/reg.txt" ||
+      fail "HKCU holds no $name $type $value"
+  done
+
+  xdotool key a
+  ended() { ! kill -0 "$show_pid" 2>/dev/null; }
+  wait_for 20 ended || fail "a key did not end the show"
+  show_pid=""
+  left=$(media_left)
+  [ -z "$left" ] || fail "media left in $temp_dir: $left"
+  wine reg delete "$key" /f >/dev/null 2>&1
+}
+
+run_preview() {
+  local host=${1:?preview_host.exe} media=${2:?media folder}
+  local scr_windows="Z:$(printf '%s' "$(realpath "$scr")" | tr / '\\')"
+  wine "$host" "$scr_windows" 6000 </dev/null >"$work/host.log" 2>&1 &
+  local host_pid=$!
+  convert "$media/MINI1.bmp" "$work/mini1.png"
+  shows_thumbnail() {
+    shot "$work/corner.png" 153x115+100+100
+    d=$(rmse "$work/corner.png" "$work/mini1.png")
+    [ -n "$d" ] && below "$d" 0.03
+  }
+  wait_for 15 shows_thumbnail || fail "the preview window never showed the first thumbnail (RMSE ${d:-none})"
+  echo "the preview window shows the first thumbnail (RMSE $d)"
+  shot "$work/beside.png" 1x1+280+120
+  beside=$(convert "$work/beside.png" -format '%[hex:p{0,0}]' info:)
+  [ "${beside:0:6}" = FF00FF ] || fail "the preview painted beside its thumbnail ($beside)"
+  ended() { ! kill -0 "$host_pid" 2>/dev/null; }
+  wait_for 30 ended || fail "the preview host did not end"
+  wait "$host_pid"
+  local code=$?
+  cat "$work/host.log" | grep -v '^ALSA' || true
+  [ $code = 0 ] || fail "the saver did not end with the window (host exit $code)"
+  [ ! -e "$temp_dir/resldtmp.bmp" ] || fail "resldtmp.bmp stayed in $temp_dir"
+}
+
+run_modes() {
+  wine "$scr" /c </dev/null >"$work/setup.log" 2>&1 &
+  local setup_pid=$!
+  box() { box_id=$(xdotool search --name '^Quillmoor$' 2>/dev/null | head -1); [ -n "$box_id" ]; }
+  if wait_for 20 box; then
+    sleep 0.5
+    xdotool key --window "$box_id" Return
+  else
+    fail "/c showed no message box"
+  fi
+  ended() { ! kill -0 "$setup_pid" 2>/dev/null; }
+  wait_for 15 ended || { fail "/c did not end after OK"; kill "$setup_pid"; }
+  wait "$setup_pid" || fail "/c ended with $?"
+
+  timeout 30 wine "$scr" /a 1234 </dev/null >"$work/password.log" 2>&1
+  local code=$?
+  [ $code = 0 ] || fail "/a ended with $code (124: it did not end)"
+}
+
+case $mode in
+  show) run_show ;;
+  modes) run_modes ;;
+  preview) run_preview "${3:-}" "${4:-}" ;;
+  *) echo "usage: $0 show|modes|preview ..." >&2; exit 2 ;;
+esac
+[ $failures = 0 ] && echo "passed" || echo "$failures check(s) failed" >&2
+exit $((failures > 0))

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The Wine prefix of one run of the Windows tests, made once at its start and ended at its end.
+#
+#   wine_session.sh start <prefix>   a fresh prefix on a private X server, its Wine server kept
+#                                    running for the whole run
+#   wine_session.sh stop <prefix>    ends that prefix's server, every program still in it, and
+#                                    the X server
+#
+# The programs draw on a private Xvfb (1024 x 768, 24 bits, started with -noreset), so that the
+# end-to-end tests can look at the screen; its display number is in <prefix>.display, which
+# wine_run.sh reads. The Wine server is kept running (wineserver -p), so each test program starts
+# in a fraction of a second, and system settings that are applied without being saved
+# (SystemParametersInfoA with fWinIni 0) live as long as the run. A server left behind by an
+# interrupted run is ended by the next start.
+set -euo pipefail
+action=${1:?start or stop}
+prefix=${2:?the Wine prefix}
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset WAYLAND_DISPLAY
+
+stop_x() {
+  if [ -f "$prefix.xvfb.pid" ]; then
+    kill "$(cat "$prefix.xvfb.pid")" 2>/dev/null || true
+    rm -f "$prefix.xvfb.pid"
+  fi
+  rm -f "$prefix.display"
+}
+
+case $action in
+  start)
+    if [ -f "$prefix.display" ]; then
+      DISPLAY=:$(cat "$prefix.display") wineserver -k </dev/null >/dev/null 2>&1 || true
+    fi
+    stop_x
+    rm -rf "$prefix"
+    mkdir -p "$(dirname "$prefix")"
+    # Its own session, and none of the caller's output: CTest waits for that to close.
+    setsid Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 \
+      3>"$prefix.display" </dev/null >/dev/null 2>&1 &
+    echo $! >"$prefix.xvfb.pid"
+    for _ in $(seq 100); do
+      [ -s "$prefix.display" ] && break
+      sleep 0.1
+    done
+    [ -s "$prefix.display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=:$(tr -d '\n' <"$prefix.display")
+    # Every Wine process here, and the server and services they leave running, must let go of
+    # the caller's output: CTest waits for it to close. wineboot reports a harmless "failed to
+    # open ...syswow64\rundll32.exe" on 64-bit-only Wine.
+    timeout 300 wineboot -i </dev/null >/dev/null 2>&1
+    timeout 120 wineserver -w </dev/null >/dev/null 2>&1
+    wineserver -p </dev/null >/dev/null 2>&1
+    echo "wine prefix ready: $prefix on display $DISPLAY"
+    ;;
+  stop)
+    if [ -d "$prefix" ]; then
+      timeout 60 wineserver -k </dev/null >/dev/null 2>&1 || true
+      echo "wine prefix ended: $prefix"
+    fi
+    stop_x
+    ;;
+  *)
+    echo "usage: $0 start|stop <prefix>" >&2
+    exit 2
+    ;;
+esac
