@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The settings dialog on Win32 end to end, under Wine on the private X server:
+#   setup_dialog_e2e.sh <session dir> <setup_dialog_probe.exe> <screenshot dir>
+# It opens with the layout's client size, each page is photographed (kept in the screenshot
+# folder), OK writes the eight values, Cancel and Escape write nothing, and Test runs the show
+# and comes back to the dialog.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck disable=SC1091
+. "$here/wine_x11_lib.sh" "$1"
+probe=$2
+shots=$3
+mkdir -p "$shots"
+work=$(mktemp -d "${TMPDIR:-/tmp}/qm-setup-e2e.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+key='HKCU\Software\Talvence\Quillmoor - KQ'
+title='Quillmoor Setup'
+
+# Stored values that differ from every default, so that what OK writes shows where it came from.
+seed() {
+  wine reg delete "$key" /f >/dev/null 2>&1
+  wine reg add "$key" /v WaitBetweenFrames /t REG_DWORD /d 7 /f >/dev/null 2>&1
+  wine reg add "$key" /v StretchImagesToFit /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  wine reg add "$key" /v RandomImagePosition /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  wine reg add "$key" /v ShowFlag /t REG_DWORD /d 1 /f >/dev/null 2>&1
+  wine reg add "$key" /v TransEffects /d 101010101010101010101010101010 /f >/dev/null 2>&1
+  wine reg add "$key" /v PlayMusic /t REG_DWORD /d 1 /f >/dev/null 2>&1
+  wine reg add "$key" /v MusicDir /d 'C:\windows\' /f >/dev/null 2>&1
+  wine reg add "$key" /v ShowPictures /d 11111111110000000000 /f >/dev/null 2>&1
+}
+
+values() {
+  wine reg query "$key" 2>/dev/null | tr -d '\r' | awk '/^HKEY/ {next} NF >= 3 {print $1, $2, $3}' | sort
+}
+
+# open_dialog: starts the probe; sets $pid and $dialog.
+open_dialog() {
+  : >"$work/out"
+  wine "$probe" 'Z:'"${work//\//\\}"'\record' </dev/null >"$work/out" 2>&1 &
+  pid=$!
+  dialog=$(wait_window "$title" 40) || fail "the dialog did not open: $(cat "$work/out")"
+  # The focus lands on the first control of the Screen page once the dialog is active, and the
+  # preview monitor shows its first picture at the first tick of its timer (500 ms).
+  sleep 1
+}
+
+closed_with() {
+  wait_exit "$pid" 20 || fail "the dialog did not close"
+  grep -q "dialog closed: $1" "$work/out" || fail "expected the dialog to end with $1: $(cat "$work/out")"
+}
+
+# --- The window and its pages -------------------------------------------------------------------
+seed
+before=$(values)
+open_dialog
+read -r x y w h < <(geometry "$dialog")
+[ "$w $h" = "438 370" ] || fail "client area is ${w}x${h}, not 438x370"
+pages=(Screen Transitions Music About Services Pictures)
+for i in "${!pages[@]}"; do
+  [ "$i" -gt 0 ] && xdotool key ctrl+Tab && sleep 0.6
+  shot "$shots/setup-$((i + 1))-${pages[$i]}.png"
+done
+xdotool key ctrl+Tab  # back to the Screen page
+sleep 0.3
+
+# --- Escape writes nothing, edits included ------------------------------------------------------
+xdotool key space  # chkStretchImagesToFit: off to on
+sleep 0.2
+xdotool key Escape
+closed_with Cancel
+[ "$(values)" = "$before" ] || fail "Escape changed the stored values: $(values)"
+
+# --- The Cancel button writes nothing -----------------------------------------------------------
+open_dialog
+read -r x y w h < <(geometry "$dialog")
+xdotool key space
+sleep 0.2
+click_at $((x + 185 + 37)) $((y + 328 + 16))
+closed_with Cancel
+[ "$(values)" = "$before" ] || fail "Cancel changed the stored values: $(values)"
+
+# --- Test runs the show and comes back; OK then writes the eight values --------------------------
+open_dialog
+xdotool key space
+sleep 0.2
+xdotool key alt+t
+wait_window 'Quillmoor test show' 20 >/dev/null || fail "Test did not show the show"
+grep -q "test show: TestMode=1" "$work/record" || fail "the show ran without TestMode"
+shot "$shots/setup-test-show.png"
+xdotool key Escape
+wait_gone 'Quillmoor test show' 20 || fail "the show did not close"
+wait_window "$title" 20 >/dev/null || fail "the dialog did not come back after the test show"
+kill -0 "$pid" 2>/dev/null || fail "the dialog ended with the test show"
+sleep 0.5
+xdotool key Return
+closed_with OK
+expected="MusicDir REG_SZ C:\\windows
+PlayMusic REG_DWORD 0x1
+RandomImagePosition REG_DWORD 0x0
+ShowFlag REG_DWORD 0x1
+ShowPictures REG_SZ 11111111110000000000
+StretchImagesToFit REG_DWORD 0x1
+TransEffects REG_SZ 101010101010101010101010101010
+WaitBetweenFrames REG_DWORD 0x7"
+[ "$(values)" = "$expected" ] || fail "OK stored
+$(values)
+instead of
+$expected"
+echo "setup dialog e2e: passed"
