@@ -2,8 +2,9 @@
 # The settings dialog on Win32 end to end, under Wine on the private X server:
 #   setup_dialog_e2e.sh <session dir> <setup_dialog_probe.exe> <screenshot dir>
 # It opens with the layout's client size, each page is photographed (kept in the screenshot
-# folder), OK writes the eight values, Cancel and Escape write nothing, and Test runs the show
-# and comes back to the dialog.
+# folder), a link hands its page to the browser (a stand-in xdg-open, first in PATH, records what
+# Wine's browser bridge passes on), the colour follows the visual-style keys, OK writes the eight
+# values, Cancel and Escape write nothing, and Test runs the show and comes back to the dialog.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck disable=SC1091
@@ -14,6 +15,14 @@ mkdir -p "$shots"
 work=$(mktemp -d "${TMPDIR:-/tmp}/qm-setup-e2e.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 key='HKCU\Software\Talvence\Quillmoor - KQ'
+themes='HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager'
+layers='HKCU\Software\Microsoft\Windows NT\CurrentVersion\AppCompatFlags\Layers'
+mkdir "$work/bin"
+cat >"$work/bin/xdg-open" <<STUB
+#!/bin/sh
+printf '%s\n' "\$1" >>"$work/opened"
+STUB
+chmod +x "$work/bin/xdg-open"
 title='Quillmoor Setup'
 
 # Stored values that differ from every default, so that what OK writes shows where it came from.
@@ -29,14 +38,17 @@ seed() {
   wine reg add "$key" /v ShowPictures /d 11111111110000000000 /f >/dev/null 2>&1
 }
 
+# Wine programs write to files, never into pipes: a helper process that one of them starts lives
+# on with the prefix's server and would hold a pipe open.
 values() {
-  wine reg query "$key" 2>/dev/null | tr -d '\r' | awk '/^HKEY/ {next} NF >= 3 {print $1, $2, $3}' | sort
+  wine reg query "$key" </dev/null >"$work/query" 2>/dev/null
+  tr -d '\r' <"$work/query" | awk '/^HKEY/ {next} NF >= 3 {print $1, $2, $3}' | sort
 }
 
 # open_dialog: starts the probe; sets $pid and $dialog.
 open_dialog() {
   : >"$work/out"
-  wine "$probe" 'Z:'"${work//\//\\}"'\record' </dev/null >"$work/out" 2>&1 &
+  PATH="$work/bin:$PATH" wine "$probe" 'Z:'"${work//\//\\}"'\record' </dev/null >"$work/out" 2>&1 &
   pid=$!
   dialog=$(wait_window "$title" 40) || fail "the dialog did not open: $(cat "$work/out")"
   # The focus lands on the first control of the Screen page once the dialog is active, and the
@@ -49,7 +61,36 @@ closed_with() {
   grep -q "dialog closed: $1" "$work/out" || fail "expected the dialog to end with $1: $(cat "$work/out")"
 }
 
-# --- The window and its pages -------------------------------------------------------------------
+# The dialog's colour where no control lies (the empty low-resolution warning on the Screen page).
+background() {
+  shot "$work/colour.png"
+  convert "$work/colour.png" -format "%[hex:p{$((x + 300)),$((y + 190))}]" info:
+}
+
+# --- The colour under visual styles, from the real keys -------------------------------------------
+# Wine keeps its own style in the same key: it is put back afterwards.
+wine reg export "$themes" "$work/themes.reg" /y >/dev/null 2>&1
+wine reg add "$themes" /v ThemeActive /d 1 /f >/dev/null 2>&1
+wine reg add "$themes" /v DllName /d 'C:\WINDOWS\Resources\Themes\Luna\Luna.msStyles' /f >/dev/null 2>&1
+seed
+open_dialog
+read -r x y w h < <(geometry "$dialog")
+[ "$(background)" = FCFCFC ] || fail "the dialog is $(background) under the Luna style, not FCFCFC"
+xdotool key Escape
+closed_with Cancel
+winepath -w "$probe" </dev/null >"$work/winpath" 2>/dev/null
+winprobe=$(tr -d '\r\n' <"$work/winpath")
+wine reg add "$layers" /v "$winprobe" /d '~ DISABLETHEMES' /f >/dev/null 2>&1
+open_dialog
+read -r x y w h < <(geometry "$dialog")
+[ "$(background)" != FCFCFC ] || fail "DISABLETHEMES for $winprobe left the Luna colour"
+xdotool key Escape
+closed_with Cancel
+wine reg delete "$themes" /f >/dev/null 2>&1
+wine reg delete "$layers" /f >/dev/null 2>&1
+[ -s "$work/themes.reg" ] && wine reg import "$work/themes.reg" >/dev/null 2>&1
+
+# --- The window and its pages; a link ---------------------------------------------------------------
 seed
 before=$(values)
 open_dialog
@@ -60,7 +101,17 @@ for i in "${!pages[@]}"; do
   [ "$i" -gt 0 ] && xdotool key ctrl+Tab && sleep 0.6
   shot "$shots/setup-$((i + 1))-${pages[$i]}.png"
 done
-xdotool key ctrl+Tab  # back to the Screen page
+xdotool key ctrl+shift+Tab ctrl+shift+Tab  # the About page
+sleep 0.3
+# Label14, the centred link under the About texts (the page starts below the tabs).
+click_at $((x + 4 + 216)) $((y + 24 + 266))
+for _ in $(seq 100); do
+  [ -s "$work/opened" ] && break
+  sleep 0.1
+done
+[ "$(cat "$work/opened" 2>/dev/null)" = 'http://www.example.com/screensavers/quill/?quill_abs' ] ||
+  fail "the link opened '$(cat "$work/opened" 2>/dev/null)'"
+xdotool key ctrl+Tab ctrl+Tab ctrl+Tab  # back to the Screen page
 sleep 0.3
 
 # --- Escape writes nothing, edits included ------------------------------------------------------
