@@ -26,16 +26,23 @@ chmod +x "$work/bin/xdg-open"
 title='Quillmoor Setup'
 
 # Stored values that differ from every default, so that what OK writes shows where it came from.
+cat >"$work/seed.reg" <<'REG'
+Windows Registry Editor Version 5.00
+
+[-HKEY_CURRENT_USER\Software\Talvence\Quillmoor - KQ]
+
+[HKEY_CURRENT_USER\Software\Talvence\Quillmoor - KQ]
+"WaitBetweenFrames"=dword:00000007
+"StretchImagesToFit"=dword:00000000
+"RandomImagePosition"=dword:00000000
+"ShowFlag"=dword:00000001
+"TransEffects"="101010101010101010101010101010"
+"PlayMusic"=dword:00000001
+"MusicDir"="C:\\windows\\"
+"ShowPictures"="11111111110000000000"
+REG
 seed() {
-  wine reg delete "$key" /f >/dev/null 2>&1
-  wine reg add "$key" /v WaitBetweenFrames /t REG_DWORD /d 7 /f >/dev/null 2>&1
-  wine reg add "$key" /v StretchImagesToFit /t REG_DWORD /d 0 /f >/dev/null 2>&1
-  wine reg add "$key" /v RandomImagePosition /t REG_DWORD /d 0 /f >/dev/null 2>&1
-  wine reg add "$key" /v ShowFlag /t REG_DWORD /d 1 /f >/dev/null 2>&1
-  wine reg add "$key" /v TransEffects /d 101010101010101010101010101010 /f >/dev/null 2>&1
-  wine reg add "$key" /v PlayMusic /t REG_DWORD /d 1 /f >/dev/null 2>&1
-  wine reg add "$key" /v MusicDir /d 'C:\windows\' /f >/dev/null 2>&1
-  wine reg add "$key" /v ShowPictures /d 11111111110000000000 /f >/dev/null 2>&1
+  wine reg import "$work/seed.reg" </dev/null >/dev/null 2>&1 || fail "cannot seed the settings"
 }
 
 # Wine programs write to files, never into pipes: a helper process that one of them starts lives
@@ -51,6 +58,9 @@ open_dialog() {
   PATH="$work/bin:$PATH" wine "$probe" 'Z:'"${work//\//\\}"'\record' </dev/null >"$work/out" 2>&1 &
   pid=$!
   dialog=$(wait_window "$title" 40) || fail "the dialog did not open: $(cat "$work/out")"
+  # Without a window manager the keyboard goes to the window under the pointer.
+  read -r x y w h < <(geometry "$dialog")
+  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2))
   # The focus lands on the first control of the Screen page once the dialog is active, and the
   # preview monitor shows its first picture at the first tick of its timer (500 ms).
   sleep 1
@@ -70,8 +80,14 @@ background() {
 # --- The colour under visual styles, from the real keys -------------------------------------------
 # Wine keeps its own style in the same key: it is put back afterwards.
 wine reg export "$themes" "$work/themes.reg" /y >/dev/null 2>&1
-wine reg add "$themes" /v ThemeActive /d 1 /f >/dev/null 2>&1
-wine reg add "$themes" /v DllName /d 'C:\WINDOWS\Resources\Themes\Luna\Luna.msStyles' /f >/dev/null 2>&1
+cat >"$work/luna.reg" <<'REG'
+Windows Registry Editor Version 5.00
+
+[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\ThemeManager]
+"ThemeActive"="1"
+"DllName"="C:\\WINDOWS\\Resources\\Themes\\Luna\\Luna.msStyles"
+REG
+wine reg import "$work/luna.reg" </dev/null >/dev/null 2>&1
 seed
 open_dialog
 read -r x y w h < <(geometry "$dialog")
