@@ -60,7 +60,7 @@ open_dialog() {
   dialog=$(wait_window "$title" 40) || fail "the dialog did not open: $(cat "$work/out")"
   # Without a window manager the keyboard goes to the window under the pointer.
   read -r x y w h < <(geometry "$dialog")
-  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2))
+  xdotool mousemove $((x + w / 2)) $((y + h / 2))
   # The focus lands on the first control of the Screen page once the dialog is active, and the
   # preview monitor shows its first picture at the first tick of its timer (500 ms).
   sleep 1
@@ -79,7 +79,7 @@ background() {
 
 # --- The colour under visual styles, from the real keys -------------------------------------------
 # Wine keeps its own style in the same key: it is put back afterwards.
-wine reg export "$themes" "$work/themes.reg" /y >/dev/null 2>&1
+wine reg export "$themes" "$work/themes.reg" /y </dev/null >/dev/null 2>&1
 cat >"$work/luna.reg" <<'REG'
 Windows Registry Editor Version 5.00
 
