@@ -61,9 +61,15 @@ open_dialog() {
   # Without a window manager the keyboard goes to the window under the pointer.
   read -r x y w h < <(geometry "$dialog")
   xdotool mousemove $((x + w / 2)) $((y + h / 2))
-  # The focus lands on the first control of the Screen page once the dialog is active, and the
-  # preview monitor shows its first picture at the first tick of its timer (500 ms).
-  sleep 1
+  # The dialog is active once the preview monitor shows its picture (the white ground around the
+  # monitor): the becoming active, which sets the colour and the controls, comes first.
+  for _ in $(seq 60); do
+    shot "$work/ready.png"
+    [ "$(convert "$work/ready.png" -format "%[hex:p{$((x + 15)),$((y + 40))}]" info:)" = FFFFFF ] &&
+      break
+    sleep 0.25
+  done
+  sleep 0.2
 }
 
 closed_with() {
