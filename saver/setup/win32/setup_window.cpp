@@ -1,0 +1,823 @@
+// TSetup on Win32. A modeless dialog box with its own modal loop, so that the dialog manager
+// gives it the keyboard of a dialog (Tab, Enter for OK, Escape for Cancel, mnemonics) while the
+// controls are made from the layout table at its pixel positions.
+#include "saver/setup/win32/setup_window.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <uxtheme.h>
+#include <vssym32.h>
+#include <windowsx.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/win32/text_label.h"
+#include "common/win32/wide_text.h"
+#include "platform/random.h"
+#include "saver/host/settings.h"
+#include "saver/setup/setup_layout.h"
+#include "saver/setup/setup_model.h"
+#include "saver/setup/setup_view.h"
+#include "saver/setup/stored_pictures.h"
+#include "saver/setup/transitions_rules.h"
+#include "saver/setup/win32/folder_lists.h"
+
+namespace qm::saver {
+
+namespace {
+
+using C = SetupControl;
+using K = ControlKind;
+using qm::win32::Widen;
+
+constexpr const wchar_t* kContainerClass = L"QuillmoorSetupPage";
+constexpr const wchar_t* kPictureClass = L"QuillmoorSetupPicture";
+constexpr UINT kActivateMessage = WM_APP + 1;
+constexpr UINT_PTR kPreviewTimer = 1;
+constexpr UINT kPreviewInterval = 500;
+constexpr int kCheckMarkWidth = 16;  // the check mark's column in the effects list
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_CLIPCHILDREN;
+constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+
+int ControlId(C id) {
+  if (id == C::OKButton) return IDOK;
+  if (id == C::cancelbutton) return IDCANCEL;
+  return 1000 + static_cast<int>(id);
+}
+
+class SetupWindow final : public SetupView {
+ public:
+  explicit SetupWindow(const std::function<void()>& runTestShow) : runTestShow_(runTestShow) {}
+  ~SetupWindow() override;
+
+  int Run(HWND owner);
+
+ private:
+  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l);
+  static LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM w, LPARAM l);
+  static LRESULT CALLBACK PictureProc(HWND window, UINT message, WPARAM w, LPARAM l);
+  static LRESULT CALLBACK ControlSubclass(HWND window, UINT message, WPARAM w, LPARAM l,
+                                          UINT_PTR id, DWORD_PTR self);
+  static SetupWindow* Of(HWND anyWindowOfTheDialog);
+  static void RegisterClasses();
+
+  INT_PTR Handle(UINT message, WPARAM w, LPARAM l);
+  LRESULT HandleSubclassed(HWND window, UINT message, WPARAM w, LPARAM l, C id);
+  void Initialise();
+  void CreateControls();
+  HWND CreateControl(const ControlLayout& row, HWND parent);
+  void Command(int controlId, int code, HWND from);
+  void ShowPage(int index);
+  void StepPage(int step);
+  HBRUSH ColourFor(HWND control, HDC dc);
+  void DrawEffect(const DRAWITEMSTRUCT& item) const;
+  void ToggleEffect(int index);
+  bool FindControl(HWND window, C& id) const;
+
+  // SetupView
+  bool IsChecked(SetupControl box) const override;
+  void SetChecked(SetupControl box, bool checked) override;
+  void SetEnabled(SetupControl control, bool enabled) override;
+  void SetText(SetupControl control, std::string_view text) override;
+  void SetPicture(SetupControl picture, const platform::Surface& pixels) override;
+  bool IsEffectChecked(int index) const override;
+  void SetEffectChecked(int index, bool checked) override;
+  int SpinValue() const override;
+  void SetSpinValue(int value) override;
+  std::string FolderListDirectory() const override;
+  bool SetFolderListDirectory(const std::string& path) override;
+  ScreenSize Screen() const override;
+  void SetColour(DialogColour colour) override;
+  void ShowErrorBox(std::string_view text) override;
+  void OpenWebAddress(const std::string& address) override;
+  void RunTestShow() override;
+  void TakeFocus() override;
+  void CloseDialog() override;
+
+  HWND Control(C id) const {
+    const auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : it->second;
+  }
+
+  const std::function<void()>& runTestShow_;
+  HWND window_ = nullptr;
+  HWND tabs_ = nullptr;
+  HWND spinArrows_ = nullptr;
+  std::map<C, HWND> controls_;
+  std::map<int, C> ids_;
+  std::vector<HWND> pages_;
+  std::map<C, platform::Surface> pictures_;
+  HFONT font_ = nullptr;
+  HFONT linkFont_ = nullptr;
+  HBRUSH background_ = nullptr;
+  COLORREF backgroundColour_ = 0;
+  win32::FolderLists folders_;
+  std::unique_ptr<SetupModel> model_;
+  bool settingSpin_ = false;
+  bool done_ = false;
+  bool closing_ = false;
+  bool okPressed_ = false;
+};
+
+// --- Window classes ------------------------------------------------------------------------------
+
+void SetupWindow::RegisterClasses() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  INITCOMMONCONTROLSEX controls{sizeof controls,
+                                ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  WNDCLASSEXW c{};
+  c.cbSize = sizeof c;
+  c.hInstance = GetModuleHandleW(nullptr);
+  c.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  c.lpszClassName = kContainerClass;
+  c.lpfnWndProc = ContainerProc;
+  RegisterClassExW(&c);
+  c.lpszClassName = kPictureClass;
+  c.lpfnWndProc = PictureProc;
+  RegisterClassExW(&c);
+  qm::win32::RegisterLabelClass();
+}
+
+SetupWindow* SetupWindow::Of(HWND anyWindowOfTheDialog) {
+  HWND root = GetAncestor(anyWindowOfTheDialog, GA_ROOT);
+  return root == nullptr ? nullptr
+                         : reinterpret_cast<SetupWindow*>(GetWindowLongPtrW(root, DWLP_USER));
+}
+
+// The pages and the monitor's panel: they fill with the dialog's colour and pass their
+// controls' notifications on to the dialog, which handles them all in one place.
+LRESULT CALLBACK SetupWindow::ContainerProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  SetupWindow* self = Of(window);
+  switch (message) {
+    case WM_ERASEBKGND: {
+      if (self == nullptr) break;
+      RECT r;
+      GetClientRect(window, &r);
+      FillRect(reinterpret_cast<HDC>(w), &r, self->background_);
+      if (GetWindowLongPtrW(window, GWLP_USERDATA) != 0) {  // the panel's sunken frame
+        DrawEdge(reinterpret_cast<HDC>(w), &r, BDR_SUNKENOUTER, BF_RECT);
+      }
+      return 1;
+    }
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_VSCROLL:
+      if (self == nullptr) break;
+      return SendMessageW(self->window_, message, w, l);
+    case WM_SETCURSOR:
+      if (self != nullptr && SendMessageW(self->window_, message, w, l) != 0) return TRUE;
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, w, l);
+}
+
+// A picture control: shows its surface pixel for pixel from its top left corner.
+LRESULT CALLBACK SetupWindow::PictureProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_ERASEBKGND) return 1;
+  if (message != WM_PAINT) return DefWindowProcW(window, message, w, l);
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  RECT r;
+  GetClientRect(window, &r);
+  SetupWindow* self = Of(window);
+  const auto* surface =
+      reinterpret_cast<const platform::Surface*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self != nullptr) FillRect(dc, &r, self->background_);
+  if (surface != nullptr && !surface->IsEmpty()) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = surface->Width();
+    info.bmiHeader.biHeight = -surface->Height();  // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    // 0x00RRGGBB pixels are the blue, green, red, unused bytes of a 32-bit DIB.
+    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(surface->Width()),
+                      static_cast<DWORD>(surface->Height()), 0, 0, 0,
+                      static_cast<UINT>(surface->Height()), surface->Data(), &info, DIB_RGB_COLORS);
+  }
+  EndPaint(window, &paint);
+  return 0;
+}
+
+// --- The dialog's life --------------------------------------------------------------------------
+
+SetupWindow::~SetupWindow() {
+  if (window_ != nullptr) DestroyWindow(window_);
+  if (font_ != nullptr) DeleteObject(font_);
+  if (linkFont_ != nullptr) DeleteObject(linkFont_);
+  if (background_ != nullptr) DeleteObject(background_);
+}
+
+int SetupWindow::Run(HWND owner) {
+  RegisterClasses();
+  // An empty dialog template: the controls come from the layout in WM_INITDIALOG.
+  alignas(DWORD) WORD templ[32] = {};
+  auto* header = reinterpret_cast<DLGTEMPLATE*>(templ);
+  header->style = kDialogStyle;
+  header->dwExtendedStyle = kDialogExStyle;
+  header->cx = 100;
+  header->cy = 100;
+  // Menu, class and title follow the header as empty strings (the zeros already there).
+  window_ = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), header, owner, DialogProc,
+                                       reinterpret_cast<LPARAM>(this));
+  if (window_ == nullptr) return IDCANCEL;
+  if (owner != nullptr) EnableWindow(owner, FALSE);
+  ShowWindow(window_, SW_SHOW);
+  UpdateWindow(window_);
+  PostMessageW(window_, kActivateMessage, 0, 0);
+
+  while (!done_) {
+    MSG msg;
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == -1) break;
+    if (got == 0) {  // WM_QUIT: the program is ending; pass it on to the outer loop
+      CloseDialog();
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages, as in the system's property sheets.
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0 &&
+        (msg.hwnd == window_ || IsChild(window_, msg.hwnd))) {
+      StepPage(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+      continue;
+    }
+    if (!IsDialogMessageW(window_, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  if (owner != nullptr) {
+    EnableWindow(owner, TRUE);
+    SetActiveWindow(owner);
+  }
+  DestroyWindow(window_);
+  window_ = nullptr;
+  return okPressed_ ? IDOK : IDCANCEL;
+}
+
+INT_PTR CALLBACK SetupWindow::DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_INITDIALOG) {
+    auto* self = reinterpret_cast<SetupWindow*>(l);
+    SetWindowLongPtrW(window, DWLP_USER, l);
+    self->window_ = window;
+    self->Initialise();
+    return FALSE;  // the focus is set by Initialise
+  }
+  auto* self = reinterpret_cast<SetupWindow*>(GetWindowLongPtrW(window, DWLP_USER));
+  return self == nullptr ? FALSE : self->Handle(message, w, l);
+}
+
+void SetupWindow::Initialise() {
+  // Client area of the layout's size, centred on the screen.
+  RECT frame{0, 0, kSetupWindow.width, kSetupWindow.height};
+  AdjustWindowRectEx(&frame, kDialogStyle, FALSE, kDialogExStyle);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  SetWindowPos(window_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+
+  // Arial, 12 pixels high; the links the same, underlined.
+  const std::wstring family = Widen(kSetupWindow.fontFamily);
+  font_ = CreateFontW(-kSetupWindow.fontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                      DEFAULT_PITCH | FF_SWISS, family.c_str());
+  linkFont_ = CreateFontW(-kSetupWindow.fontPixels, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE,
+                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                          DEFAULT_PITCH | FF_SWISS, family.c_str());
+  backgroundColour_ = GetSysColor(COLOR_BTNFACE);
+  background_ = CreateSolidBrush(backgroundColour_);
+  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  SetWindowTextW(window_, Widen(kSetupWindow.caption).c_str());
+
+  CreateControls();
+  char path[MAX_PATH * 2];
+  const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+  SetupView& view = *this;
+  model_ = std::make_unique<SetupModel>(view, Settings(), platform::ProgramRandom(),
+                                        std::string(path, n < sizeof path ? n : 0));
+  SetTimer(window_, kPreviewTimer, kPreviewInterval, nullptr);
+  model_->FormCreate();
+  ShowPage(0);
+}
+
+// --- Controls from the layout --------------------------------------------------------------------
+
+void SetupWindow::CreateControls() {
+  for (const ControlLayout& row : SetupLayout()) {
+    ids_[ControlId(row.id)] = row.id;
+    HWND parent = row.parent == C::Setup ? window_ : Control(row.parent);
+    HWND control = CreateControl(row, parent);
+    if (control == nullptr) continue;
+    controls_[row.id] = control;
+    SendMessageW(control, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(row.kind == K::kLink ? linkFont_ : font_), FALSE);
+    if ((row.flags & kStartsDisabled) != 0) EnableWindow(control, FALSE);
+  }
+}
+
+HWND SetupWindow::CreateControl(const ControlLayout& row, HWND parent) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  const std::wstring text = Widen(row.text);
+  int left = row.place.Left, top = row.place.Top;
+  int width = row.place.Width(), height = row.place.Height();
+  const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(row.id)));
+  auto make = [&](DWORD exStyle, const wchar_t* cls, const wchar_t* caption, DWORD style) {
+    return CreateWindowExW(exStyle, cls, caption, WS_CHILD | WS_VISIBLE | style, left, top, width,
+                           height, parent, id, instance, nullptr);
+  };
+  switch (row.kind) {
+    case K::kPageControl:
+      return tabs_ = make(WS_EX_CONTROLPARENT, WC_TABCONTROLW, L"", WS_CLIPCHILDREN);
+    case K::kPage: {
+      TCITEMW item{};
+      item.mask = TCIF_TEXT;
+      std::wstring caption = text;
+      item.pszText = caption.data();
+      const auto index = static_cast<int>(pages_.size());
+      SendMessageW(tabs_, TCM_INSERTITEMW, static_cast<WPARAM>(index),
+                   reinterpret_cast<LPARAM>(&item));
+      SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+      RECT area;
+      GetClientRect(tabs_, &area);
+      SendMessageW(tabs_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+      left = area.left;
+      top = area.top;
+      width = area.right - area.left;
+      height = area.bottom - area.top;
+      HWND page = CreateWindowExW(WS_EX_CONTROLPARENT, kContainerClass, text.c_str(),
+                                  WS_CHILD | WS_CLIPCHILDREN, left, top, width, height, tabs_, id,
+                                  instance, nullptr);
+      pages_.push_back(page);
+      return page;
+    }
+    case K::kPanel: {
+      HWND panel = make(WS_EX_CONTROLPARENT, kContainerClass, L"", WS_CLIPCHILDREN);
+      SetWindowLongPtrW(panel, GWLP_USERDATA, 1);
+      return panel;
+    }
+    case K::kPicture: {
+      HWND picture = make(0, kPictureClass, L"", 0);
+      platform::Surface& surface = pictures_[row.id];
+      if (!row.picture.empty()) surface = StoredPicture(row.picture);
+      SetWindowLongPtrW(picture, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&surface));
+      return picture;
+    }
+    case K::kLabel:
+    case K::kLink: {
+      DWORD style = SS_NOPREFIX;
+      if ((row.flags & kCentred) != 0) {
+        style |= SS_CENTER;
+      } else {
+        style |= (row.flags & kWraps) != 0 ? SS_LEFT : SS_LEFTNOWORDWRAP;
+      }
+      if (row.kind == K::kLink) style |= SS_NOTIFY;
+      if ((row.flags & kHeightFollowsText) != 0) {
+        height = qm::win32::WrappedTextHeight(font_, text, width);
+      }
+      return make(0, qm::win32::kLabelClass, text.c_str(), style);
+    }
+    case K::kCheckBox:
+    case K::kPictureBox: {
+      HWND box = make(0, WC_BUTTONW, text.c_str(), BS_AUTOCHECKBOX | WS_TABSTOP);
+      if ((row.flags & kStartsChecked) != 0) SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+      if (row.kind == K::kPictureBox) {
+        SetWindowSubclass(box, ControlSubclass, static_cast<UINT_PTR>(row.id),
+                          reinterpret_cast<DWORD_PTR>(this));
+      }
+      return box;
+    }
+    case K::kCheckList: {
+      HWND list =
+          make(WS_EX_CLIENTEDGE, WC_LISTBOXW, L"",
+               LBS_OWNERDRAWFIXED | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP);
+      for (std::size_t i = 0; i < EffectNames().size(); ++i) {
+        SendMessageW(list, LB_ADDSTRING, 0, 0);  // unchecked; the names come from EffectNames()
+      }
+      SetWindowSubclass(list, ControlSubclass, static_cast<UINT_PTR>(row.id),
+                        reinterpret_cast<DWORD_PTR>(this));
+      return list;
+    }
+    case K::kSpinBox: {
+      HWND edit = make(WS_EX_CLIENTEDGE, WC_EDITW, L"", ES_READONLY | ES_NUMBER | WS_TABSTOP);
+      spinArrows_ = CreateWindowExW(0, UPDOWN_CLASSW, L"",
+                                    WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_SETBUDDYINT |
+                                        UDS_ARROWKEYS | UDS_NOTHOUSANDS,
+                                    0, 0, 0, 0, parent, nullptr, instance, nullptr);
+      settingSpin_ = true;
+      SendMessageW(spinArrows_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+      SendMessageW(spinArrows_, UDM_SETRANGE32, kMinWait, kMaxWait);
+      SendMessageW(spinArrows_, UDM_SETPOS32, 0, kInitialWait);
+      settingSpin_ = false;
+      return edit;
+    }
+    case K::kDriveList: {
+      HWND drives = make(0, WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
+      MoveWindow(drives, left, top, width, height + 200, FALSE);  // room for the drop-down
+      return drives;
+    }
+    case K::kFolderList: {
+      HWND list =
+          make(WS_EX_CLIENTEDGE, WC_LISTBOXW, L"",
+               LBS_OWNERDRAWFIXED | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP);
+      HWND drives = Control(C::DriveComboBox1);
+      SendMessageW(drives, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+      folders_.Attach(drives, list);
+      SetWindowSubclass(list, ControlSubclass, static_cast<UINT_PTR>(row.id),
+                        reinterpret_cast<DWORD_PTR>(this));
+      return list;
+    }
+    case K::kButton: {
+      const DWORD kind = (row.flags & kDefaultButton) != 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+      return make(0, WC_BUTTONW, text.c_str(), kind | WS_TABSTOP);
+    }
+  }
+  return nullptr;
+}
+
+bool SetupWindow::FindControl(HWND window, C& id) const {
+  for (const auto& [control, handle] : controls_) {
+    if (handle == window) {
+      id = control;
+      return true;
+    }
+  }
+  return false;
+}
+
+// --- Messages -----------------------------------------------------------------------------------
+
+INT_PTR SetupWindow::Handle(UINT message, WPARAM w, LPARAM l) {
+  switch (message) {
+    case kActivateMessage:
+      if (model_ != nullptr && !closing_) model_->FormActivate();
+      return TRUE;
+    case WM_TIMER:
+      if (w == kPreviewTimer && model_ != nullptr) model_->timerRandomImageTimer();
+      return TRUE;
+    case WM_COMMAND:
+      Command(LOWORD(w), HIWORD(w), reinterpret_cast<HWND>(l));
+      return TRUE;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(l);
+      if (header->hwndFrom == tabs_ && header->code == TCN_SELCHANGE) {
+        ShowPage(static_cast<int>(SendMessageW(tabs_, TCM_GETCURSEL, 0, 0)));
+      }
+      return TRUE;
+    }
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+      const auto it = ids_.find(static_cast<int>(item->CtlID));
+      if (it != ids_.end()) item->itemHeight = static_cast<UINT>(LayoutOf(it->second).itemHeight);
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
+      if (item->hwndItem == Control(C::chklistTransEffects)) DrawEffect(*item);
+      if (item->hwndItem == Control(C::DirectoryListBox1)) folders_.DrawItem(*item);
+      return TRUE;
+    }
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      return reinterpret_cast<INT_PTR>(
+          ColourFor(reinterpret_cast<HWND>(l), reinterpret_cast<HDC>(w)));
+    case WM_SETCURSOR: {
+      C id;
+      if (FindControl(reinterpret_cast<HWND>(w), id) && LayoutOf(id).kind == K::kLink) {
+        SetCursor(LoadCursorA(nullptr, IDC_HAND));
+        SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_CLOSE:  // any other way of closing acts as Cancel
+      if (model_ != nullptr) model_->Clicked(C::cancelbutton);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+HBRUSH SetupWindow::ColourFor(HWND control, HDC dc) {
+  C id = C::Setup;
+  FindControl(control, id);
+  if (id == C::spinWaitBetweenFrames) {  // read-only, yet a field to look at
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    return GetSysColorBrush(COLOR_WINDOW);
+  }
+  SetBkColor(dc, backgroundColour_);
+  const bool link = id != C::Setup && LayoutOf(id).kind == K::kLink;
+  SetTextColor(dc, link ? RGB(0, 0, 255) : RGB(0, 0, 0));
+  return background_;
+}
+
+void SetupWindow::Command(int controlId, int code, HWND from) {
+  if (model_ == nullptr) return;
+  const auto it = ids_.find(controlId);
+  if (it == ids_.end()) return;
+  const C id = it->second;
+  switch (LayoutOf(id).kind) {
+    case K::kButton:
+    case K::kCheckBox:
+      // BN_CLICKED: the user's clicks, the space bar, Enter and Escape; never a state set by the
+      // program.
+      if (code == BN_CLICKED) {
+        if (id == C::OKButton) okPressed_ = true;
+        model_->Clicked(id);
+        if (id == C::OKButton && !done_) okPressed_ = false;  // the writes failed
+      }
+      break;
+    case K::kLink:
+      if (code == STN_CLICKED) model_->Clicked(id);
+      break;
+    case K::kSpinBox:
+      if (code == EN_CHANGE && !settingSpin_) model_->Changed(id);
+      break;
+    case K::kDriveList:
+      if (code == CBN_SELCHANGE) {
+        folders_.DriveChosen();
+        model_->Changed(id);
+      }
+      break;
+    case K::kFolderList:
+      if (code == LBN_DBLCLK) {
+        const auto index = static_cast<int>(SendMessageW(from, LB_GETCURSEL, 0, 0));
+        if (folders_.ItemActivated(index)) model_->Changed(id);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// The effects list, the picture boxes and the folder list report what the plain controls do not.
+LRESULT CALLBACK SetupWindow::ControlSubclass(HWND window, UINT message, WPARAM w, LPARAM l,
+                                              UINT_PTR id, DWORD_PTR self) {
+  return reinterpret_cast<SetupWindow*>(self)->HandleSubclassed(window, message, w, l,
+                                                                static_cast<C>(id));
+}
+
+LRESULT SetupWindow::HandleSubclassed(HWND window, UINT message, WPARAM w, LPARAM l, C id) {
+  const bool live = model_ != nullptr && !closing_;
+  if (id == C::chklistTransEffects) {
+    switch (message) {
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK: {
+        const LRESULT result = DefSubclassProc(window, message, w, l);
+        const auto hit = static_cast<DWORD>(SendMessageW(window, LB_ITEMFROMPOINT, 0, l));
+        if (HIWORD(hit) == 0 && GET_X_LPARAM(l) < kCheckMarkWidth) ToggleEffect(LOWORD(hit));
+        return result;
+      }
+      case WM_LBUTTONUP: {
+        const LRESULT result = DefSubclassProc(window, message, w, l);
+        const auto hit = static_cast<DWORD>(SendMessageW(window, LB_ITEMFROMPOINT, 0, l));
+        if (HIWORD(hit) == 0 && live) model_->Clicked(id);
+        return result;
+      }
+      case WM_KEYDOWN: {
+        const LRESULT before = SendMessageW(window, LB_GETCURSEL, 0, 0);
+        const LRESULT result = DefSubclassProc(window, message, w, l);
+        const LRESULT after = SendMessageW(window, LB_GETCURSEL, 0, 0);
+        if (after != before && after >= 0 && live) model_->Clicked(id);
+        return result;
+      }
+      case WM_CHAR:
+        if (w == L' ') {  // the space bar toggles the mark and runs no handler
+          const LRESULT current = SendMessageW(window, LB_GETCURSEL, 0, 0);
+          if (current >= 0) ToggleEffect(static_cast<int>(current));
+          return 0;
+        }
+        break;
+      default:
+        break;
+    }
+  } else if (id == C::DirectoryListBox1) {
+    const auto current = static_cast<int>(SendMessageW(window, LB_GETCURSEL, 0, 0));
+    switch (message) {
+      case WM_GETDLGCODE:
+        // Enter on another folder than the current one moves there instead of pressing OK.
+        if (l != 0 && reinterpret_cast<const MSG*>(l)->message == WM_KEYDOWN &&
+            reinterpret_cast<const MSG*>(l)->wParam == VK_RETURN && folders_.MovesTo(current)) {
+          return DefSubclassProc(window, message, w, l) | DLGC_WANTALLKEYS;
+        }
+        break;
+      case WM_KEYDOWN:
+        if (w == VK_RETURN) {
+          if (folders_.ItemActivated(current) && live) model_->Changed(id);
+          return 0;
+        }
+        break;
+      default:
+        break;
+    }
+  } else {  // a picture box: every release of a button pressed on it
+    switch (message) {
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN:
+        SetCapture(window);
+        break;
+      case WM_LBUTTONUP:
+      case WM_RBUTTONUP:
+      case WM_MBUTTONUP: {
+        const LRESULT result = DefSubclassProc(window, message, w, l);
+        if (message != WM_LBUTTONUP && GetCapture() == window) ReleaseCapture();
+        if (live) model_->MouseUp(id);
+        return result;
+      }
+      default:
+        break;
+    }
+  }
+  return DefSubclassProc(window, message, w, l);
+}
+
+void SetupWindow::ToggleEffect(int index) {
+  SetEffectChecked(index, !IsEffectChecked(index));
+}
+
+void SetupWindow::DrawEffect(const DRAWITEMSTRUCT& item) const {
+  if (item.itemID == static_cast<UINT>(-1)) return;
+  const std::vector<std::string_view> names = EffectNames();
+  if (item.itemID >= names.size()) return;
+  HDC dc = item.hDC;
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  FillRect(dc, &item.rcItem, GetSysColorBrush(COLOR_WINDOW));
+  // The check mark, drawn as the visual style draws a check box where one is in use.
+  const int mid = (item.rcItem.top + item.rcItem.bottom) / 2;
+  RECT mark{item.rcItem.left + 1, mid - 6, item.rcItem.left + 14, mid + 7};
+  const bool checked = item.itemData != 0;
+  HTHEME theme = IsAppThemed() ? OpenThemeData(item.hwndItem, L"BUTTON") : nullptr;
+  if (theme != nullptr) {
+    DrawThemeBackground(theme, dc, BP_CHECKBOX, checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL,
+                        &mark, nullptr);
+    CloseThemeData(theme);
+  } else {
+    DrawFrameControl(dc, &mark, DFC_BUTTON,
+                     DFCS_BUTTONCHECK | DFCS_FLAT | (checked ? DFCS_CHECKED : 0));
+  }
+  RECT text = item.rcItem;
+  text.left += kCheckMarkWidth + 2;
+  const std::wstring name = Widen(names[item.itemID]);
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &extent);
+  RECT band{text.left - 1, text.top, text.left + extent.cx + 2, text.bottom};
+  FillRect(dc, &band, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text,
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  if ((item.itemState & ODS_FOCUS) != 0) DrawFocusRect(dc, &band);
+}
+
+void SetupWindow::ShowPage(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= pages_.size()) return;
+  SendMessageW(tabs_, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+  for (std::size_t i = 0; i < pages_.size(); ++i) {
+    ShowWindow(pages_[i], static_cast<int>(i) == index ? SW_SHOW : SW_HIDE);
+  }
+  // The focus goes to the page's first control that takes it, as the keyboard would reach it;
+  // on a page without one, to the tabs, whose arrow keys then turn the pages.
+  HWND page = pages_[static_cast<std::size_t>(index)];
+  HWND first = GetNextDlgTabItem(page, nullptr, FALSE);
+  if (first == nullptr || !IsChild(page, first)) first = tabs_;
+  SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+}
+
+void SetupWindow::StepPage(int step) {
+  const auto count = static_cast<int>(pages_.size());
+  const auto current = static_cast<int>(SendMessageW(tabs_, TCM_GETCURSEL, 0, 0));
+  ShowPage((current + step + count) % count);
+}
+
+// --- SetupView ----------------------------------------------------------------------------------
+
+bool SetupWindow::IsChecked(SetupControl box) const {
+  HWND b = Control(box);
+  return b != nullptr && SendMessageW(b, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void SetupWindow::SetChecked(SetupControl box, bool checked) {
+  if (HWND b = Control(box)) SendMessageW(b, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void SetupWindow::SetEnabled(SetupControl control, bool enabled) {
+  if (HWND c = Control(control)) EnableWindow(c, enabled ? TRUE : FALSE);
+}
+
+void SetupWindow::SetText(SetupControl control, std::string_view text) {
+  HWND target = control == C::Setup ? window_ : Control(control);
+  if (target != nullptr) SetWindowTextW(target, Widen(text).c_str());
+}
+
+void SetupWindow::SetPicture(SetupControl picture, const platform::Surface& pixels) {
+  const auto it = pictures_.find(picture);
+  if (it == pictures_.end()) return;
+  it->second = pixels;
+  InvalidateRect(Control(picture), nullptr, FALSE);
+}
+
+bool SetupWindow::IsEffectChecked(int index) const {
+  return SendMessageW(Control(C::chklistTransEffects), LB_GETITEMDATA, static_cast<WPARAM>(index),
+                      0) == 1;
+}
+
+void SetupWindow::SetEffectChecked(int index, bool checked) {
+  HWND list = Control(C::chklistTransEffects);
+  SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(index), checked ? 1 : 0);
+  RECT r;
+  if (SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index),
+                   reinterpret_cast<LPARAM>(&r)) != LB_ERR) {
+    InvalidateRect(list, &r, FALSE);
+  }
+}
+
+int SetupWindow::SpinValue() const {
+  return static_cast<int>(SendMessageW(spinArrows_, UDM_GETPOS32, 0, 0));
+}
+
+void SetupWindow::SetSpinValue(int value) {
+  settingSpin_ = true;
+  SendMessageW(spinArrows_, UDM_SETPOS32, 0, ClampWait(value));
+  settingSpin_ = false;
+}
+
+std::string SetupWindow::FolderListDirectory() const {
+  return folders_.Directory();
+}
+
+bool SetupWindow::SetFolderListDirectory(const std::string& path) {
+  return folders_.SetDirectory(path);
+}
+
+ScreenSize SetupWindow::Screen() const {
+  return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+void SetupWindow::SetColour(DialogColour colour) {
+  const COLORREF c =
+      colour == DialogColour::kLuna
+          ? RGB((kLunaColour >> 16) & 0xFF, (kLunaColour >> 8) & 0xFF, kLunaColour & 0xFF)
+          : GetSysColor(COLOR_BTNFACE);
+  if (c == backgroundColour_) return;
+  backgroundColour_ = c;
+  DeleteObject(background_);
+  background_ = CreateSolidBrush(c);
+  RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void SetupWindow::ShowErrorBox(std::string_view text) {
+  MessageBoxW(window_, Widen(text).c_str(), L"Quillmoor", MB_OK | MB_ICONERROR);
+}
+
+void SetupWindow::OpenWebAddress(const std::string& address) {
+  ShellExecuteA(window_, "open", address.c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+void SetupWindow::RunTestShow() {
+  EnableWindow(window_, FALSE);
+  if (runTestShow_) runTestShow_();
+  EnableWindow(window_, TRUE);
+}
+
+void SetupWindow::TakeFocus() {
+  SetForegroundWindow(window_);
+  SetActiveWindow(window_);
+  SetFocus(window_);
+}
+
+void SetupWindow::CloseDialog() {
+  if (!closing_) {
+    closing_ = true;
+    KillTimer(window_, kPreviewTimer);
+    if (model_ != nullptr) model_->FormClose();
+  }
+  done_ = true;
+  ShowWindow(window_, SW_HIDE);
+  PostMessageW(window_, WM_NULL, 0, 0);  // wakes the loop
+}
+
+}  // namespace
+
+int RunSetupDialog(HWND owner, const std::function<void()>& runTestShow) {
+  SetupWindow dialog(runTestShow);
+  return dialog.Run(owner);
+}
+
+}  // namespace qm::saver

@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# The settings dialog on Win32 end to end, under Wine on the private X server:
+#   setup_dialog_e2e.sh <session dir> <setup_dialog_probe.exe> <screenshot dir>
+# It opens with the layout's client size, each page is photographed (kept in the screenshot
+# folder), a link hands its page to the browser (a stand-in xdg-open, first in PATH, records what
+# Wine's browser bridge passes on), the colour follows the visual-style keys, OK writes the eight
+# values, Cancel and Escape write nothing, and Test runs the show and comes back to the dialog.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck disable=SC1091
+. "$here/wine_x11_lib.sh" "$1"
+probe=$2
+shots=$3
+mkdir -p "$shots"
+work=$(mktemp -d "${TMPDIR:-/tmp}/qm-setup-e2e.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+key='HKCU\Software\Talvence\Quillmoor - KQ'
+themes='HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager'
+layers='HKCU\Software\Microsoft\Windows NT\CurrentVersion\AppCompatFlags\Layers'
+mkdir "$work/bin"
+cat >"$work/bin/xdg-open" <<STUB
+#!/bin/sh
+printf '%s\n' "\$1" >>"$work/opened"
+STUB
+chmod +x "$work/bin/xdg-open"
+title='Quillmoor Setup'
+
+# Stored values that differ from every default, so that what OK writes shows where it came from.
+cat >"$work/seed.reg" <<'REG'
+Windows Registry Editor Version 5.00
+
+[-HKEY_CURRENT_USER\Software\Talvence\Quillmoor - KQ]
+
+[HKEY_CURRENT_USER\Software\Talvence\Quillmoor - KQ]
+"WaitBetweenFrames"=dword:00000007
+"StretchImagesToFit"=dword:00000000
+"RandomImagePosition"=dword:00000000
+"ShowFlag"=dword:00000001
+"TransEffects"="101010101010101010101010101010"
+"PlayMusic"=dword:00000001
+"MusicDir"="C:\\windows\\"
+"ShowPictures"="11111111110000000000"
+REG
+seed() {
+  wine reg import "$work/seed.reg" </dev/null >/dev/null 2>&1 || fail "cannot seed the settings"
+}
+
+# Wine programs write to files, never into pipes: a helper process that one of them starts lives
+# on with the prefix's server and would hold a pipe open.
+values() {
+  wine reg query "$key" </dev/null >"$work/query" 2>/dev/null
+  tr -d '\r' <"$work/query" | awk '/^HKEY/ {next} NF >= 3 {print $1, $2, $3}' | sort
+}
+
+# open_dialog: starts the probe; sets $pid and $dialog.
+open_dialog() {
+  : >"$work/out"
+  PATH="$work/bin:$PATH" wine "$probe" 'Z:'"${work//\//\\}"'\record' </dev/null >"$work/out" 2>&1 &
+  pid=$!
+  dialog=$(wait_window "$title" 40) || fail "the dialog did not open: $(cat "$work/out")"
+  # Without a window manager the keyboard goes to the window under the pointer.
+  read -r x y w h < <(geometry "$dialog")
+  xdotool mousemove $((x + w / 2)) $((y + h / 2))
+  # The dialog is active once the preview monitor shows its picture (the white ground around the
+  # monitor): the becoming active, which sets the colour and the controls, comes first.
+  for _ in $(seq 60); do
+    shot "$work/ready.png"
+    [ "$(convert "$work/ready.png" -format "%[hex:p{$((x + 15)),$((y + 40))}]" info:)" = FFFFFF ] &&
+      break
+    sleep 0.25
+  done
+  sleep 0.2
+}
+
+closed_with() {
+  wait_exit "$pid" 20 || fail "the dialog did not close"
+  grep -q "dialog closed: $1" "$work/out" || fail "expected the dialog to end with $1: $(cat "$work/out")"
+}
+
+# The dialog's colour where no control lies (the empty low-resolution warning on the Screen page).
+background() {
+  shot "$work/colour.png"
+  convert "$work/colour.png" -format "%[hex:p{$((x + 300)),$((y + 190))}]" info:
+}
+
+# --- The colour under visual styles, from the real keys -------------------------------------------
+# Wine keeps its own style in the same key: it is put back afterwards.
+wine reg export "$themes" "$work/themes.reg" /y </dev/null >/dev/null 2>&1
+cat >"$work/luna.reg" <<'REG'
+Windows Registry Editor Version 5.00
+
+[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\ThemeManager]
+"ThemeActive"="1"
+"DllName"="C:\\WINDOWS\\Resources\\Themes\\Luna\\Luna.msStyles"
+REG
+wine reg import "$work/luna.reg" </dev/null >/dev/null 2>&1
+seed
+open_dialog
+read -r x y w h < <(geometry "$dialog")
+[ "$(background)" = FCFCFC ] || fail "the dialog is $(background) under the Luna style, not FCFCFC"
+xdotool key Escape
+closed_with Cancel
+winepath -w "$probe" </dev/null >"$work/winpath" 2>/dev/null
+winprobe=$(tr -d '\r\n' <"$work/winpath")
+wine reg add "$layers" /v "$winprobe" /d '~ DISABLETHEMES' /f >/dev/null 2>&1
+open_dialog
+read -r x y w h < <(geometry "$dialog")
+[ "$(background)" != FCFCFC ] || fail "DISABLETHEMES for $winprobe left the Luna colour"
+xdotool key Escape
+closed_with Cancel
+wine reg delete "$themes" /f >/dev/null 2>&1
+wine reg delete "$layers" /f >/dev/null 2>&1
+[ -s "$work/themes.reg" ] && wine reg import "$work/themes.reg" >/dev/null 2>&1
+
+# --- The window and its pages; a link ---------------------------------------------------------------
+seed
+before=$(values)
+open_dialog
+read -r x y w h < <(geometry "$dialog")
+[ "$w $h" = "438 370" ] || fail "client area is ${w}x${h}, not 438x370"
+pages=(Screen Transitions Music About Services Pictures)
+for i in "${!pages[@]}"; do
+  [ "$i" -gt 0 ] && xdotool key ctrl+Tab && sleep 0.6
+  shot "$shots/setup-$((i + 1))-${pages[$i]}.png"
+done
+xdotool key ctrl+shift+Tab ctrl+shift+Tab  # the About page
+sleep 0.3
+# Label14, the centred link under the About texts (the page starts below the tabs).
+click_at $((x + 4 + 216)) $((y + 24 + 266))
+for _ in $(seq 100); do
+  [ -s "$work/opened" ] && break
+  sleep 0.1
+done
+[ "$(cat "$work/opened" 2>/dev/null)" = 'http://www.example.com/screensavers/quill/?quill_abs' ] ||
+  fail "the link opened '$(cat "$work/opened" 2>/dev/null)'"
+xdotool key ctrl+Tab ctrl+Tab ctrl+Tab  # back to the Screen page
+sleep 0.3
+
+# --- Escape writes nothing, edits included ------------------------------------------------------
+xdotool key space  # chkStretchImagesToFit: off to on
+sleep 0.2
+xdotool key Escape
+closed_with Cancel
+[ "$(values)" = "$before" ] || fail "Escape changed the stored values: $(values)"
+
+# --- The Cancel button writes nothing -----------------------------------------------------------
+open_dialog
+read -r x y w h < <(geometry "$dialog")
+xdotool key space
+sleep 0.2
+click_at $((x + 185 + 37)) $((y + 328 + 16))
+closed_with Cancel
+[ "$(values)" = "$before" ] || fail "Cancel changed the stored values: $(values)"
+
+# --- Test runs the show and comes back; OK then writes the eight values --------------------------
+open_dialog
+xdotool key space
+sleep 0.2
+xdotool key alt+t
+wait_window 'Quillmoor test show' 20 >/dev/null || fail "Test did not show the show"
+grep -q "test show: TestMode=1" "$work/record" || fail "the show ran without TestMode"
+shot "$shots/setup-test-show.png"
+xdotool key Escape
+wait_gone 'Quillmoor test show' 20 || fail "the show did not close"
+wait_window "$title" 20 >/dev/null || fail "the dialog did not come back after the test show"
+kill -0 "$pid" 2>/dev/null || fail "the dialog ended with the test show"
+sleep 0.5
+xdotool key Return
+closed_with OK
+expected="MusicDir REG_SZ C:\\windows
+PlayMusic REG_DWORD 0x1
+RandomImagePosition REG_DWORD 0x0
+ShowFlag REG_DWORD 0x1
+ShowPictures REG_SZ 11111111110000000000
+StretchImagesToFit REG_DWORD 0x1
+TransEffects REG_SZ 101010101010101010101010101010
+WaitBetweenFrames REG_DWORD 0x7"
+[ "$(values)" = "$expected" ] || fail "OK stored
+$(values)
+instead of
+$expected"
+echo "setup dialog e2e: passed"
