@@ -48,6 +48,10 @@ case $action in
     # the caller's output: CTest waits for it to close. wineboot reports a harmless "failed to
     # open ...syswow64\rundll32.exe" on 64-bit-only Wine.
     timeout 300 wineboot -i </dev/null >/dev/null 2>&1
+    # A program that crashes must fail at once: with a display, Wine's debugger would otherwise
+    # wait in its crash dialog until the test's time ran out.
+    timeout 60 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 \
+      /f </dev/null >/dev/null 2>&1
     timeout 120 wineserver -w </dev/null >/dev/null 2>&1
     wineserver -p </dev/null >/dev/null 2>&1
     echo "wine prefix ready: $prefix on display $DISPLAY"
