@@ -12,8 +12,8 @@
 #include "platform/password.h"
 #include "platform/random.h"
 #include "platform/registry.h"
-#include "saver/settings/paths.h"
 #include "saver/host/run_mode.h"
+#include "saver/settings/paths.h"
 #include "saver/settings/settings.h"
 #include "saver/slideshow/media.h"
 

@@ -82,7 +82,11 @@ constexpr std::array<StepTableRow, 16> kStepTable{{
 
 }  // namespace
 
-std::span<const TransitionEntry> TransitionList() { return kTransitionList; }
-std::span<const StepTableRow> StepTable() { return kStepTable; }
+std::span<const TransitionEntry> TransitionList() {
+  return kTransitionList;
+}
+std::span<const StepTableRow> StepTable() {
+  return kStepTable;
+}
 
 }  // namespace qm::transition

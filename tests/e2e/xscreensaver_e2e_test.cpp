@@ -315,7 +315,8 @@ TEST_F(DaemonTest, RunsQuillmoorAndEndsItWithinASecondOfDeactivation) {
 
   // Let the show get going (its media written to the temporary folder), then wake up.
   ASSERT_TRUE(WaitUntil([&] { return !FilesBesidesTheLock(home_->Temp()).empty(); }, 20s))
-      << "no media written\n" << DaemonLog();
+      << "no media written\n"
+      << DaemonLog();
   ASSERT_FALSE(Ended(*hack)) << "Quillmoor ended by itself\n" << DaemonLog();
   ASSERT_EQ(Command("-deactivate"), 0);
   const auto deactivated = Clock::now();

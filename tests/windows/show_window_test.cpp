@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "saver/settings/paths.h"
 #include "saver/host/run_mode.h"
+#include "saver/settings/paths.h"
 #include "saver/settings/settings.h"
 #include "saver/slideshow/media.h"
 #include "saver/slideshow/win32/win32_timer.h"

@@ -16,8 +16,8 @@
 
 #include "common/qt/picture_view.h"
 #include "platform/resources.h"
-#include "saver/settings/paths.h"
 #include "saver/host/run_mode.h"
+#include "saver/settings/paths.h"
 #include "saver/setup/bitmaps.h"
 #include "saver/setup/folder_list.h"
 #include "saver/setup/link_label.h"
@@ -756,7 +756,8 @@ TEST_F(SetupDialogTest, TestRunShowsTheEditsAndCancelAfterItWritesNothing) {
 TEST_F(SetupDialogTest, DISABLED_WritesAScreenshotOfEveryPage) {
   Open();
   const char* pictures = std::getenv("QM_PICTURES_DIR");
-  ASSERT_NE(pictures, nullptr) << "QM_PICTURES_DIR names no folder (scripts/record-pictures sets it)";
+  ASSERT_NE(pictures, nullptr)
+      << "QM_PICTURES_DIR names no folder (scripts/record-pictures sets it)";
   const QString dir = QString::fromLocal8Bit(pictures);
   for (int i = 0; i < dialog->PageControl1->count(); ++i) {
     dialog->PageControl1->setCurrentIndex(i);

@@ -88,8 +88,9 @@ TEST_F(MusicTest, PlaysTheSongsInOrderAndWrapsAfterTheLast) {
   EXPECT_EQ(music.MusicFolder, settings.MusicDir);
   EXPECT_EQ(player.FileName(), settings.MusicDir + music.Slot(1));
   FinishSongs(4);
-  EXPECT_EQ(player.log->played, (std::vector<std::string>{music.Slot(1), music.Slot(2), music.Slot(3),
-                                                     music.Slot(1), music.Slot(2)}));
+  EXPECT_EQ(player.log->played,
+            (std::vector<std::string>{music.Slot(1), music.Slot(2), music.Slot(3), music.Slot(1),
+                                      music.Slot(2)}));
   EXPECT_EQ(music.CurrentSong, 2);
 }
 
