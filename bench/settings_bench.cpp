@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/registry.h"
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 
 namespace {
 

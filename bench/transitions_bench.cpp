@@ -36,7 +36,7 @@
 
 #include "platform/random.h"
 #include "platform/surface.h"
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 #include "saver/transition/engine.h"
 #include "saver/transition/transition_list.h"
 #include "tests/support/fake_clock.h"

@@ -51,7 +51,7 @@ bool IsValidWebHost(std::string_view host) {
 }
 
 std::string ReadWebHost(std::string_view key, std::string_view program, std::ostream& warnings) {
-  const std::string fallback(kDefaultWebHost);
+  std::string fallback(kDefaultWebHost);  // not const: each return moves it
   std::string value;
   try {
     platform::Registry registry;

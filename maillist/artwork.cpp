@@ -47,7 +47,7 @@ QImage DecodeBitmapResource(std::span<const std::byte> bytes) {
   std::uint64_t offset = 14ull + headerSize + masks + std::uint64_t{colours} * entrySize;
   if (offset > 14ull + bytes.size() || bytes.size() > 0x7fffffffu - 14u) return {};
   QByteArray file;
-  file.reserve(static_cast<qsizetype>(14 + bytes.size()));
+  file.reserve(static_cast<qsizetype>(bytes.size()) + 14);
   file.append("BM");
   PutLe(file, static_cast<std::uint32_t>(14 + bytes.size()), 4);
   PutLe(file, 0, 4);

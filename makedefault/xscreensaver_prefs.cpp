@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/xscreensaver_settings.h"
+#include "platform/files.h"
 #include "platform/linux/profile.h"
 #include "platform/linux/xdg_dirs.h"
 #include "platform/text.h"
@@ -307,10 +308,8 @@ std::optional<std::string> SelectProgram(std::string_view prefs,
   if (!tail.empty()) {
     if (!lines.empty()) {
       if (lines.back().eol.empty()) out += newline;
-      if (Continues(lines.back().text))
-        out += newline;  // end the value the file left open
-      else if (!TrimBlanks(lines.back().text).empty())
-        out += newline;
+      // A line of its own: after a value the file left open, or after any text.
+      if (Continues(lines.back().text) || !TrimBlanks(lines.back().text).empty()) out += newline;
     }
     out += tail;
   }

@@ -1,10 +1,12 @@
-// The file operations of the temporary media: whole-file writes, existence, deletion, and the
-// process's current folder.
+// The file operations of the temporary media and of the file stores: whole-file writes,
+// atomic replacement, existence, deletion, and the process's current folder.
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace qm::platform {
 
@@ -24,6 +26,27 @@ bool RemoveFileEvenIfReadOnly(const std::string& path);
 // it, anything that holds the name meanwhile (a file, a link). Throws std::runtime_error naming
 // the file and the reason; a file that could not be written whole is removed again.
 void WriteNewFile(const std::string& path, std::span<const std::byte> bytes);
+
+// The permission bits of a file that WriteFileAtomically replaces (on Linux; on Windows the file
+// takes its folder's permissions either way, and only the temporary name differs).
+enum class ReplacedMode {
+  kKeepExisting,  // an existing file keeps its bits; a new one is private (0600, less the umask)
+  // Always private to the user (0600), and the caller holds the file's write lock: the temporary
+  // name is then fixed (<file>.tmp), so one that a killed writer left is replaced, not piled up.
+  // The key store.
+  kLockedPrivate,
+};
+
+// Replaces `file` with `content` atomically: a fresh temporary file in the same folder, written,
+// flushed to the disk and renamed over the old one; the folder is flushed too, so a crash leaves
+// the old or the new file whole. A symlink is followed and its target replaced, so the link
+// stays. On failure the old file is untouched, no temporary file remains, and the reason is in
+// `error` when given. The file stores of Linux (the key store, the initialisation files, the
+// daemon's preferences) all write through it. On Windows the rename is MoveFileExA with
+// write-through, and a link is replaced itself.
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content,
+                         std::string* error = nullptr,
+                         ReplacedMode mode = ReplacedMode::kKeepExisting);
 
 // Makes `folder` the process's current folder. False, with the system's reason in `error`, when it
 // cannot.

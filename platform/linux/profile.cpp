@@ -10,13 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <optional>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/linux/xdg_dirs.h"
 #include "platform/text.h"
 
@@ -50,18 +49,6 @@ std::optional<std::string_view> KeyName(std::string_view line) {
 
 std::string ErrnoText(const char* what, const std::filesystem::path& p) {
   return std::string(what) + " " + p.string() + ": " + std::strerror(errno);
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 // The whole file, "" for a missing one, nullopt when it exists but cannot be read (so that an
@@ -270,72 +257,6 @@ bool MakePrivateFolders(const std::filesystem::path& dir, std::string* error) {
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
     if (error) *error = ErrnoText("cannot create", dir);
     return false;
-  }
-  return true;
-}
-
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content,
-                         std::string* error) {
-  auto fail = [&](std::string why) {
-    if (error) *error = std::move(why);
-    return false;
-  };
-  std::error_code ec;
-  std::filesystem::path target = file;
-  mode_t mode = 0600;
-  bool keepMode = false;
-  struct stat st {};
-  if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // Replace what the link points at, so the link stays (a dangling one is replaced itself).
-    target = std::filesystem::weakly_canonical(file, ec);
-    if (ec) return fail("cannot resolve " + file.string() + ": " + ec.message());
-  }
-  if (::stat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return fail(target.string() + " is not a regular file");
-    mode = st.st_mode & 07777;
-    keepMode = true;
-  }
-
-  std::filesystem::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  static std::atomic<unsigned> counter{0};
-  std::filesystem::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::string name = ".";
-    name += target.filename().string();
-    name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-            std::to_string(static_cast<unsigned long long>(stamp) % 1000000u);
-    temp = folder / name;
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0 && errno != EEXIST) return fail(ErrnoText("cannot create", temp));
-  }
-  if (fd < 0) return fail("cannot create a temporary file in " + folder.string());
-
-  auto abandon = [&](std::string why) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return fail(std::move(why));
-  };
-  if (keepMode && ::fchmod(fd, mode) != 0)
-    return abandon(ErrnoText("cannot set the mode of", temp));
-  if (!WriteAll(fd, content)) return abandon(ErrnoText("cannot write", temp));
-  if (::fsync(fd) != 0) return abandon(ErrnoText("cannot flush", temp));
-  if (::close(fd) != 0) {
-    ::unlink(temp.c_str());
-    return fail(ErrnoText("cannot close", temp));
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    std::string why = ErrnoText("cannot replace", target);
-    ::unlink(temp.c_str());
-    return fail(why);
-  }
-  // The rename itself reaches the disk with the folder.
-  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
   }
   return true;
 }

@@ -1,5 +1,6 @@
 // Initialisation files (".INI") on Linux, edited the way the system's private-profile functions
-// edit them, and the whole-file reads and atomic replacements that the Linux file stores share.
+// edit them, and the whole-file reads and private folders that the Linux file stores share (their
+// atomic replacement is WriteFileAtomically of platform/files.h).
 //
 // WritePrivateProfileStringA changes one key and leaves the rest of the file as it was, byte for
 // byte: other sections, keys, comments, blank lines and each line's ending (CRLF or LF). Section
@@ -51,13 +52,5 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, int*
 // folder cannot be made or a part of the path is no folder. The key store and the
 // initialisation files make their folders with it, so the two agree.
 bool MakePrivateFolders(const std::filesystem::path& dir, std::string* error = nullptr);
-
-// Replaces `file` with `content` atomically: a fresh temporary file in the same folder, written,
-// flushed to the disk and renamed over the old one; the folder is flushed too. A symlink is
-// followed and its target replaced, so the link stays. An existing file keeps its permission
-// bits; a new one is private to the user (0600, less the umask). On failure the old file is
-// untouched, no temporary file remains, and the reason is in `error` when given.
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content,
-                         std::string* error = nullptr);
 
 }  // namespace qm::platform

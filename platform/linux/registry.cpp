@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/linux/file_lock.h"
 #include "platform/linux/profile.h"
 #include "platform/linux/registry_file.h"
@@ -470,37 +471,10 @@ void MakeFolders(const std::filesystem::path& dir) {
   if (!MakePrivateFolders(dir, &why)) throw IoFailure{why};
 }
 
-void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& file) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail("cannot write " + file.string(), errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-// Replaces the file by a complete new one: written beside it, flushed to the disk, renamed over
-// it, and the rename flushed too. Called with the write lock held, so the temporary name is ours.
+// Replaces the file by a complete new one, private to the user. Called with the write lock held.
 void ReplaceFile(const std::filesystem::path& file, std::string_view bytes) {
-  std::filesystem::path temp = file;
-  temp += ".tmp";
-  if (unlink(temp.c_str()) != 0 && errno != ENOENT) Fail("cannot remove " + temp.string(), errno);
-  Fd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (fd.get() < 0) Fail("cannot create " + temp.string(), errno);
-  try {
-    if (fchmod(fd.get(), 0600) != 0) Fail("cannot set the mode of " + temp.string(), errno);
-    WriteAll(fd.get(), bytes, temp);
-    if (fsync(fd.get()) != 0) Fail("cannot flush " + temp.string(), errno);
-    if (close(fd.release()) != 0) Fail("cannot write " + temp.string(), errno);
-    if (rename(temp.c_str(), file.c_str()) != 0) Fail("cannot replace " + file.string(), errno);
-  } catch (...) {
-    unlink(temp.c_str());
-    throw;
-  }
-  Fd dir(open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) fsync(dir.get());  // best effort: the data itself is already safe
+  std::string why;
+  if (!WriteFileAtomically(file, bytes, &why, ReplacedMode::kLockedPrivate)) throw IoFailure{why};
 }
 
 // The write lock of the file, held while the object lives.
@@ -750,6 +724,7 @@ void Registry::WriteString(std::string_view name, std::string_view value) {
 void Registry::WriteValues(std::string_view keyPath, const std::vector<RegistryValue>& values) {
   if (values.empty()) return;
   std::vector<std::string> lines;
+  lines.reserve(values.size());
   for (const RegistryValue& v : values) lines.push_back(ValueLine(v.name, v.data));
   const std::string& first = values.front().name;
   impl_->key.reset();

@@ -1,10 +1,11 @@
-// The media's file operations on Windows, through the A functions: the names are the system's
-// narrow texts (the ANSI code page), as GetTempPathA gives them.
+// The file operations on Windows, through the A functions: the names are the system's narrow
+// texts (the ANSI code page), as GetTempPathA gives them.
 #include "platform/files.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 namespace qm::platform {
@@ -30,6 +31,20 @@ std::string ErrorText(DWORD error) {
   throw std::runtime_error(what + " " + file + ": " + ErrorText(error));
 }
 
+// Writes all of `bytes` to `file`, however the system splits the write: ERROR_SUCCESS or the
+// reason it stopped.
+DWORD WriteAll(HANDLE file, std::span<const std::byte> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) return GetLastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
+    done += written;
+  }
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 bool FileExists(const std::string& path) {
@@ -53,22 +68,66 @@ void WriteNewFile(const std::string& path, std::span<const std::byte> bytes) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) Fail("cannot create", path, GetLastError());
-  DWORD error = ERROR_SUCCESS;
-  std::size_t done = 0;
-  while (done < bytes.size() && error == ERROR_SUCCESS) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr))
-      error = GetLastError();
-    else if (written == 0)
-      error = ERROR_WRITE_FAULT;
-    done += written;
-  }
+  DWORD error = WriteAll(file, bytes);
   if (!CloseHandle(file) && error == ERROR_SUCCESS) error = GetLastError();
   if (error != ERROR_SUCCESS) {
     DeleteFileA(path.c_str());  // no half-written file
     Fail("cannot write", path, error);
   }
+}
+
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content,
+                         std::string* error, ReplacedMode mode) {
+  auto fail = [&](const std::string& what, const std::string& name, DWORD code) {
+    if (error) *error = what + " " + name + ": " + ErrorText(code);
+    return false;
+  };
+  const std::string target = file.string();
+  const DWORD attributes = GetFileAttributesA(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (error) *error = target + " is not a regular file";
+    return false;
+  }
+  // The file's permissions are its folder's, inherited by the temporary file: Windows has no
+  // mode bits to keep or to narrow.
+  std::string temp;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (mode == ReplacedMode::kLockedPrivate) {
+    // Under the caller's lock the name is ours: what a killed writer left there goes first.
+    temp = target + ".tmp";
+    if (!DeleteFileA(temp.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+      return fail("cannot remove", temp, GetLastError());
+    handle = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return fail("cannot create", temp, GetLastError());
+  }
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+    temp =
+        target + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+    handle = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
+        GetLastError() != ERROR_ALREADY_EXISTS)
+      return fail("cannot create", temp, GetLastError());
+  }
+  if (handle == INVALID_HANDLE_VALUE) return fail("cannot create", temp, ERROR_FILE_EXISTS);
+
+  DWORD code = WriteAll(handle, std::as_bytes(std::span(content.data(), content.size())));
+  if (code == ERROR_SUCCESS && !FlushFileBuffers(handle)) code = GetLastError();
+  if (!CloseHandle(handle) && code == ERROR_SUCCESS) code = GetLastError();
+  if (code != ERROR_SUCCESS) {
+    DeleteFileA(temp.c_str());
+    return fail("cannot write", temp, code);
+  }
+  // MOVEFILE_WRITE_THROUGH returns once the rename is on the disk.
+  if (!MoveFileExA(temp.c_str(), target.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    code = GetLastError();
+    DeleteFileA(temp.c_str());
+    return fail("cannot replace", target, code);
+  }
+  return true;
 }
 
 bool SetCurrentFolder(const std::string& folder, std::string& error) {

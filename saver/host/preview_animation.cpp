@@ -6,8 +6,8 @@
 
 #include "platform/bmp.h"
 #include "platform/files.h"
-#include "saver/host/paths.h"
 #include "saver/host/preview.h"
+#include "saver/settings/paths.h"
 #include "saver/slideshow/media.h"
 
 namespace qm::saver {

@@ -27,8 +27,8 @@
 #include "saver/host/preview.h"
 #include "saver/host/run_mode.h"
 #include "saver/host/session_signals.h"
-#include "saver/host/settings.h"
 #include "saver/host/xscreensaver_args.h"
+#include "saver/settings/settings.h"
 #include "saver/setup/setup_dialog.h"
 #include "saver/slideshow/scrn.h"
 

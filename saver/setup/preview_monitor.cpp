@@ -19,14 +19,15 @@ void TPreviewMonitor::Redraw(const Options& options, platform::Random& random) {
   const int H = imgFullScreen.Height();
   const int w = W / 2;
   const int h = H / 2;  // the small sample's last row is never shown
-  const bool fullScreen = options.StretchImagesToFit ||
-                          IsLowResolution(options.ScreenWidth, options.ScreenHeight);
+  const bool fullScreen =
+      options.StretchImagesToFit || IsLowResolution(options.ScreenWidth, options.ScreenHeight);
 
   CopyRect(imgMonitorBitBlt, Rect{0, 0, 100, 100}, imgMonitorBackup, Rect{0, 0, 100, 100});
 
   if (fullScreen) {
     // The sample's last column and row are left out and the rest stretched over the screen area.
-    CopyRect(imgMonitorBitBlt, Rect{12, 10, 12 + W, 10 + H}, imgFullScreen, Rect{0, 0, W - 1, H - 1});
+    CopyRect(imgMonitorBitBlt, Rect{12, 10, 12 + W, 10 + H}, imgFullScreen,
+             Rect{0, 0, W - 1, H - 1});
   } else {
     int left = 12;
     int top = 10;
@@ -34,7 +35,8 @@ void TPreviewMonitor::Redraw(const Options& options, platform::Random& random) {
       left = 12 + random.R(35);
       top = 12 + random.R(17);
     }
-    CopyRect(imgMonitorBitBlt, Rect{left, top, left + w, top + h}, imgSmallScreen, Rect{0, 0, w, h});
+    CopyRect(imgMonitorBitBlt, Rect{left, top, left + w, top + h}, imgSmallScreen,
+             Rect{0, 0, w, h});
   }
 
   if (options.ShowFlag) CopyRect(imgMonitorBitBlt, kFlagSpot, imgFlag, Rect{0, 0, 19, 10});

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "platform/random.h"
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 #include "saver/setup/setup_layout.h"
 #include "saver/setup/setup_model.h"
 #include "saver/setup/setup_view.h"

@@ -7,9 +7,9 @@
 
 #include "platform/registry.h"
 #include "platform/user_dirs.h"
-#include "saver/host/paths.h"
-#include "saver/host/picture_folder_setting.h"
 #include "saver/host/run_mode.h"
+#include "saver/settings/paths.h"
+#include "saver/settings/picture_folder_setting.h"
 #include "saver/setup/picture_chooser.h"
 #include "saver/setup/stored_pictures.h"
 #include "saver/setup/transitions_rules.h"

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "platform/random.h"
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 #include "saver/setup/preview_monitor.h"
 #include "saver/setup/setup_layout.h"
 #include "saver/setup/setup_view.h"

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "common/web_host.h"
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 
 namespace qm::saver {
 

@@ -11,9 +11,7 @@ namespace qm::saver {
 
 class FlagAnimation {
  public:
-  static constexpr int kFrames = 8;
-  static constexpr int kFrameWidth = 200;
-  static constexpr int kFrameHeight = 116;
+  static constexpr int kFrames = transition::kFlagFrames;
 
   // Draws on engine.surfaces.Image1 from engine.surfaces.flags at (FlagX, FlagY) of
   // engine.state, records what it drew in engine.damage, reads ShowFlag from engine.settings and
@@ -26,10 +24,6 @@ class FlagAnimation {
 
   // The handler of flagTimer.
   void flagTimerTimer();
-
-  // The strip rectangle of frame f (1 ... 8): the frame without its last column and row, which
-  // the copy scales onto the 200 x 116 slot.
-  static platform::Rect StripRect(int f);
 
   int FlagFrame = 0;  // frame drawn last, 1 ... 8; 0 before the first
 

@@ -9,7 +9,7 @@
 #include "platform/files.h"
 #include "platform/resources.h"
 #include "platform/temp_dir.h"
-#include "saver/host/paths.h"
+#include "saver/settings/paths.h"
 
 namespace qm::saver {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "saver/host/paths.h"
-#include "saver/host/settings.h"
+#include "saver/settings/paths.h"
+#include "saver/settings/settings.h"
 
 namespace qm::saver {
 

@@ -35,7 +35,7 @@ class TScrn : public QWidget {
   explicit TScrn(std::unique_ptr<platform::MediaPlayer> musicPlayer, QWidget* parent = nullptr);
   ~TScrn() override;
 
-  // The close request (input, the private close message $0402): ShowController::RequestClose.
+  // The close request of the show's input: ShowController::RequestClose.
   void RequestClose();
   // Ends the show at once without asking for a password, the orderly way: how a signal of the
   // session ends a saver.

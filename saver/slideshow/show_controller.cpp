@@ -12,9 +12,9 @@
 #include "platform/password.h"
 #include "platform/random.h"
 #include "platform/registry.h"
-#include "saver/host/paths.h"
 #include "saver/host/run_mode.h"
-#include "saver/host/settings.h"
+#include "saver/settings/paths.h"
+#include "saver/settings/settings.h"
 #include "saver/slideshow/media.h"
 
 namespace qm::saver {

@@ -5,8 +5,8 @@
 #include <climits>
 #include <utility>
 
-#include "saver/host/paths.h"
-#include "saver/host/settings.h"
+#include "saver/settings/paths.h"
+#include "saver/settings/settings.h"
 #include "saver/slideshow/media.h"
 
 namespace qm::saver {

@@ -208,11 +208,7 @@ void CopyFresh(Engine& e, bool columns, int lowest, const FreshCells& fresh) {
 // The line furthest ahead in the direction of the sweep is served first.
 void StepForward(Engine& e, bool columns) {
   TransitionState& s = e.state;
-  s.EffectRunning = false;
-  if (s.EffectCounter >= s.EffectLimit) {
-    s.ActiveEffect = 0;
-    return;
-  }
+  if (!BeginStep(s, s.EffectCounter >= s.EffectLimit)) return;
   const int at = s.EffectCounter;
   FreshCells fresh{};
   if (columns) {
@@ -227,11 +223,7 @@ void StepForward(Engine& e, bool columns) {
 
 void StepBackward(Engine& e, bool columns) {
   TransitionState& s = e.state;
-  s.EffectRunning = false;
-  if (s.EffectCounter <= 0) {
-    s.ActiveEffect = 0;
-    return;
-  }
+  if (!BeginStep(s, s.EffectCounter <= 0)) return;
   const int at = s.EffectCounter;
   FreshCells fresh{};
   if (columns) {

@@ -9,6 +9,8 @@
 #include <span>
 #include <utility>
 
+#include "saver/transition/transition_list.h"
+
 namespace qm::transition {
 
 namespace {
@@ -129,7 +131,7 @@ void SetUpCurtains(Engine& e, const std::string& FileName, int n, int interval,
   s.FrameHeight = e.H() + 30;
   s.EffectLimit = s.FrameWidth / n;
   e.timer1.SetInterval(interval);
-  s.ActiveEffect = 1;
+  s.ActiveEffect = kCurtainsEffect;
   s.EffectRunning = true;
 }
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/jpeg.h"
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 #include "saver/transition/transition_list.h"
 
 namespace qm::transition {
@@ -20,12 +20,6 @@ using platform::kBlack;
 // Size of the staging picture: the photographs of the show are exactly this large.
 constexpr int kStagingWidth = 1024;
 constexpr int kStagingHeight = 768;
-
-// The flag stamp: the strip's first frame without its last column and row, stretched onto the
-// 200 x 116 slot, exactly as the flag animation draws its first frame.
-constexpr Rect kFlagSource{0, 0, 199, 115};
-constexpr int kFlagSlotWidth = 200;
-constexpr int kFlagSlotHeight = 116;
 
 Rect Normalised(Rect r) {
   if (r.Right < r.Left) std::swap(r.Left, r.Right);
@@ -295,9 +289,9 @@ void ComposeNextFrame(Engine& e, const std::string& FileName) {
   if (settings.ShowFlag) {
     e.state.FlagX = W - 220;
     e.state.FlagY = H - 150;
-    const int x = e.state.FlagX, y = e.state.FlagY;
-    platform::CopyRect(s.copypic, {x, y, x + kFlagSlotWidth, y + kFlagSlotHeight}, s.flags,
-                       kFlagSource);
+    // The stamp of frame 1, exactly as the flag animation draws it.
+    platform::CopyRect(s.copypic, FlagSlot(e.state.FlagX, e.state.FlagY), s.flags,
+                       FlagStripRect(1));
   }
 }
 

@@ -25,6 +25,24 @@ namespace qm::transition {
 using platform::Rect;
 using platform::Surface;
 
+// The flag strip: kFlagFrames frames of kFlagFrameWidth x kFlagFrameHeight side by side. A frame
+// is copied without its last column and row, stretched onto its slot of the full frame size; the
+// composed frame carries frame 1, and the flag animation draws every frame the same way.
+inline constexpr int kFlagFrames = 8;
+inline constexpr int kFlagFrameWidth = 200;
+inline constexpr int kFlagFrameHeight = 116;
+
+// The strip rectangle of frame f (1 ... kFlagFrames).
+constexpr Rect FlagStripRect(int f) {
+  const int left = kFlagFrameWidth * (f - 1);
+  return {left, 0, left + kFlagFrameWidth - 1, kFlagFrameHeight - 1};
+}
+
+// The flag's slot with its top-left corner at (x, y).
+constexpr Rect FlagSlot(int x, int y) {
+  return {x, y, x + kFlagFrameWidth, y + kFlagFrameHeight};
+}
+
 struct Surfaces {
   Surface Image1;                 // what the user sees; the window's size
   Surface copypic;                // the composed next frame; effects only read it
@@ -221,6 +239,17 @@ void StartRandomTransitionOnPreparedFrame(Engine& e);
 
 // Paints Image1 black at the given (window) size and gives copypic the same size.
 void ClearDisplay(Engine& e, int width, int height);
+
+// The opening of a step routine: the tick has begun (EffectRunning off until the step says
+// otherwise), and an effect that is `finished` ends here (ActiveEffect 0). False when it ended.
+inline bool BeginStep(TransitionState& s, bool finished) {
+  s.EffectRunning = false;
+  if (finished) {
+    s.ActiveEffect = 0;
+    return false;
+  }
+  return true;
+}
 
 // Calls the step routine that the step table names for ActiveEffect (nothing for 0 or > 30).
 void StepActiveEffect(Engine& e);

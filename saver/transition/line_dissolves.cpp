@@ -30,11 +30,7 @@ int LineCount(const TransitionState& s, int entry) {
 template <typename CopyLine>
 void StepLines(Engine& e, CopyLine copyLine) {
   TransitionState& s = e.state;
-  s.EffectRunning = false;
-  if (s.EffectCounter >= s.EffectLimit) {
-    s.ActiveEffect = 0;
-    return;
-  }
+  if (!BeginStep(s, s.EffectCounter >= s.EffectLimit)) return;
   for (int k = 0; k < s.EffectStep && s.EffectCounter < s.EffectLimit; ++k) {
     copyLine(s.LineOrder[Slot(s.EffectCounter)]);
     ++s.EffectCounter;

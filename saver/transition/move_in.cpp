@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "saver/transition/transition_list.h"
+
 namespace qm::transition {
 
 namespace {
@@ -47,17 +49,13 @@ void SetUpMoveIn(Engine& e, const std::string& FileName, int s, int interval, in
   st.EffectMode = mode;
   st.EffectLimit = mode <= 2 ? st.FrameWidth : st.FrameHeight;
   st.EffectCounter = -s;
-  st.ActiveEffect = 12;
+  st.ActiveEffect = kMoveInEffect;
   st.EffectRunning = true;
 }
 
 void StepMoveIn(Engine& e) {
   TransitionState& st = e.state;
-  st.EffectRunning = false;
-  if (st.EffectCounter >= st.EffectLimit) {
-    st.ActiveEffect = 0;
-    return;
-  }
+  if (!BeginStep(st, st.EffectCounter >= st.EffectLimit)) return;
   st.EffectCounter += st.EffectStep;
   if (st.EffectCounter > st.EffectLimit) st.EffectCounter = st.EffectLimit;
   const int d = st.EffectCounter;

@@ -1,6 +1,8 @@
 // Outward wipes. The bands only grow, so each tick copies what they gained since the last one.
 #include "saver/transition/outward_wipes.h"
 
+#include "saver/transition/transition_list.h"
+
 namespace qm::transition {
 
 namespace {
@@ -41,17 +43,13 @@ void SetUpOutwardWipe(Engine& e, const std::string& FileName, int s, int interva
   st.EffectStep = s;
   st.TickInterval = interval;
   st.EffectMode = mode;
-  st.ActiveEffect = 8;
+  st.ActiveEffect = kOutwardWipeEffect;
   st.EffectRunning = true;
 }
 
 void StepOutwardWipe(Engine& e) {
   TransitionState& st = e.state;
-  st.EffectRunning = false;
-  if (st.EffectCounter >= st.EffectLimit) {
-    st.ActiveEffect = 0;
-    return;
-  }
+  if (!BeginStep(st, st.EffectCounter >= st.EffectLimit)) return;
   const int previous = st.EffectCounter;
   st.EffectCounter += st.EffectStep;
   const int current = st.EffectCounter;

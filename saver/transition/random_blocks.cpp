@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "saver/transition/transition_list.h"
+
 namespace qm::transition {
 
 namespace {
@@ -66,18 +68,14 @@ void SetUpRandomBlocks(Engine& e, const std::string& FileName, int n, int interv
   s.EffectCounter = 0;
   s.CellWidth = s.FrameWidth / n + 1;
   s.CellHeight = s.FrameHeight / n + 1;
-  s.ActiveEffect = 20;
+  s.ActiveEffect = kRandomBlocksEffect;
   e.timer1.SetInterval(s.TickInterval);
   s.EffectRunning = true;
 }
 
 void StepRandomBlocks(Engine& e) {
   TransitionState& s = e.state;
-  s.EffectRunning = false;
-  if (s.EffectCounter >= s.EffectLimit) {
-    s.ActiveEffect = 0;
-    return;
-  }
+  if (!BeginStep(s, s.EffectCounter >= s.EffectLimit)) return;
   const int n = s.EffectStep;
   for (int k = 0; k <= s.EffectMode && s.EffectCounter < s.EffectLimit; ++k) {
     // Rejection sampling over the whole grid; a free cell exists while the counter is below n².

@@ -59,17 +59,17 @@ constexpr std::array<TransitionEntry, kTransitionCount> kTransitionList{{
     {30, "Block Dissolve - Upward", StartEntry<StartBlockDissolve, 30>},
 }};
 
-// ActiveEffect ranges; the start routines leave only 1, 8, 12, 13 and 17 ... 30 there, the rest
-// of a range selects the same step.
+// ActiveEffect ranges: a start routine sets the first number of its row (Move In: the last), and
+// the rest of a range selects the same step.
 constexpr std::array<StepTableRow, 16> kStepTable{{
-    {1, 7, StepCurtains},
-    {8, 10, StepOutwardWipe},
-    {11, 12, StepMoveIn},
-    {13, 16, StepWipe},
+    {kCurtainsEffect, 7, StepCurtains},
+    {kOutwardWipeEffect, 10, StepOutwardWipe},
+    {11, kMoveInEffect, StepMoveIn},
+    {kWipeEffect, 16, StepWipe},
     {17, 17, StepRowDissolve},
     {18, 18, StepColumnDissolve},
     {19, 19, StepCrossDissolve},
-    {20, 22, StepRandomBlocks},
+    {kRandomBlocksEffect, 22, StepRandomBlocks},
     {23, 23, StepInterlaceDown},
     {24, 24, StepInterlaceUp},
     {25, 25, StepInterlaceRight},
@@ -82,7 +82,11 @@ constexpr std::array<StepTableRow, 16> kStepTable{{
 
 }  // namespace
 
-std::span<const TransitionEntry> TransitionList() { return kTransitionList; }
-std::span<const StepTableRow> StepTable() { return kStepTable; }
+std::span<const TransitionEntry> TransitionList() {
+  return kTransitionList;
+}
+std::span<const StepTableRow> StepTable() {
+  return kStepTable;
+}
 
 }  // namespace qm::transition

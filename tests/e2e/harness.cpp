@@ -400,6 +400,34 @@ std::optional<WindowInfo> WaitForWindow(const XServer& x, const WindowFilter& fi
   return found;
 }
 
+bool HasKeyboard(const XServer& x, XWindow window) {
+  Display* d = x.Connection();
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  if (focus == PointerRoot) {
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    focus = DefaultRootWindow(d);
+    // Down the tree to the deepest window under the pointer.
+    while (XQueryPointer(d, focus, &root, &child, &rx, &ry, &wx, &wy, &mask) && child != 0)
+      focus = child;
+  }
+  // Up from the focus to the root: is `window` on the way?
+  for (int depth = 0; focus != 0 && focus != None && depth < 64; ++depth) {
+    if (focus == window) return true;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, focus, &root, &parent, &children, &count)) return false;
+    if (children != nullptr) XFree(children);
+    if (focus == root) return false;
+    focus = parent;
+  }
+  return false;
+}
+
 std::vector<std::string> NetWmState(const XServer& x, XWindow window) {
   Display* d = x.Connection();
   Atom type = 0;

@@ -160,6 +160,10 @@ std::optional<WindowInfo> WaitForWindow(const XServer& x, const WindowFilter& fi
 // The atom names of the window's _NET_WM_STATE.
 std::vector<std::string> NetWmState(const XServer& x, XWindow window);
 
+// Whether the keyboard goes to `window` or one of its children: the input focus, or with the
+// focus on the pointer's window, the window under the pointer.
+bool HasKeyboard(const XServer& x, XWindow window);
+
 // True when the cursor that the server shows now has no visible pixel.
 bool CursorIsBlank(const XServer& x);
 

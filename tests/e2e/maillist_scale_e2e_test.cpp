@@ -21,9 +21,11 @@ namespace {
 using maillist::LayoutOf;
 using C = maillist::SignUpControl;
 
+// Where the pictures kept for a look go: the build folder under CTest, else the temporary folder
+// (never the working folder, which may be the source tree).
 std::filesystem::path BuildDir() {
   const char* build = std::getenv("QM_BUILD_DIR");
-  return build != nullptr ? build : ".";
+  return build != nullptr ? std::filesystem::path(build) : std::filesystem::temp_directory_path();
 }
 
 class MaillistScaleE2eTest : public ::testing::TestWithParam<int> {

@@ -162,7 +162,7 @@ TEST_F(StartTest, ConfigureModeShowsAWindowWithoutTaskbarEntryAndEndsWhenItClose
   const auto w = WaitForWindow(*x_, OfProcess(p->Pid()), 30s);
   ASSERT_TRUE(w) << p->Stderr();
   EXPECT_TRUE(WaitUntil([&] { return HasState(*x_, w->id, "_NET_WM_STATE_SKIP_TASKBAR"); }, 5s));
-  std::this_thread::sleep_for(300ms);  // let the window take the keyboard focus
+  ASSERT_TRUE(WaitUntil([&] { return HasKeyboard(*x_, w->id); }, 10s)) << "no keyboard";
   Key(*x_, "Return");
   EXPECT_EQ(p->WaitExit(10s), 0) << p->Stderr();
 }

@@ -36,7 +36,9 @@ class SetupDialogE2eTest : public ::testing::Test {
     std::ofstream(reg) << "Windows Registry Editor Version 5.00\n\n"
                           "[HKEY_CURRENT_USER\\Software\\Talvence\\Quillmoor - KQ]\n"
                           "\"WaitBetweenFrames\"=dword:00000000\n"
-                          "\"MusicDir\"=\"" << (home_.Home() / "midi").string() << "/\"\n"
+                          "\"MusicDir\"=\""
+                       << (home_.Home() / "midi").string()
+                       << "/\"\n"
                           "\"TransEffects\"=\"101\"\n";
   }
 
@@ -46,13 +48,15 @@ class SetupDialogE2eTest : public ::testing::Test {
     dialog_ = WaitForWindow(*x_, AllOf({OfProcess(p_->Pid()), Titled("Quillmoor Setup")}), 30s);
     ASSERT_TRUE(dialog_) << p_->Stderr();
     MouseMove(*x_, dialog_->x + dialog_->width / 2, dialog_->y + 10);
-    ASSERT_TRUE(WaitUntil([&] { return PreviewFilesLeft() == 4; }, 10s)) << "the dialog became active";
+    ASSERT_TRUE(WaitUntil([&] { return PreviewFilesLeft() == 4; }, 10s))
+        << "the dialog became active";
     std::this_thread::sleep_for(300ms);  // let the window take the keyboard focus
   }
 
   int PreviewFilesLeft() const {
     int n = 0;
-    for (const char* f : kPreviewFiles) n += std::filesystem::exists(home_.RuntimeDir() / "quillmoor" / f);
+    for (const char* f : kPreviewFiles)
+      n += std::filesystem::exists(home_.RuntimeDir() / "quillmoor" / f);
     return n;
   }
 
@@ -68,16 +72,20 @@ TEST_F(SetupDialogE2eTest, EnterPressesOkAndTheValuesReachTheKeyStore) {
   EXPECT_EQ(dialog_->height, 370);
   const QImage shot = Screenshot(*x_, dialog_->id);
   const char* build = std::getenv("QM_BUILD_DIR");
-  SavePng(shot, std::filesystem::path(build != nullptr ? build : ".") / "setup-e2e-dialog.png");
+  SavePng(shot, (build != nullptr ? std::filesystem::path(build)
+                                  : std::filesystem::temp_directory_path()) /
+                    "setup-e2e-dialog.png");
   EXPECT_LT(ShareOfColour(shot, shot.rect(), 0x000000), 0.5) << "the dialog is drawn";
 
   Key(*x_, "Return");
   ASSERT_EQ(p_->WaitExit(10s), 0) << p_->Stderr();
   const std::string reg = ReadText(home_.RegistryFile());
   for (const std::string& line :
-       {std::string("\"WaitBetweenFrames\"=dword:00000002"), std::string("\"StretchImagesToFit\"=dword:00000001"),
-        std::string("\"RandomImagePosition\"=dword:00000000"), std::string("\"ShowFlag\"=dword:00000001"),
-        std::string("\"TransEffects\"=\"101\""), std::string("\"PlayMusic\"=dword:00000001"),
+       {std::string("\"WaitBetweenFrames\"=dword:00000002"),
+        std::string("\"StretchImagesToFit\"=dword:00000001"),
+        std::string("\"RandomImagePosition\"=dword:00000000"),
+        std::string("\"ShowFlag\"=dword:00000001"), std::string("\"TransEffects\"=\"101\""),
+        std::string("\"PlayMusic\"=dword:00000001"),
         "\"MusicDir\"=\"" + (home_.Home() / "midi").string() + "\"",
         std::string("\"ShowPictures\"=\"11111111111111111111\"")})
     EXPECT_NE(reg.find(line), std::string::npos) << line << "\n" << reg;
@@ -89,8 +97,10 @@ TEST_F(SetupDialogE2eTest, EscapeAndTheSessionsSignalStoreNothing) {
     SCOPED_TRACE(bySignal ? "SIGTERM" : "Escape");
     OpenDialog();
     const std::string before = ReadText(home_.RegistryFile());
-    if (bySignal) p_->Signal(SIGTERM);
-    else Key(*x_, "Escape");
+    if (bySignal)
+      p_->Signal(SIGTERM);
+    else
+      Key(*x_, "Escape");
     ASSERT_EQ(p_->WaitExit(10s), 0) << p_->Stderr();
     EXPECT_EQ(ReadText(home_.RegistryFile()), before);
     EXPECT_EQ(PreviewFilesLeft(), 0);

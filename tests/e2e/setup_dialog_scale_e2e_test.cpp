@@ -21,9 +21,11 @@ namespace {
 using saver::LayoutOf;
 using C = saver::SetupControl;
 
+// Where the pictures kept for a look go: the build folder under CTest, else the temporary folder
+// (never the working folder, which may be the source tree).
 std::filesystem::path BuildDir() {
   const char* build = std::getenv("QM_BUILD_DIR");
-  return build != nullptr ? build : ".";
+  return build != nullptr ? std::filesystem::path(build) : std::filesystem::temp_directory_path();
 }
 
 // The preview a newly opened dialog shows on a screen of 800 x 600 or more with the settings of a
@@ -132,7 +134,7 @@ TEST_P(SetupDialogScaleE2eTest, ErrorBoxSitsInTheMiddleOfTheScreen) {
           BuildDir() / ("setup-e2e-error-" + std::to_string(GetParam()) + "dpi.png"));
 
   MouseMove(*x_, box->x + box->width / 2, box->y + 5);
-  std::this_thread::sleep_for(300ms);  // the box takes the keyboard
+  ASSERT_TRUE(WaitUntil([&] { return HasKeyboard(*x_, box->id); }, 10s)) << "no keyboard";
   Key(*x_, "Return");
   ASSERT_TRUE(WaitUntil(
       [&] {

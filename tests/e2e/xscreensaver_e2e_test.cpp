@@ -39,14 +39,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Whether the show draws into the window a screensaver daemon hands it (EmbedWindow). Until it
-// does, the checks of what appears in that window are skipped.
-constexpr bool kShowDrawsIntoTheGivenWindow = true;
-constexpr const char* kNotYet =
-    "the show does not draw into the window given by XSCREENSAVER_WINDOW / --window-id yet "
-    "(TScrn must render into EmbedWindow, saver/slideshow/scrn.cpp); enable with "
-    "kShowDrawsIntoTheGivenWindow";
-
 constexpr uid_t kNobody = 65534;
 
 std::string ReadText(const fs::path& p) {
@@ -322,7 +314,9 @@ TEST_F(DaemonTest, RunsQuillmoorAndEndsItWithinASecondOfDeactivation) {
             std::string("Quillmoor\0--root\0", 17));
 
   // Let the show get going (its media written to the temporary folder), then wake up.
-  std::this_thread::sleep_for(3s);
+  ASSERT_TRUE(WaitUntil([&] { return !FilesBesidesTheLock(home_->Temp()).empty(); }, 20s))
+      << "no media written\n"
+      << DaemonLog();
   ASSERT_FALSE(Ended(*hack)) << "Quillmoor ended by itself\n" << DaemonLog();
   ASSERT_EQ(Command("-deactivate"), 0);
   const auto deactivated = Clock::now();
@@ -336,7 +330,6 @@ TEST_F(DaemonTest, RunsQuillmoorAndEndsItWithinASecondOfDeactivation) {
 }
 
 TEST_F(DaemonTest, ShowsOurPhotographInTheDaemonsWindow) {
-  if (!kShowDrawsIntoTheGivenWindow) GTEST_SKIP() << kNotYet;
   const std::vector<platform::Surface> photos = Photographs(home_->Scratch());
   ASSERT_EQ(photos.size(), 20u);
   const std::optional<pid_t> hack = ActivateAndFindTheHack();
@@ -407,7 +400,6 @@ class DaemonFolderTest : public DaemonTest, public ::testing::WithParamInterface
 };
 
 TEST_P(DaemonFolderTest, ThePictureOfTheFolderFillsTheDaemonsWindowUprightWithBars) {
-  if (!kShowDrawsIntoTheGivenWindow) GTEST_SKIP() << kNotYet;
   const std::optional<pid_t> hack = ActivateAndFindTheHack();
   ASSERT_TRUE(hack);
   const std::string cmdline = ReadText("/proc/" + std::to_string(*hack) + "/cmdline");
@@ -462,7 +454,8 @@ TEST_F(WindowIdTest, RunsUntilTermAndLeavesNoMedia) {
   constexpr unsigned kFill = 0x226644;
   ColourWindow window(*x_, 100, 100, 320, 240, kFill);
   auto p = Start(window.Id());
-  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(WaitUntil([&] { return !FilesBesidesTheLock(home_.RuntimeDir()).empty(); }, 20s))
+      << "no media written; " << p->Stderr();
   ASSERT_TRUE(p->Running()) << p->Stderr();
 
   p->Signal(SIGTERM);
@@ -472,7 +465,6 @@ TEST_F(WindowIdTest, RunsUntilTermAndLeavesNoMedia) {
 }
 
 TEST_F(WindowIdTest, ShowsThePicturesScaledIntoTheSmallWindow) {
-  if (!kShowDrawsIntoTheGivenWindow) GTEST_SKIP() << kNotYet;
   const std::vector<platform::Surface> photos = Photographs(home_.Root());
   ASSERT_EQ(photos.size(), 20u);
   constexpr unsigned kFill = 0x226644;

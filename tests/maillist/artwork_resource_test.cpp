@@ -22,8 +22,7 @@ TEST(SignUpArt, TheProgramCarriesItAloneAndShowsIt) {
   QImage shot = form.grab().toImage();
   int same = 0;
   for (int y = 0; y < 313; y += 8)
-    for (int x = 0; x < 160; x += 8)
-      same += shot.pixel(x, y) == art.pixel(x, y) ? 1 : 0;
+    for (int x = 0; x < 160; x += 8) same += shot.pixel(x, y) == art.pixel(x, y) ? 1 : 0;
   EXPECT_EQ(same, 40 * 20);  // the panel shows the artwork where Panel1 does not cover it
 }
 

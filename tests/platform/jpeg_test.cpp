@@ -22,7 +22,9 @@ Pixel Smooth(int x, int y) {
   return static_cast<Pixel>(((x * 4) << 16) | ((y * 5) << 8) | (128 + x - y));
 }
 
-int Channel(Pixel p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
+int Channel(Pixel p, int shift) {
+  return static_cast<int>((p >> shift) & 0xFF);
+}
 
 std::string Slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

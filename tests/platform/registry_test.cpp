@@ -75,6 +75,25 @@ TEST_F(RegistryTest, WritesTheExportFormatPrivately) {
   EXPECT_EQ(fresh.ReadInteger("WaitBetweenFrames"), 11);
 }
 
+// A writer killed between writing its temporary file and renaming it leaves that file behind; the
+// next write replaces it instead of leaving it, or any other, beside the store.
+TEST_F(RegistryTest, ATemporaryFileThatAKilledWriterLeftIsReplacedNotPiledUp) {
+  Registry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, true));
+  reg.WriteInteger("A", 1);
+  WriteFile(File().string() + ".tmp", "half a store");
+  reg.WriteInteger("A", 2);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(File().parent_path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  const std::string store = File().filename().string();
+  EXPECT_EQ(names, (std::vector<std::string>{store, store + ".lock"}));
+  Registry fresh;
+  ASSERT_TRUE(fresh.OpenKey(kKey, false));
+  EXPECT_EQ(fresh.ReadInteger("A"), 2);
+}
+
 TEST_F(RegistryTest, AReaderOfTheOldFileKeepsReadingItWhole) {
   Registry reg;
   ASSERT_TRUE(reg.OpenKey(kKey, true));

@@ -15,7 +15,9 @@ namespace {
 constexpr Pixel kOld = 0xABCDEF;
 
 // Every pixel of the source tells where it came from.
-Pixel P(int x, int y) { return static_cast<Pixel>(((x + 1) << 12) | (y + 1)); }
+Pixel P(int x, int y) {
+  return static_cast<Pixel>(((x + 1) << 12) | (y + 1));
+}
 
 Surface Pattern(int w, int h) {
   Surface s(w, h);
@@ -29,8 +31,9 @@ std::string Dump(const Surface& s) {
   for (int y = 0; y < s.Height(); ++y) {
     for (int x = 0; x < s.Width(); ++x) {
       const Pixel p = s.At(x, y);
-      out += p == kOld ? std::string(" .") : " " + std::to_string((p >> 12) - 1) + "," +
-                                                 std::to_string((p & 0xFFF) - 1);
+      out += p == kOld
+                 ? std::string(" .")
+                 : " " + std::to_string((p >> 12) - 1) + "," + std::to_string((p & 0xFFF) - 1);
     }
     out += "\n";
   }
@@ -45,7 +48,9 @@ struct Case {
   Rect written;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::string Expected(const Case& c) {
   std::string out;
@@ -72,30 +77,63 @@ TEST_P(CopyRectRules, CopiesExactlyTheExpectedPixels) {
 INSTANTIATE_TEST_SUITE_P(
     Surface, CopyRectRules,
     ::testing::Values(
-        Case{"plain", {0, 0, 2, 2}, {1, 1, 3, 3}, {{"1,1", "2,1", "."}, {"1,2", "2,2", "."}},
+        Case{"plain",
+             {0, 0, 2, 2},
+             {1, 1, 3, 3},
+             {{"1,1", "2,1", "."}, {"1,2", "2,2", "."}},
              {0, 0, 2, 2}},
-        Case{"both_inverted_is_not_mirrored", {2, 2, 0, 0}, {3, 3, 1, 1},
-             {{"1,1", "2,1", "."}, {"1,2", "2,2", "."}}, {0, 0, 2, 2}},
-        Case{"only_source_inverted_is_not_mirrored", {0, 0, 2, 1}, {3, 1, 1, 0},
-             {{"1,0", "2,0", "."}}, {0, 0, 2, 1}},
-        Case{"inverted_one_pixel_strip", {2, 0, 1, 2}, {2, 0, 1, 2},
-             {{".", "1,0", "."}, {".", "1,1", "."}}, {1, 0, 2, 2}},
+        Case{"both_inverted_is_not_mirrored",
+             {2, 2, 0, 0},
+             {3, 3, 1, 1},
+             {{"1,1", "2,1", "."}, {"1,2", "2,2", "."}},
+             {0, 0, 2, 2}},
+        Case{"only_source_inverted_is_not_mirrored",
+             {0, 0, 2, 1},
+             {3, 1, 1, 0},
+             {{"1,0", "2,0", "."}},
+             {0, 0, 2, 1}},
+        Case{"inverted_one_pixel_strip",
+             {2, 0, 1, 2},
+             {2, 0, 1, 2},
+             {{".", "1,0", "."}, {".", "1,1", "."}},
+             {1, 0, 2, 2}},
         Case{"zero_width", {1, 0, 1, 2}, {1, 0, 1, 2}, {{".", "."}, {".", "."}}, {}},
         Case{"zero_height_source", {0, 0, 2, 2}, {0, 1, 2, 1}, {{".", "."}, {".", "."}}, {}},
-        Case{"scaled_up_repeats", {0, 0, 4, 2}, {0, 0, 2, 1},
-             {{"0,0", "0,0", "1,0", "1,0"}, {"0,0", "0,0", "1,0", "1,0"}}, {0, 0, 4, 2}},
+        Case{"scaled_up_repeats",
+             {0, 0, 4, 2},
+             {0, 0, 2, 1},
+             {{"0,0", "0,0", "1,0", "1,0"}, {"0,0", "0,0", "1,0", "1,0"}},
+             {0, 0, 4, 2}},
         Case{"scaled_down_drops", {0, 0, 2, 1}, {0, 0, 4, 3}, {{"0,0", "2,0"}}, {0, 0, 2, 1}},
-        Case{"scaled_and_inverted_is_not_mirrored", {4, 1, 0, 0}, {2, 1, 0, 0},
-             {{"0,0", "0,0", "1,0", "1,0"}}, {0, 0, 4, 1}},
-        Case{"destination_clipped_cuts_source", {-1, -1, 2, 2}, {0, 0, 3, 3},
-             {{"1,1", "2,1", "."}, {"1,2", "2,2", "."}}, {0, 0, 2, 2}},
-        Case{"scaled_destination_clipped_in_proportion", {-2, 0, 2, 1}, {0, 0, 2, 1},
-             {{"1,0", "1,0", "."}}, {0, 0, 2, 1}},
-        Case{"source_left_of_surface_leaves_pixels", {0, 0, 2, 1}, {-1, 0, 1, 1},
-             {{".", "0,0", "."}}, {1, 0, 2, 1}},
-        Case{"scaled_source_outside_in_proportion", {0, 0, 4, 1}, {-1, 0, 1, 1},
-             {{".", ".", "0,0", "0,0"}}, {2, 0, 4, 1}},
-        Case{"source_beyond_right_edge", {0, 0, 3, 1}, {2, 2, 5, 3}, {{"2,2", "3,2", "."}},
+        Case{"scaled_and_inverted_is_not_mirrored",
+             {4, 1, 0, 0},
+             {2, 1, 0, 0},
+             {{"0,0", "0,0", "1,0", "1,0"}},
+             {0, 0, 4, 1}},
+        Case{"destination_clipped_cuts_source",
+             {-1, -1, 2, 2},
+             {0, 0, 3, 3},
+             {{"1,1", "2,1", "."}, {"1,2", "2,2", "."}},
+             {0, 0, 2, 2}},
+        Case{"scaled_destination_clipped_in_proportion",
+             {-2, 0, 2, 1},
+             {0, 0, 2, 1},
+             {{"1,0", "1,0", "."}},
+             {0, 0, 2, 1}},
+        Case{"source_left_of_surface_leaves_pixels",
+             {0, 0, 2, 1},
+             {-1, 0, 1, 1},
+             {{".", "0,0", "."}},
+             {1, 0, 2, 1}},
+        Case{"scaled_source_outside_in_proportion",
+             {0, 0, 4, 1},
+             {-1, 0, 1, 1},
+             {{".", ".", "0,0", "0,0"}},
+             {2, 0, 4, 1}},
+        Case{"source_beyond_right_edge",
+             {0, 0, 3, 1},
+             {2, 2, 5, 3},
+             {{"2,2", "3,2", "."}},
              {0, 0, 2, 1}},
         Case{"wholly_outside", {5, 0, 7, 1}, {0, 0, 2, 1}, {{".", "."}}, {}}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -133,8 +171,7 @@ TEST(Surface, CopyRectMatchesTheReferenceForRandomRectangles) {
     for (int y = 0; y < to.Height(); ++y) {
       for (int x = 0; x < to.Width(); ++x) {
         const auto want = ReferencePixel(from, d, s, x, y);
-        ASSERT_EQ(to.At(x, y), want.value_or(kOld))
-            << "round " << round << " at " << x << "," << y;
+        ASSERT_EQ(to.At(x, y), want.value_or(kOld)) << "round " << round << " at " << x << "," << y;
         if (want) {
           seen = any ? Rect{std::min(seen.Left, x), std::min(seen.Top, y),
                             std::max(seen.Right, x + 1), std::max(seen.Bottom, y + 1)}

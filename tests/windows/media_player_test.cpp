@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/resources.h"
-#include "saver/host/paths.h"
+#include "saver/settings/paths.h"
 #include "tests/support/temp_home.h"
 #include "tests/windows/message_pump.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/resources.h"
-#include "saver/host/paths.h"
+#include "saver/settings/paths.h"
 #include "saver/slideshow/media.h"
 #include "tests/support/temp_home.h"
 #include "tests/windows/child_process.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/temp_dir.h"
-#include "saver/host/paths.h"
+#include "saver/settings/paths.h"
 #include "saver/slideshow/media.h"
 
 int main() {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/user_dirs.h"
-#include "saver/host/paths.h"
-#include "saver/host/settings.h"
+#include "saver/settings/paths.h"
+#include "saver/settings/settings.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::saver {

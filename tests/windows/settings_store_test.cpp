@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/registry.h"
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::saver {

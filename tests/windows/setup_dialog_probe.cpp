@@ -10,7 +10,7 @@
 #include <string>
 
 #include "saver/host/run_mode.h"
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 #include "saver/setup/win32/setup_window.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "saver/host/paths.h"
 #include "saver/host/run_mode.h"
-#include "saver/host/settings.h"
+#include "saver/settings/paths.h"
+#include "saver/settings/settings.h"
 #include "saver/slideshow/media.h"
 #include "saver/slideshow/win32/win32_timer.h"
 #include "tests/support/temp_home.h"

@@ -9,9 +9,9 @@
 #include "platform/display.h"
 #include "saver/host/preview.h"
 #include "saver/host/run_mode.h"
-#include "saver/host/settings.h"
 #include "saver/host/startup_rules.h"
 #include "saver/host/win32/setup_mode.h"
+#include "saver/settings/settings.h"
 #include "saver/slideshow/win32/show_window.h"
 
 namespace qm::saver {

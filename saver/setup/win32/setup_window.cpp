@@ -5,19 +5,21 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
+#include <shlobj.h>
 #include <uxtheme.h>
 #include <vssym32.h>
 #include <windowsx.h>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/win32/text_label.h"
 #include "common/win32/wide_text.h"
 #include "platform/random.h"
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 #include "saver/setup/setup_layout.h"
 #include "saver/setup/setup_model.h"
 #include "saver/setup/setup_view.h"
@@ -82,6 +84,7 @@ class SetupWindow final : public SetupView {
   void SetChecked(SetupControl box, bool checked) override;
   void SetEnabled(SetupControl control, bool enabled) override;
   void SetText(SetupControl control, std::string_view text) override;
+  std::string FieldText(SetupControl field) const override;
   void SetPicture(SetupControl picture, const platform::Surface& pixels) override;
   bool IsEffectChecked(int index) const override;
   void SetEffectChecked(int index, bool checked) override;
@@ -89,6 +92,8 @@ class SetupWindow final : public SetupView {
   void SetSpinValue(int value) override;
   std::string FolderListDirectory() const override;
   bool SetFolderListDirectory(const std::string& path) override;
+  std::optional<std::string> ChooseFolder(std::string_view caption,
+                                          const std::string& start) override;
   ScreenSize Screen() const override;
   void SetColour(DialogColour colour) override;
   void ShowErrorBox(std::string_view text) override;
@@ -117,6 +122,7 @@ class SetupWindow final : public SetupView {
   win32::FolderLists folders_;
   std::unique_ptr<SetupModel> model_;
   bool settingSpin_ = false;
+  bool settingText_ = false;
   bool done_ = false;
   bool closing_ = false;
   bool okPressed_ = false;
@@ -446,6 +452,8 @@ HWND SetupWindow::CreateControl(const ControlLayout& row, HWND parent) {
       const DWORD kind = (row.flags & kDefaultButton) != 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
       return make(0, WC_BUTTONW, text.c_str(), kind | WS_TABSTOP);
     }
+    case K::kTextField:
+      return make(WS_EX_CLIENTEDGE, WC_EDITW, text.c_str(), ES_AUTOHSCROLL | WS_TABSTOP);
   }
   return nullptr;
 }
@@ -549,6 +557,10 @@ void SetupWindow::Command(int controlId, int code, HWND from) {
       break;
     case K::kSpinBox:
       if (code == EN_CHANGE && !settingSpin_) model_->Changed(id);
+      break;
+    case K::kTextField:
+      // EN_CHANGE comes for the program's own SetWindowTextW too; only the user's edits count.
+      if (code == EN_CHANGE && !settingText_) model_->Changed(id);
       break;
     case K::kDriveList:
       if (code == CBN_SELCHANGE) {
@@ -723,7 +735,15 @@ void SetupWindow::SetEnabled(SetupControl control, bool enabled) {
 
 void SetupWindow::SetText(SetupControl control, std::string_view text) {
   HWND target = control == C::Setup ? window_ : Control(control);
-  if (target != nullptr) SetWindowTextW(target, Widen(text).c_str());
+  if (target == nullptr) return;
+  settingText_ = true;
+  SetWindowTextW(target, Widen(text).c_str());
+  settingText_ = false;
+}
+
+std::string SetupWindow::FieldText(SetupControl field) const {
+  HWND f = Control(field);
+  return f != nullptr ? qm::win32::WindowText(f) : std::string();
 }
 
 void SetupWindow::SetPicture(SetupControl picture, const platform::Surface& pixels) {
@@ -764,6 +784,32 @@ std::string SetupWindow::FolderListDirectory() const {
 
 bool SetupWindow::SetFolderListDirectory(const std::string& path) {
   return folders_.SetDirectory(path);
+}
+
+// The system's folder browser opens at the start folder once it is up.
+int CALLBACK OpenAtStart(HWND browser, UINT message, LPARAM, LPARAM start) {
+  if (message == BFFM_INITIALIZED && start != 0)
+    SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, start);
+  return 0;
+}
+
+std::optional<std::string> SetupWindow::ChooseFolder(std::string_view caption,
+                                                     const std::string& start) {
+  const std::wstring title = Widen(caption);
+  const std::wstring from = Widen(start);
+  BROWSEINFOW info{};
+  info.hwndOwner = window_;
+  info.lpszTitle = title.c_str();
+  info.ulFlags = BIF_RETURNONLYFSDIRS;
+  info.lpfn = OpenAtStart;
+  info.lParam = from.empty() ? 0 : reinterpret_cast<LPARAM>(from.c_str());
+  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+  if (chosen == nullptr) return std::nullopt;
+  wchar_t path[MAX_PATH] = {};
+  const bool found = SHGetPathFromIDListW(chosen, path) != FALSE;
+  CoTaskMemFree(chosen);
+  if (!found) return std::nullopt;
+  return qm::win32::Narrow(path);
 }
 
 ScreenSize SetupWindow::Screen() const {

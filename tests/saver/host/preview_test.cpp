@@ -11,7 +11,7 @@
 
 #include "platform/bmp.h"
 #include "platform/resources.h"
-#include "saver/host/paths.h"
+#include "saver/settings/paths.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::saver {

@@ -1,6 +1,7 @@
-// Writes a contact sheet of the embedded media to the build folder (media-contact-sheet.png):
-// the twenty photographs, their thumbnails, the eight flag frames and the dialog pictures, so
-// that a person can see at a glance that each looks like what it claims to be.
+// Writes a contact sheet of the embedded media (media-contact-sheet.png) to the folder in
+// QM_PICTURES_DIR: the twenty photographs, their thumbnails, the eight flag frames and the dialog
+// pictures, so that a person can see at a glance that each looks like what it claims to be. A
+// record, not a check: disabled in the suite, run by scripts/record-pictures.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -26,7 +27,7 @@ QImage Decode(const std::string& name, const char* type) {
   return Decode(name.c_str(), type);
 }
 
-TEST(ContactSheet, ShowsEveryPictureOfTheScreensaver) {
+TEST(ContactSheet, DISABLED_ShowsEveryPictureOfTheScreensaver) {
   constexpr int kGap = 8, kWidth = 5 * 256 + 6 * kGap;
   constexpr int kPhotosH = 4 * 192 + 5 * kGap, kMinisH = 3 * 115 + 4 * kGap,
                 kFlagsH = 2 * 116 + 3 * kGap, kDialogH = 200 + 2 * kGap;
@@ -69,8 +70,9 @@ TEST(ContactSheet, ShowsEveryPictureOfTheScreensaver) {
   }
   p.end();
 
-  const char* dir = std::getenv("QM_BUILD_DIR");
-  const QString path = QString::fromLocal8Bit(dir ? dir : ".") + "/media-contact-sheet.png";
+  const char* dir = std::getenv("QM_PICTURES_DIR");
+  ASSERT_NE(dir, nullptr) << "QM_PICTURES_DIR names no folder (scripts/record-pictures sets it)";
+  const QString path = QString::fromLocal8Bit(dir) + "/media-contact-sheet.png";
   ASSERT_TRUE(sheet.save(path, "PNG")) << path.toStdString();
   EXPECT_EQ(QImage(path).size(), sheet.size());
 }

@@ -20,7 +20,8 @@ using test::ScriptedRandom;
 Surface Tagged(int w, int h, Pixel tag) {
   Surface s(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) s.Set(x, y, (tag << 16) | (static_cast<Pixel>(x) << 8) | static_cast<Pixel>(y));
+    for (int x = 0; x < w; ++x)
+      s.Set(x, y, (tag << 16) | (static_cast<Pixel>(x) << 8) | static_cast<Pixel>(y));
   return s;
 }
 
@@ -52,7 +53,8 @@ class PreviewMonitorTest : public ::testing::Test {
           for (int dy = 0; dy < 29; ++dy)
             for (int dx = 0; dx < 39; ++dx) {
               const Pixel p = At(x + dx, y + dy);
-              if (Tag(p) != kSmallTag || X(p) != dx || Y(p) != dy) ADD_FAILURE() << "at " << dx << "," << dy;
+              if (Tag(p) != kSmallTag || X(p) != dx || Y(p) != dy)
+                ADD_FAILURE() << "at " << dx << "," << dy;
             }
           EXPECT_NE(Tag(At(x, y + 29)), kSmallTag) << "the sample's last row must not show";
           return {x, y};
@@ -121,11 +123,13 @@ TEST_F(PreviewMonitorTest, RandomModeDrawsLeftThenTopWithinTheScreen) {
 
 TEST_F(PreviewMonitorTest, FlagSitsAtTheSamePlaceInEveryModeAndGoesWithTheNextRedraw) {
   platform::SeededRandom random;
-  for (const auto& options : {Opts(true, false, true), Opts(false, false, true), Opts(false, true, true)}) {
+  for (const auto& options :
+       {Opts(true, false, true), Opts(false, false, true), Opts(false, true, true)}) {
     monitor.Redraw(options, random);
     for (int y = 57; y < 67; ++y)
       for (int x = 63; x < 82; ++x)
-        ASSERT_EQ(At(x, y), (kFlagTag << 16) | (static_cast<Pixel>(x - 63) << 8) | static_cast<Pixel>(y - 57));
+        ASSERT_EQ(At(x, y), (kFlagTag << 16) | (static_cast<Pixel>(x - 63) << 8) |
+                                static_cast<Pixel>(y - 57));
     EXPECT_NE(Tag(At(82, 60)), kFlagTag);
     EXPECT_NE(Tag(At(70, 67)), kFlagTag);
   }
@@ -138,7 +142,8 @@ TEST_F(PreviewMonitorTest, StoredMonitorPictureIsNeverDrawnOn) {
   monitor.Redraw(Opts(true, false, true), random);
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 100; ++x)
-      ASSERT_EQ(monitor.imgMonitorBackup.At(x, y), (kMonitorTag << 16) | (static_cast<Pixel>(x) << 8) | static_cast<Pixel>(y));
+      ASSERT_EQ(monitor.imgMonitorBackup.At(x, y),
+                (kMonitorTag << 16) | (static_cast<Pixel>(x) << 8) | static_cast<Pixel>(y));
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 
 #include "common/qt/picture_view.h"
 #include "platform/resources.h"
-#include "saver/host/paths.h"
 #include "saver/host/run_mode.h"
+#include "saver/settings/paths.h"
 #include "saver/setup/bitmaps.h"
 #include "saver/setup/folder_list.h"
 #include "saver/setup/link_label.h"
@@ -751,11 +751,14 @@ TEST_F(SetupDialogTest, TestRunShowsTheEditsAndCancelAfterItWritesNothing) {
   EXPECT_EQ(RegistryText(), before);
 }
 
-// Not a check but a record: a picture of every page in the build folder, to be looked at.
-TEST_F(SetupDialogTest, WritesAScreenshotOfEveryPage) {
+// Not a check but a record: a picture of every page in the folder of QM_PICTURES_DIR, to be
+// looked at. Disabled in the suite, run by scripts/record-pictures.
+TEST_F(SetupDialogTest, DISABLED_WritesAScreenshotOfEveryPage) {
   Open();
-  const char* build = std::getenv("QM_BUILD_DIR");
-  const QString dir = build != nullptr ? QString::fromLocal8Bit(build) : QDir::currentPath();
+  const char* pictures = std::getenv("QM_PICTURES_DIR");
+  ASSERT_NE(pictures, nullptr)
+      << "QM_PICTURES_DIR names no folder (scripts/record-pictures sets it)";
+  const QString dir = QString::fromLocal8Bit(pictures);
   for (int i = 0; i < dialog->PageControl1->count(); ++i) {
     dialog->PageControl1->setCurrentIndex(i);
     const QImage shot = dialog->grab().toImage();

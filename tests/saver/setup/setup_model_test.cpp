@@ -17,9 +17,9 @@
 
 #include "platform/registry.h"
 #include "platform/user_dirs.h"
-#include "saver/host/paths.h"
-#include "saver/host/picture_folder_setting.h"
 #include "saver/host/run_mode.h"
+#include "saver/settings/paths.h"
+#include "saver/settings/picture_folder_setting.h"
 #include "saver/setup/theme_colour.h"
 #include "tests/support/temp_home.h"
 

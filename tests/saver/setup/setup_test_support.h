@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/registry.h"
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 #include "saver/setup/check_list_box.h"
 #include "saver/setup/error_box.h"
 #include "saver/setup/link_label.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/random.h"
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 #include "tests/saver/slideshow/scripted_transitions.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_home.h"
@@ -20,10 +20,12 @@ using platform::Pixel;
 using platform::Rect;
 
 constexpr Pixel kBackground = 0x123456;
-constexpr Pixel kStripEdge = 0xFFFFFF;  // last column and row of every frame: never shown
+constexpr Pixel kStripEdge = 0xFFFFFF;      // last column and row of every frame: never shown
 constexpr Rect kSlot{804, 618, 1004, 734};  // the slot on a 1024 x 768 screen
 
-Pixel FrameColour(int f) { return 0xAA0000u | static_cast<Pixel>(f); }
+Pixel FrameColour(int f) {
+  return 0xAA0000u | static_cast<Pixel>(f);
+}
 
 // The frame whose colour fills the whole slot, or 0 when the slot is not one frame's colour
 // (an edge pixel, a mixture, the background).
@@ -79,7 +81,8 @@ class FlagTest : public ::testing::Test {
   }
 
   void StartShow() {
-    cycle = std::make_unique<SlideCycle>(engine, [] {}, script.Make(clock, timer1));
+    cycle = std::make_unique<SlideCycle>(
+        engine, [] {}, script.Make(clock, timer1));
     flag = std::make_unique<FlagAnimation>(engine, *cycle);
     timer1.SetOnTimer([this] { cycle->Timer1Timer(); });
     flagTimer.SetOnTimer([this] {

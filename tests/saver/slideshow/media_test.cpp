@@ -15,7 +15,7 @@
 
 #include "platform/resources.h"
 #include "platform/temp_dir.h"
-#include "saver/host/paths.h"
+#include "saver/settings/paths.h"
 #include "saver/slideshow/media.h"
 #include "tests/support/temp_home.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/linux/media_player.h"
-#include "saver/host/paths.h"
-#include "saver/host/settings.h"
+#include "saver/settings/paths.h"
+#include "saver/settings/settings.h"
 #include "saver/slideshow/music.h"
 #include "tests/support/temp_home.h"
 

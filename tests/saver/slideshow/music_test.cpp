@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "saver/host/paths.h"
-#include "saver/host/settings.h"
+#include "saver/settings/paths.h"
+#include "saver/settings/settings.h"
+#include "tests/support/fake_player.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::saver {
@@ -22,91 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using Mode = platform::MediaPlayer::Mode;
 
-class FakePlayer final : public platform::MediaPlayer {
- public:
-  void SetDeviceType(DeviceType type) override { type_ = type; }
-  DeviceType GetDeviceType() const override { return type_; }
-  void SetFileName(const std::string& name) override { file_ = name; }
-  const std::string& FileName() const override { return file_; }
-
-  bool Open() override {
-    Close();
-    ++opens;
-    // Opens what a real player could: an existing regular file that is not marked unplayable.
-    std::error_code ec;
-    if (type_ != DeviceType::AutoSelect || !fs::is_regular_file(file_, ec) ||
-        unplayable.count(fs::path(file_).filename().string()) != 0) {
-      return false;
-    }
-    open_ = true;
-    return true;
-  }
-  bool Play() override {
-    if (!open_) return false;
-    if (!playing_) played.push_back(fs::path(file_).filename().string());
-    playing_ = true;
-    return true;
-  }
-  bool Stop() override {
-    if (!open_) return false;
-    ++stops;
-    EndPlay();
-    return true;
-  }
-  void Close() override {
-    if (!open_) return;
-    ++closes;
-    EndPlay();
-    open_ = false;
-  }
-  Mode GetMode() const override {
-    return !open_ ? Mode::NotReady : playing_ ? Mode::Playing : Mode::Stopped;
-  }
-  bool LastPlayFailed() const override { return last_failed_; }
-  void SetOnNotify(std::function<void()> handler) override { handler_ = std::move(handler); }
-
-  // The song plays to its end.
-  void FinishSong() {
-    ASSERT_TRUE(playing_);
-    EndPlay();
-  }
-  // The song ends by itself at once, having played nothing.
-  void FailSong() {
-    ASSERT_TRUE(playing_);
-    EndPlay();
-    last_failed_ = true;
-  }
-  // Runs the queued notifications as the owner's event loop would; returns how many ran.
-  int Deliver() {
-    int delivered = 0;
-    while (pending_ > 0 && delivered < 10000) {
-      --pending_;
-      ++delivered;
-      if (handler_) handler_();
-    }
-    return delivered;
-  }
-  bool Playing() const { return playing_; }
-
-  std::set<std::string> unplayable;  // file names whose open fails
-  std::vector<std::string> played;   // file names of every play started
-  int opens = 0, stops = 0, closes = 0;
-
- private:
-  void EndPlay() {
-    if (playing_) ++pending_;
-    playing_ = false;
-    last_failed_ = false;
-  }
-
-  DeviceType type_ = DeviceType::Sequencer;
-  std::string file_;
-  bool open_ = false;
-  bool playing_ = false;
-  int pending_ = 0;
-  bool last_failed_ = false;
-  std::function<void()> handler_;
-};
+using test::FakePlayer;
 
 class MusicTest : public ::testing::Test {
  protected:
@@ -171,8 +88,9 @@ TEST_F(MusicTest, PlaysTheSongsInOrderAndWrapsAfterTheLast) {
   EXPECT_EQ(music.MusicFolder, settings.MusicDir);
   EXPECT_EQ(player.FileName(), settings.MusicDir + music.Slot(1));
   FinishSongs(4);
-  EXPECT_EQ(player.played, (std::vector<std::string>{music.Slot(1), music.Slot(2), music.Slot(3),
-                                                     music.Slot(1), music.Slot(2)}));
+  EXPECT_EQ(player.log->played,
+            (std::vector<std::string>{music.Slot(1), music.Slot(2), music.Slot(3), music.Slot(1),
+                                      music.Slot(2)}));
   EXPECT_EQ(music.CurrentSong, 2);
 }
 
@@ -180,7 +98,7 @@ TEST_F(MusicTest, OneSongPlaysAgainAndAgain) {
   Touch(music_dir / "only.mid");
   music.Start(settings);
   FinishSongs(2);
-  EXPECT_EQ(player.played, (std::vector<std::string>{"only.mid", "only.mid", "only.mid"}));
+  EXPECT_EQ(player.log->played, (std::vector<std::string>{"only.mid", "only.mid", "only.mid"}));
 }
 
 TEST_F(MusicTest, OnlyTheFirstFourHundredArePlayedThenSlotOne) {
@@ -192,11 +110,11 @@ TEST_F(MusicTest, OnlyTheFirstFourHundredArePlayedThenSlotOne) {
   music.Start(settings);
   ASSERT_FALSE(music.Slot(400).empty());
   FinishSongs(400);
-  ASSERT_EQ(player.played.size(), 401u);
-  const std::set<std::string> distinct(player.played.begin(), player.played.end() - 1);
+  ASSERT_EQ(player.log->played.size(), 401u);
+  const std::set<std::string> distinct(player.log->played.begin(), player.log->played.end() - 1);
   EXPECT_EQ(distinct.size(), 400u);
-  EXPECT_EQ(player.played[399], music.Slot(400));
-  EXPECT_EQ(player.played[400], music.Slot(1));
+  EXPECT_EQ(player.log->played[399], music.Slot(400));
+  EXPECT_EQ(player.log->played[400], music.Slot(1));
   EXPECT_EQ(music.CurrentSong, 1);
 }
 
@@ -206,11 +124,11 @@ TEST_F(MusicTest, RightArrowSkipsToTheNextSong) {
   music.SkipSong();
   EXPECT_FALSE(player.Playing());  // the next song waits for the notification
   EXPECT_EQ(player.Deliver(), 1);
-  EXPECT_EQ(player.played, (std::vector<std::string>{music.Slot(1), music.Slot(2)}));
+  EXPECT_EQ(player.log->played, (std::vector<std::string>{music.Slot(1), music.Slot(2)}));
   EXPECT_TRUE(player.Playing());
   music.SkipSong();
   EXPECT_EQ(player.Deliver(), 1);
-  EXPECT_EQ(player.played.back(), music.Slot(1));
+  EXPECT_EQ(player.log->played.back(), music.Slot(1));
 }
 
 TEST_F(MusicTest, RightArrowWithoutMusicDoesNothing) {
@@ -219,22 +137,22 @@ TEST_F(MusicTest, RightArrowWithoutMusicDoesNothing) {
   music.Start(settings);
   music.SkipSong();
   EXPECT_EQ(player.Deliver(), 0);
-  EXPECT_EQ(player.opens, 0);
-  EXPECT_TRUE(player.played.empty());
+  EXPECT_EQ(player.log->opens, 0);
+  EXPECT_TRUE(player.log->played.empty());
   EXPECT_EQ(music.CurrentSong, 1);
 }
 
 TEST_F(MusicTest, AFileThatCannotBeOpenedSilencesTheRestOfTheShow) {
   for (const char* name : {"a.mid", "b.mid", "c.mid"}) Touch(music_dir / name);
   music.FindMusicFiles(music_dir.string());
-  player.unplayable = {music.Slot(2)};
+  player.log->unplayable = {music.Slot(2)};
   music.Start(settings);
   FinishSongs(1);
   EXPECT_EQ(player.GetMode(), Mode::NotReady);
   EXPECT_EQ(music.CurrentSong, 2);
   music.SkipSong();
   EXPECT_EQ(player.Deliver(), 0);
-  EXPECT_EQ(player.played, (std::vector<std::string>{music.Slot(1)}));
+  EXPECT_EQ(player.log->played, (std::vector<std::string>{music.Slot(1)}));
 }
 
 // In a one-song folder the next song is the same file: moving on would open it again and again.
@@ -250,11 +168,11 @@ TEST_F(MusicTest, ASongThatEndsHavingPlayedNothingSilencesTheRestOfTheShow) {
     m.Start(settings);
     fake.FailSong();
     EXPECT_EQ(fake.Deliver(), 1);
-    EXPECT_EQ(fake.opens, 1);
+    EXPECT_EQ(fake.log->opens, 1);
     EXPECT_EQ(fake.GetMode(), Mode::NotReady);
     m.SkipSong();  // Right arrow has nothing to skip
     EXPECT_EQ(fake.Deliver(), 0);
-    EXPECT_EQ(fake.opens, 1);
+    EXPECT_EQ(fake.log->opens, 1);
   }
 }
 
@@ -262,14 +180,14 @@ TEST_F(MusicTest, NothingIsActedUponAfterTheShowEnded) {
   for (const char* name : {"a.mid", "b.mid"}) Touch(music_dir / name);
   music.Start(settings);
   music.Stop();
-  EXPECT_EQ(player.stops, 1);
+  EXPECT_EQ(player.log->stops, 1);
   EXPECT_EQ(player.GetMode(), Mode::NotReady);
-  const int opens = player.opens;
+  const int opens = player.log->opens;
   EXPECT_EQ(player.Deliver(), 1);  // the stop's notification arrives, and is ignored
   music.SkipSong();
   player.Deliver();
-  EXPECT_EQ(player.opens, opens);
-  EXPECT_EQ(player.played.size(), 1u);
+  EXPECT_EQ(player.log->opens, opens);
+  EXPECT_EQ(player.log->played.size(), 1u);
 }
 
 TEST_F(MusicTest, ASongThatEndedJustBeforeTheEndStartsNoOther) {
@@ -278,7 +196,7 @@ TEST_F(MusicTest, ASongThatEndedJustBeforeTheEndStartsNoOther) {
   player.FinishSong();  // its notification is still queued when the show ends
   music.Stop();
   EXPECT_EQ(player.Deliver(), 1);
-  EXPECT_EQ(player.played.size(), 1u);
+  EXPECT_EQ(player.log->played.size(), 1u);
 }
 
 TEST_F(MusicTest, PlayMusicClearNeverOpensThePlayer) {
@@ -286,8 +204,8 @@ TEST_F(MusicTest, PlayMusicClearNeverOpensThePlayer) {
   Touch(music_dir / "a.mid");
   music.Start(settings);
   music.Stop();
-  EXPECT_EQ(player.opens, 0);
-  EXPECT_EQ(player.stops, 0);
+  EXPECT_EQ(player.log->opens, 0);
+  EXPECT_EQ(player.log->stops, 0);
 }
 
 struct FallbackCase {
@@ -306,10 +224,10 @@ TEST_P(MusicFallbackTest, PlaysTheSongsOfTheTemporaryFolder) {
   Touch(fs::path(temp) / "b39fjxdaa2.mid");
   music.Start(settings);
   EXPECT_EQ(music.MusicFolder, temp);
-  ASSERT_EQ(player.played.size(), 1u);
+  ASSERT_EQ(player.log->played.size(), 1u);
   EXPECT_EQ(player.FileName(), temp + music.Slot(1));
   FinishSongs(1);
-  EXPECT_EQ(std::set<std::string>(player.played.begin(), player.played.end()),
+  EXPECT_EQ(std::set<std::string>(player.log->played.begin(), player.log->played.end()),
             (std::set<std::string>{"b39fjxdaa1.mid", "b39fjxdaa2.mid"}));
 }
 
@@ -324,8 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MusicTest, NoMidiAnywhereLeavesTheShowSilent) {
   music.Start(settings);
   EXPECT_EQ(player.FileName(), GetTempDirectory());  // the folder alone: the open fails
-  EXPECT_EQ(player.opens, 1);
-  EXPECT_TRUE(player.played.empty());
+  EXPECT_EQ(player.log->opens, 1);
+  EXPECT_TRUE(player.log->played.empty());
   EXPECT_EQ(player.Deliver(), 0);
 }
 

@@ -23,8 +23,8 @@ struct Event {
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Event& e) {
-  return os << (e.kind == Event::kStart ? "start" : "step") << "(t=" << e.time << ", tick=" << e.tick
-            << ", picture=" << e.picture << ")";
+  return os << (e.kind == Event::kStart ? "start" : "step") << "(t=" << e.time
+            << ", tick=" << e.tick << ", picture=" << e.picture << ")";
 }
 
 // Transitions of a fixed number of steps at a fixed interval. A start of a picture listed in

@@ -27,9 +27,9 @@
 #include "platform/password.h"
 #include "platform/registry.h"
 #include "platform/surface.h"
-#include "saver/host/paths.h"
 #include "saver/host/run_mode.h"
-#include "saver/host/settings.h"
+#include "saver/settings/paths.h"
+#include "saver/settings/settings.h"
 #include "saver/slideshow/media.h"
 #include "tests/support/temp_home.h"
 

@@ -22,11 +22,12 @@
 #include "platform/media_player.h"
 #include "platform/password.h"
 #include "platform/registry.h"
-#include "saver/host/paths.h"
 #include "saver/host/run_mode.h"
-#include "saver/host/settings.h"
+#include "saver/settings/paths.h"
+#include "saver/settings/settings.h"
 #include "saver/slideshow/media.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/fake_player.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_pictures.h"
 
@@ -81,67 +82,7 @@ class FakeFrontend final : public ShowFrontend {
   std::vector<int> exitCodes;
 };
 
-// A player that opens any existing file and plays until closed or stopped; a play that ends
-// queues its notification for the test to deliver, as the owner's event loop would.
-class FakePlayer final : public platform::MediaPlayer {
- public:
-  struct Log {
-    std::vector<std::string> calls;  // "open <name>", "play", "stop", "close"
-    std::vector<bool> mediaPresent;  // at every stop and close: were the pictures still there?
-    int pending = 0;
-    std::function<void()> handler;
-  };
-  explicit FakePlayer(std::shared_ptr<Log> log) : log_(std::move(log)) {}
-  void SetDeviceType(DeviceType type) override { type_ = type; }
-  DeviceType GetDeviceType() const override { return type_; }
-  void SetFileName(const std::string& name) override { file_ = name; }
-  const std::string& FileName() const override { return file_; }
-  bool Open() override {
-    Close();
-    log_->calls.push_back("open " + fs::path(file_).filename().string());
-    std::error_code ec;
-    open_ = fs::is_regular_file(file_, ec);
-    return open_;
-  }
-  bool Play() override {
-    if (!open_) return false;
-    if (!playing_) log_->calls.push_back("play");
-    playing_ = true;
-    return true;
-  }
-  bool Stop() override {
-    if (!open_) return false;
-    Record("stop");
-    EndPlay();
-    return true;
-  }
-  void Close() override {
-    if (!open_) return;
-    Record("close");
-    EndPlay();
-    open_ = false;
-  }
-  Mode GetMode() const override {
-    return !open_ ? Mode::NotReady : playing_ ? Mode::Playing : Mode::Stopped;
-  }
-  bool LastPlayFailed() const override { return false; }
-  void SetOnNotify(std::function<void()> handler) override { log_->handler = std::move(handler); }
-
- private:
-  void Record(const char* call) {
-    log_->calls.push_back(call);
-    log_->mediaPresent.push_back(fs::exists(GetTempDirectory() + PictureFileName(1)));
-  }
-  void EndPlay() {
-    if (playing_) ++log_->pending;
-    playing_ = false;
-  }
-  std::shared_ptr<Log> log_;
-  DeviceType type_ = DeviceType::AutoSelect;
-  std::string file_;
-  bool open_ = false;
-  bool playing_ = false;
-};
+using test::FakePlayer;
 
 class ShowControllerTest : public ::testing::Test {
  public:
@@ -149,6 +90,9 @@ class ShowControllerTest : public ::testing::Test {
     RunMode = RunModeKind::Saver;
     TestMode = false;
     IgnoreMouseMoves = 0;
+    music_->beforeStopOrClose = [this] {
+      mediaPresent_.push_back(fs::exists(GetTempDirectory() + PictureFileName(1)));
+    };
     SaverSettings& s = Settings();
     s = SaverSettings{};
     s.ShowPictures = std::string(20, '1');
@@ -206,6 +150,8 @@ class ShowControllerTest : public ::testing::Test {
   test::TempHome home_;
   test::FakeClock clock_;
   std::shared_ptr<FakePlayer::Log> music_ = std::make_shared<FakePlayer::Log>();
+  // At every stop and close of the song: were the pictures still there?
+  std::vector<bool> mediaPresent_;
   std::unique_ptr<FakeFrontend> frontend_;
   std::unique_ptr<ShowController> show_;
   std::vector<platform::NativeWindow> verifyCalls_;
@@ -499,7 +445,7 @@ TEST_F(ShowControllerTest, TheMusicStopsBeforeTheMediaGoAndNoOtherSongStarts) {
   s.CloseShow();
   EXPECT_EQ(std::vector<std::string>(music_->calls.end() - 2, music_->calls.end()),
             (std::vector<std::string>{"stop", "close"}));
-  EXPECT_EQ(music_->mediaPresent.back(), true) << "the song closed before its file went";
+  EXPECT_EQ(mediaPresent_.back(), true) << "the song closed before its file went";
   const std::size_t calls = music_->calls.size();
   if (music_->handler) music_->handler();  // the stopped song's notification: dropped
   EXPECT_EQ(music_->calls.size(), calls);

@@ -12,13 +12,13 @@
 
 #include "platform/jpeg.h"
 #include "platform/random.h"
-#include "saver/host/paths.h"
-#include "saver/host/settings.h"
+#include "saver/settings/paths.h"
+#include "saver/settings/settings.h"
 #include "saver/slideshow/media.h"
+#include "tests/saver/slideshow/scripted_transitions.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_jpeg.h"
-#include "tests/saver/slideshow/scripted_transitions.h"
 
 namespace qm::saver {
 namespace {
@@ -39,8 +39,8 @@ class SlideCycleTest : public ::testing::Test {
   // The first activation of the window: Timer1 as designed (250 ms, on), the cycle reset and
   // the first transition started at once.
   void StartShow() {
-    cycle = std::make_unique<SlideCycle>(engine, [this] { ++fatal; },
-                                         script.Make(clock, timer1));
+    cycle = std::make_unique<SlideCycle>(
+        engine, [this] { ++fatal; }, script.Make(clock, timer1));
     timer1.SetOnTimer([this] {
       if (cycle) cycle->Timer1Timer();
     });
@@ -77,8 +77,7 @@ struct OrderCase {
   friend void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class PictureOrderTest : public SlideCycleTest,
-                         public ::testing::WithParamInterface<OrderCase> {};
+class PictureOrderTest : public SlideCycleTest, public ::testing::WithParamInterface<OrderCase> {};
 
 TEST_P(PictureOrderTest, FollowsShowPictures) {
   settings.ShowPictures = GetParam().show_pictures;
@@ -96,17 +95,17 @@ std::string Marked(std::initializer_list<int> pictures) {
 
 INSTANTIATE_TEST_SUITE_P(
     Masks, PictureOrderTest,
-    ::testing::Values(
-        OrderCase{"AllTwenty", std::string(20, '1'),
-                  {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 1, 2}},
-        OrderCase{"FiveAndNine", Marked({5, 9}), {5, 9, 5, 9, 5}},
-        OrderCase{"OnlySeven", Marked({7}), {7, 7, 7}},
-        OrderCase{"None", std::string(20, '0'), {1, 1, 1}},
-        OrderCase{"FourCharacters", "0001", {4, 4, 4}},
-        OrderCase{"OnlyTwenty", Marked({20}), {20, 20}},
-        // Characters after the twentieth are never looked at.
-        OrderCase{"OnlyBeyondTwenty", std::string(20, '0') + "1111", {1, 1}},
-        OrderCase{"Empty", "", {1, 1}}),
+    ::testing::Values(OrderCase{"AllTwenty", std::string(20, '1'), {1,  2,  3,  4,  5,  6,  7,  8,
+                                                                    9,  10, 11, 12, 13, 14, 15, 16,
+                                                                    17, 18, 19, 20, 1,  2}},
+                      OrderCase{"FiveAndNine", Marked({5, 9}), {5, 9, 5, 9, 5}},
+                      OrderCase{"OnlySeven", Marked({7}), {7, 7, 7}},
+                      OrderCase{"None", std::string(20, '0'), {1, 1, 1}},
+                      OrderCase{"FourCharacters", "0001", {4, 4, 4}},
+                      OrderCase{"OnlyTwenty", Marked({20}), {20, 20}},
+                      // Characters after the twentieth are never looked at.
+                      OrderCase{"OnlyBeyondTwenty", std::string(20, '0') + "1111", {1, 1}},
+                      OrderCase{"Empty", "", {1, 1}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SlideCycleTest, FileNameIsThePictureInTheTemporaryFolder) {
@@ -131,11 +130,11 @@ TEST_F(SlideCycleTest, ANewActivationStartsAgainFromTheFirstShownPicture) {
 TEST_F(SlideCycleTest, PausesWaitBetweenFramesSecondsBetweenTransitions) {
   StartShow();
   RunUntilStarts(3);
-  const std::vector<Event> expected{
-      {Event::kStart, 0, 0, 1},       {Event::kStep, 40, 1, 0},       {Event::kStep, 80, 2, 0},
-      {Event::kStep, 120, 3, 0},      {Event::kStart, 5120, 4, 2},    {Event::kStep, 5120, 4, 0},
-      {Event::kStep, 5160, 5, 0},     {Event::kStep, 5200, 6, 0},     {Event::kStart, 10200, 7, 3},
-      {Event::kStep, 10200, 7, 0}};
+  const std::vector<Event> expected{{Event::kStart, 0, 0, 1},     {Event::kStep, 40, 1, 0},
+                                    {Event::kStep, 80, 2, 0},     {Event::kStep, 120, 3, 0},
+                                    {Event::kStart, 5120, 4, 2},  {Event::kStep, 5120, 4, 0},
+                                    {Event::kStep, 5160, 5, 0},   {Event::kStep, 5200, 6, 0},
+                                    {Event::kStart, 10200, 7, 3}, {Event::kStep, 10200, 7, 0}};
   EXPECT_EQ(script.events, expected);
 }
 
@@ -371,7 +370,8 @@ TEST_F(SlideCycleOnTheEngineTest, RevealsEachPictureWholeThenPauses) {
     ASSERT_EQ(engine.surfaces.Image1.Width(), 1024);
     bool same = true;
     for (int y = 0; y < 768 && same; ++y) {
-      for (int x = 0; x < 1024 && same; ++x) same = engine.surfaces.Image1.At(x, y) == decoded.At(x, y);
+      for (int x = 0; x < 1024 && same; ++x)
+        same = engine.surfaces.Image1.At(x, y) == decoded.At(x, y);
     }
     EXPECT_TRUE(same) << "the screen does not show the whole picture";
     const std::int64_t pause_start = clock.Now();

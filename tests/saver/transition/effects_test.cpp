@@ -31,7 +31,9 @@ struct StartCase {
   int activeEffect, limit, counter;
 };
 
-void PrintTo(const StartCase& c, std::ostream* os) { *os << "entry " << c.entry; }
+void PrintTo(const StartCase& c, std::ostream* os) {
+  *os << "entry " << c.entry;
+}
 
 class StartRoutine : public ::testing::TestWithParam<StartCase> {};
 
@@ -45,9 +47,9 @@ TEST_P(StartRoutine, DrawsItsParametersInOrderAndSetsUp) {
   EXPECT_EQ(s.TickInterval, c.interval);
   EXPECT_EQ(show.timer.Interval(), c.interval);
   if (c.entry <= 7) {
-    EXPECT_EQ(s.StripKinds[1] * 1000 + s.StripKinds[2] * 100 + s.StripKinds[3] * 10 +
-                  s.StripKinds[4],
-              c.mode);
+    EXPECT_EQ(
+        s.StripKinds[1] * 1000 + s.StripKinds[2] * 100 + s.StripKinds[3] * 10 + s.StripKinds[4],
+        c.mode);
     EXPECT_EQ(s.FrameWidth, 1054);
     EXPECT_EQ(s.FrameHeight, 798);
     EXPECT_EQ(s.EffectCounter2, -1);
@@ -166,8 +168,8 @@ TEST(Curtains, BandsFromBothEdgesAreCompleteAtHalfTheBand) {
   SetUpCurtains(show.e, "", 7, 40, {3, 4, 0, 0});
   show.PaintFrame();
   for (int call = 1; call <= 5; ++call) StepCurtains(show.e);  // extents -1, 0, 1, 2, 3
-  EXPECT_FALSE(show.Revealed(0, 3));                            // row 3 of band 0 is the middle
-  StepCurtains(show.e);                                         // extent 4 = 7 / 2 rounded up
+  EXPECT_FALSE(show.Revealed(0, 3));                           // row 3 of band 0 is the middle
+  StepCurtains(show.e);                                        // extent 4 = 7 / 2 rounded up
   show.ExpectCovered();
 }
 
@@ -187,8 +189,8 @@ struct OutwardCase {
 };
 
 TEST(OutwardWipe, CallsAndBandsOn1024x768) {
-  for (const OutwardCase& c : {OutwardCase{1, 32, 18, 512}, OutwardCase{2, 30, 15, 390},
-                               OutwardCase{3, 32, 14, 384}}) {
+  for (const OutwardCase& c :
+       {OutwardCase{1, 32, 18, 512}, OutwardCase{2, 30, 15, 390}, OutwardCase{3, 32, 14, 384}}) {
     SCOPED_TRACE("mode " + std::to_string(c.mode));
     Show show(1024, 768);
     SetUpOutwardWipe(show.e, "", c.s, 10, c.mode);
@@ -343,7 +345,7 @@ TEST(Wipe, BlockTriangleFromTheLeft) {
     }
   });
   EXPECT_EQ(show.e.state.EffectCounter, 1032);  // the last drawing call had e = 1032
-  EXPECT_EQ(calls, 88);                             // K = 86 drawing values 0 ... 1032, + 1
+  EXPECT_EQ(calls, 88);                         // K = 86 drawing values 0 ... 1032, + 1
   show.ExpectCovered();
 }
 
@@ -369,7 +371,7 @@ TEST(Wipe, SquareGoesOnUntilItReachesTheWidth) {
   const int calls = show.Run(200, [&](int call) {
     if (coveredAt == 0 && show.Revealed(1023, 767)) coveredAt = call;
   });
-  EXPECT_EQ(calls, 105);     // e = 0, 10, ..., 1030, then the ending call
+  EXPECT_EQ(calls, 105);      // e = 0, 10, ..., 1030, then the ending call
   EXPECT_EQ(coveredAt, 104);  // e = 1030 covers the last column
   show.ExpectCovered();
 }

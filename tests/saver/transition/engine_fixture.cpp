@@ -82,7 +82,8 @@ void Show::ExpectCovered() const {
       const Pixel want = inFrame ? frame.At(x, y) : kOld;
       if (screen.At(x, y) != want) {
         ADD_FAILURE() << "pixel " << x << "," << y << " of " << screen.Width() << "x"
-                      << screen.Height() << (inFrame ? " not revealed" : " outside the frame changed");
+                      << screen.Height()
+                      << (inFrame ? " not revealed" : " outside the frame changed");
         return;
       }
     }

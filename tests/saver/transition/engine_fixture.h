@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/surface.h"
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 #include "saver/transition/engine.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/scripted_random.h"

@@ -50,8 +50,8 @@ TEST(ComposeNextFrame, RandomPlacementMovesA799x599BlockUnscaled) {
     ASSERT_EQ(frame.Height(), c.h);
     EXPECT_EQ(FirstDifference(frame,
                               [&](int x, int y) {
-                                const bool in = x >= c.x && x < c.x + 799 && y >= c.y &&
-                                                y < c.y + 599;
+                                const bool in =
+                                    x >= c.x && x < c.x + 799 && y >= c.y && y < c.y + 599;
                                 return in ? photo.At(x - c.x, y - c.y) : kBlack;
                               }),
               "");
@@ -136,14 +136,14 @@ TEST(ComposeNextFrame, SmallerPictureSitsTopLeftOnBlackStaging) {
   Show show(1024, 768, Placement::Plain);
   show.e.surfaces.copiedPictureFromJPEG = Surface(1024, 768, 0x777777);  // an earlier photograph
   ComposeNextFrame(show.e, file);
-  EXPECT_EQ(FirstDifference(show.e.surfaces.copiedPictureFromJPEG,
-                            [&](int x, int y) {
-                              return x < 640 && y < 480 ? photo.At(x, y) : kBlack;
-                            }),
-            "");
-  EXPECT_EQ(FirstDifference(show.e.surfaces.copypic,
-                            [&](int x, int y) { return show.e.surfaces.copiedPictureFromJPEG.At(x, y); }),
-            "");
+  EXPECT_EQ(
+      FirstDifference(show.e.surfaces.copiedPictureFromJPEG,
+                      [&](int x, int y) { return x < 640 && y < 480 ? photo.At(x, y) : kBlack; }),
+      "");
+  EXPECT_EQ(
+      FirstDifference(show.e.surfaces.copypic,
+                      [&](int x, int y) { return show.e.surfaces.copiedPictureFromJPEG.At(x, y); }),
+      "");
 }
 
 // Which entry a start routine ran, told by the first draw it makes after the choice.
@@ -166,8 +166,9 @@ TEST_P(StartRandomTransitionMask, StartsTheEnabledEntry) {
   // further.
   const auto& asked = show.random.Asked();
   ASSERT_GE(asked.size(), c.expectAsked.size());
-  EXPECT_EQ(std::vector<int>(asked.begin(), asked.begin() + static_cast<long>(c.expectAsked.size())),
-            c.expectAsked);
+  EXPECT_EQ(
+      std::vector<int>(asked.begin(), asked.begin() + static_cast<long>(c.expectAsked.size())),
+      c.expectAsked);
   EXPECT_TRUE(show.e.state.EffectRunning);
   EXPECT_EQ(show.e.state.ActiveEffect, c.activeEffect);
   // Nothing is drawn before the first step.
@@ -180,7 +181,9 @@ std::string OnlyAt(int position, char c = '1', int length = 30) {
   return m;
 }
 
-void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MaskCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, StartRandomTransitionMask,
@@ -192,15 +195,18 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"any_character_but_0_enables", OnlyAt(30, 'x'), {29, 0, 0}, {30, 20, 10}, 30},
         MaskCase{"single_1", "1", {0, 0, 0, 0}, {1, 60, 30, 2}, 1},
         MaskCase{"empty_starts_entry_1", "", {0, 0, 0}, {60, 30, 2}, 1},
-        MaskCase{"positions_beyond_30_are_never_drawn", std::string(29, '0') + "1" + "1111",
-                 {29, 0, 0}, {30, 20, 10}, 30},
-        MaskCase{"short_mask_draws_among_its_length", "0001", {3, 0, 0, 0, 0, 0, 0},
-                 {4, 60, 30}, 1}),
+        MaskCase{"positions_beyond_30_are_never_drawn",
+                 std::string(29, '0') + "1" + "1111",
+                 {29, 0, 0},
+                 {30, 20, 10},
+                 30},
+        MaskCase{
+            "short_mask_draws_among_its_length", "0001", {3, 0, 0, 0, 0, 0, 0}, {4, 60, 30}, 1}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(StartRandomTransition, OnlyEnabledEntriesEverStart) {
   Show show(64, 48, Placement::Stretch, {}, 99);
-  show.settings.TransEffects = OnlyAt(16) ;
+  show.settings.TransEffects = OnlyAt(16);
   show.settings.TransEffects[22] = '1';  // entries 16 and 23
   for (int i = 0; i < 40; ++i) {
     StartRandomTransition(show.e, "");

@@ -54,8 +54,9 @@ struct RunCase {
   int bands;
   int calls;
 };
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.what; }
-
+void PrintTo(const RunCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class InterlaceRun : public testing::TestWithParam<RunCase> {};
 

@@ -25,15 +25,17 @@ StepRoutine StepOf(int entry) {
   }
 }
 
-int CeilDiv(int a, int b) { return (a + b - 1) / b; }
+int CeilDiv(int a, int b) {
+  return (a + b - 1) / b;
+}
 
 TEST(LineDissolves, StartDrawsIntervalThenLinesPerTick) {
   struct Case {
     int entry, r20, r25, interval, perTick, limit;
   };
   // A 40 x 30 screen: rows for 17, columns for 18, the larger count for 19.
-  for (const Case& c : {Case{17, 0, 0, 10, 25, 30}, Case{18, 19, 24, 29, 49, 40},
-                        Case{19, 7, 3, 17, 28, 40}}) {
+  for (const Case& c :
+       {Case{17, 0, 0, 10, 25, 30}, Case{18, 19, 24, 29, 49, 40}, Case{19, 7, 3, 17, 28, 40}}) {
     SCOPED_TRACE(c.entry);
     Rig rig(40, 30, {c.r20, c.r25});
     StartLineDissolve(rig.e, "", c.entry);
@@ -65,8 +67,9 @@ struct RunCase {
   int perTick;
   int calls;  // ceil(L / perTick) + 1
 };
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.what; }
-
+void PrintTo(const RunCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class LineDissolveRun : public testing::TestWithParam<RunCase> {};
 

@@ -22,14 +22,10 @@ TEST(RandomBlocks, StartDrawsIntervalThenGridThenCellsPerStep) {
     int interval, n, m;
   };
   const Case cases[] = {
-      {20, {0, 0, 0}, {50, 2, 1}, 100, 4, 1},
-      {20, {49, 1, 0}, {50, 2, 1}, 149, 4, 1},
-      {21, {0, 0, 0}, {40, 15, 10}, 10, 12, 11},
-      {21, {5, 1, 1}, {40, 15, 10}, 15, 14, 11},
-      {21, {39, 14, 9}, {40, 15, 10}, 49, 26, 19},
-      {22, {0, 0, 0}, {40, 32, 25}, 10, 32, 21},
-      {22, {39, 31, 24}, {40, 32, 25}, 49, 62, 45},
-      {22, {20, 2, 3}, {40, 32, 25}, 30, 34, 23},
+      {20, {0, 0, 0}, {50, 2, 1}, 100, 4, 1},       {20, {49, 1, 0}, {50, 2, 1}, 149, 4, 1},
+      {21, {0, 0, 0}, {40, 15, 10}, 10, 12, 11},    {21, {5, 1, 1}, {40, 15, 10}, 15, 14, 11},
+      {21, {39, 14, 9}, {40, 15, 10}, 49, 26, 19},  {22, {0, 0, 0}, {40, 32, 25}, 10, 32, 21},
+      {22, {39, 31, 24}, {40, 32, 25}, 49, 62, 45}, {22, {20, 2, 3}, {40, 32, 25}, 30, 34, 23},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "entry " << c.entry << " first value " << c.script[0]);
@@ -89,8 +85,9 @@ struct RunCase {
   int cellW, cellH;
   int revealingSteps;  // ceil(n² / (m + 1))
 };
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.what; }
-
+void PrintTo(const RunCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class RandomBlocksRun : public testing::TestWithParam<RunCase> {};
 
@@ -125,8 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{"odd_screen", 1023, 767, -1, -1, 26, 19, 40, 30, 34},
                     RunCase{"tiny_screen", 2, 2, -1, -1, 4, 1, 1, 1, 8},
                     RunCase{"plain_on_larger_screen", 1280, 1024, 1024, 768, 4, 1, 321, 257, 8},
-                    RunCase{"plain_on_smaller_screen", 800, 600, 1024, 768, 12, 13, 67, 51,
-                            11}),
+                    RunCase{"plain_on_smaller_screen", 800, 600, 1024, 768, 12, 13, 67, 51, 11}),
     [](const testing::TestParamInfo<RunCase>& i) { return std::string(i.param.what); });
 
 }  // namespace

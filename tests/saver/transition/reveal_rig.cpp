@@ -33,7 +33,8 @@ void Rig::PaintFrame(int fw, int fh) {
   }
 }
 
-int Rig::Run(transition::StepRoutine step, int maxCalls, const std::function<void(int)>& afterStep) {
+int Rig::Run(transition::StepRoutine step, int maxCalls,
+             const std::function<void(int)>& afterStep) {
   e.damage.Clear();
   int calls = 0;
   while (calls < maxCalls) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/surface.h"
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 #include "saver/transition/engine.h"
 #include "saver/transition/transition_list.h"
 #include "tests/support/fake_clock.h"

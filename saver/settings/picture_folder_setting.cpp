@@ -1,8 +1,8 @@
 // Reading and writing "PictureFolder" beside the eight values that LoadSettings keeps.
-#include "saver/host/picture_folder_setting.h"
+#include "saver/settings/picture_folder_setting.h"
 
 #include "platform/registry.h"
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 
 namespace qm::saver {
 

@@ -1,6 +1,6 @@
 // LoadSettings on the platform's own key store (on Windows the real registry): the defaults of a
 // fresh account, the checks, clamps and repairs of stored values.
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "platform/registry.h"
 #include "platform/user_dirs.h"
-#include "saver/host/paths.h"
+#include "saver/settings/paths.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::saver {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/registry.h"
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 #include "tests/support/file_watch.h"
 #include "tests/support/temp_home.h"
 

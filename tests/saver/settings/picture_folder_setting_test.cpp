@@ -1,14 +1,14 @@
 // "PictureFolder" beside the eight values: LoadSettings reads it and never writes it, so a fresh
 // account's key keeps exactly eight values; a value of the wrong type reads as no folder and is
 // left alone; saving an empty folder writes only over a value that exists.
-#include "saver/host/picture_folder_setting.h"
+#include "saver/settings/picture_folder_setting.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/registry.h"
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::saver {

@@ -1,4 +1,4 @@
-#include "saver/host/paths.h"
+#include "saver/settings/paths.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -4,15 +4,15 @@
 // The store is read once and the defaults it lacks are written back together at the end, in one
 // write: a store of many other programs' keys can be tens of megabytes, and each read or write of
 // it costs a pass over all of them.
-#include "saver/host/settings.h"
+#include "saver/settings/settings.h"
 
 #include <optional>
 #include <vector>
 
 #include "platform/registry.h"
 #include "platform/user_dirs.h"
-#include "saver/host/paths.h"
-#include "saver/host/picture_folder_setting.h"
+#include "saver/settings/paths.h"
+#include "saver/settings/picture_folder_setting.h"
 
 namespace qm::saver {
 

@@ -1,4 +1,4 @@
-#include "saver/host/paths.h"
+#include "saver/settings/paths.h"
 
 #include "platform/temp_dir.h"
 #include "platform/user_dirs.h"
