@@ -5,12 +5,14 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
+#include <shlobj.h>
 #include <uxtheme.h>
 #include <vssym32.h>
 #include <windowsx.h>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,7 @@ class SetupWindow final : public SetupView {
   void SetChecked(SetupControl box, bool checked) override;
   void SetEnabled(SetupControl control, bool enabled) override;
   void SetText(SetupControl control, std::string_view text) override;
+  std::string FieldText(SetupControl field) const override;
   void SetPicture(SetupControl picture, const platform::Surface& pixels) override;
   bool IsEffectChecked(int index) const override;
   void SetEffectChecked(int index, bool checked) override;
@@ -89,6 +92,8 @@ class SetupWindow final : public SetupView {
   void SetSpinValue(int value) override;
   std::string FolderListDirectory() const override;
   bool SetFolderListDirectory(const std::string& path) override;
+  std::optional<std::string> ChooseFolder(std::string_view caption,
+                                          const std::string& start) override;
   ScreenSize Screen() const override;
   void SetColour(DialogColour colour) override;
   void ShowErrorBox(std::string_view text) override;
@@ -117,6 +122,7 @@ class SetupWindow final : public SetupView {
   win32::FolderLists folders_;
   std::unique_ptr<SetupModel> model_;
   bool settingSpin_ = false;
+  bool settingText_ = false;  // a field's EN_CHANGE from SetText is not the user's edit
   bool done_ = false;
   bool closing_ = false;
   bool okPressed_ = false;
@@ -442,6 +448,8 @@ HWND SetupWindow::CreateControl(const ControlLayout& row, HWND parent) {
                         reinterpret_cast<DWORD_PTR>(this));
       return list;
     }
+    case K::kTextField:
+      return make(WS_EX_CLIENTEDGE, WC_EDITW, text.c_str(), ES_AUTOHSCROLL | WS_TABSTOP);
     case K::kButton: {
       const DWORD kind = (row.flags & kDefaultButton) != 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
       return make(0, WC_BUTTONW, text.c_str(), kind | WS_TABSTOP);
@@ -549,6 +557,9 @@ void SetupWindow::Command(int controlId, int code, HWND from) {
       break;
     case K::kSpinBox:
       if (code == EN_CHANGE && !settingSpin_) model_->Changed(id);
+      break;
+    case K::kTextField:
+      if (code == EN_CHANGE && !settingText_) model_->Changed(id);
       break;
     case K::kDriveList:
       if (code == CBN_SELCHANGE) {
@@ -723,7 +734,15 @@ void SetupWindow::SetEnabled(SetupControl control, bool enabled) {
 
 void SetupWindow::SetText(SetupControl control, std::string_view text) {
   HWND target = control == C::Setup ? window_ : Control(control);
-  if (target != nullptr) SetWindowTextW(target, Widen(text).c_str());
+  if (target == nullptr) return;
+  settingText_ = true;
+  SetWindowTextW(target, Widen(text).c_str());
+  settingText_ = false;
+}
+
+std::string SetupWindow::FieldText(SetupControl field) const {
+  HWND f = Control(field);
+  return f != nullptr ? qm::win32::WindowText(f) : std::string();
 }
 
 void SetupWindow::SetPicture(SetupControl picture, const platform::Surface& pixels) {
@@ -764,6 +783,42 @@ std::string SetupWindow::FolderListDirectory() const {
 
 bool SetupWindow::SetFolderListDirectory(const std::string& path) {
   return folders_.SetDirectory(path);
+}
+
+namespace {
+
+// Opens the folder browser at the folder it is given (BFFM_SETSELECTION takes it only once the
+// browser's window exists).
+int CALLBACK BrowseCallback(HWND browser, UINT message, LPARAM, LPARAM start) {
+  if (message == BFFM_INITIALIZED && start != 0) {
+    SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, start);
+  }
+  return 0;
+}
+
+}  // namespace
+
+// The system's folder browser. It needs COM on this thread; one that already has another
+// apartment keeps it.
+std::optional<std::string> SetupWindow::ChooseFolder(std::string_view caption,
+                                                     const std::string& start) {
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const std::wstring title = Widen(caption);
+  const std::wstring from = Widen(start);
+  BROWSEINFOW info{};
+  info.hwndOwner = window_;
+  info.lpszTitle = title.c_str();
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  info.lpfn = BrowseCallback;
+  info.lParam = from.empty() ? 0 : reinterpret_cast<LPARAM>(from.c_str());
+  std::optional<std::string> chosen;
+  if (PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info)) {
+    wchar_t path[MAX_PATH];
+    if (SHGetPathFromIDListW(item, path)) chosen = qm::win32::Narrow(path);
+    CoTaskMemFree(item);
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return chosen;
 }
 
 ScreenSize SetupWindow::Screen() const {
