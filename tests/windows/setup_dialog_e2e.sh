@@ -106,6 +106,7 @@ if [ "$mode" = scr ]; then
   code=$?
   [ $code = 0 ] || fail "/c ended with $code: $(cat "$work/out")"
   [ "$(values)" = "$before" ] || fail "Escape in /c changed the stored values: $(values)"
+  wine reg delete "$key" /f >/dev/null 2>&1
   echo "Quillmoor.scr /c e2e: passed"
   exit 0
 fi
@@ -219,4 +220,6 @@ WaitBetweenFrames REG_DWORD 0x7"
 $(values)
 instead of
 $expected"
+# The prefix is the whole run's: the next tests start from an account without the saver's key.
+wine reg delete "$key" /f >/dev/null 2>&1
 echo "setup dialog e2e: passed"

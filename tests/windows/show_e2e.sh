@@ -68,7 +68,9 @@ media_left() {
 }
 
 run_show() {
-  # A long pause, so the picture stands still once its transition is over.
+  # A fresh account's key (other tests of the run's prefix write it), with a long pause, so the
+  # picture stands still once its transition is over.
+  wine reg delete "$key" /f >/dev/null 2>&1
   wine reg add "$key" /v WaitBetweenFrames /t REG_DWORD /d 60 /f >/dev/null 2>&1
   wine "$scr" /s </dev/null >"$work/show.log" 2>&1 &
   show_pid=$!
