@@ -196,19 +196,31 @@ wait_gone 'Quillmoor test show' 20 || fail "the show did not close"
 wait_window "$title" 20 >/dev/null || fail "the dialog did not come back after the test show"
 kill -0 "$pid" 2>/dev/null || fail "the dialog ended with the test show"
 sleep 0.5
-# The user's own pictures: the box on the Pictures page (the last), then a folder typed in.
+# The user's own pictures: the box on the Pictures page (the last); Browse opens the system's
+# folder browser at the user's folder, whose OK puts it into the field; then more typed in.
 xdotool key ctrl+shift+Tab
 sleep 0.3
 click_at $((x + 4 + 8 + 6)) $((y + 24 + 52 + 8))
 sleep 0.2
-click_at $((x + 4 + 32 + 100)) $((y + 24 + 74 + 10))
-xdotool type --delay 20 'C:\windows\system32'
+click_at $((x + 4 + 344 + 36)) $((y + 24 + 73 + 11))
+browser=$(wait_window 'Browse for Folder' 20) || fail "Browse opened no folder browser"
+read -r bx by bw bh < <(geometry "$browser")
+xdotool mousemove $((bx + bw / 2)) $((by + bh / 2))
+sleep 1
+shot "$shots/setup-6-Pictures-browse.png"
+inside=$(convert "$shots/setup-6-Pictures-browse.png" -format "%[hex:p{$((bx + bw / 2)),$((by + bh - 8))}]" info:)
+[ "$inside" != 000000 ] || fail "the folder browser is not drawn (black inside)"
+xdotool key Return
+wait_gone 'Browse for Folder' 20 || fail "the folder browser did not close on Return"
+sleep 0.3
+click_at $((x + 4 + 32 + 290)) $((y + 24 + 74 + 10))  # past the end of the field's text
+xdotool type --delay 20 '\Temp'
 sleep 0.2
 shot "$shots/setup-6-Pictures-own-folder.png"
 xdotool key Return
 closed_with OK
 expected="MusicDir REG_SZ C:\\windows
-PictureFolder REG_SZ C:\\windows\\system32
+PictureFolder REG_SZ C:\\users\\$(id -un)\\Temp
 PlayMusic REG_DWORD 0x1
 RandomImagePosition REG_DWORD 0x0
 ShowFlag REG_DWORD 0x1

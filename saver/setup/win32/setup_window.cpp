@@ -798,25 +798,29 @@ int CALLBACK BrowseCallback(HWND browser, UINT message, LPARAM, LPARAM start) {
 
 }  // namespace
 
-// The system's folder browser. It needs COM on this thread; one that already has another
-// apartment keeps it.
+// The system's folder browser, modal to the dialog. It needs COM on this thread; one that already
+// has another apartment keeps it. The dialog is disabled by hand, as for the test show, rather
+// than made the browser's owner: under Wine a browser owned by this dialog never paints.
 std::optional<std::string> SetupWindow::ChooseFolder(std::string_view caption,
                                                      const std::string& start) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   const std::wstring title = Widen(caption);
   const std::wstring from = Widen(start);
   BROWSEINFOW info{};
-  info.hwndOwner = window_;
+  info.hwndOwner = nullptr;
   info.lpszTitle = title.c_str();
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   info.lpfn = BrowseCallback;
   info.lParam = from.empty() ? 0 : reinterpret_cast<LPARAM>(from.c_str());
   std::optional<std::string> chosen;
+  EnableWindow(window_, FALSE);
   if (PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info)) {
     wchar_t path[MAX_PATH];
     if (SHGetPathFromIDListW(item, path)) chosen = qm::win32::Narrow(path);
     CoTaskMemFree(item);
   }
+  EnableWindow(window_, TRUE);
+  SetActiveWindow(window_);
   if (SUCCEEDED(com)) CoUninitialize();
   return chosen;
 }
