@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # maillist.exe end to end, under Wine on the private X server:
-#   maillist_e2e.sh <session dir> <maillist.exe> <screenshot dir>
+#   maillist_e2e.sh <wine prefix> <maillist.exe> <screenshot dir>
 # The form opens with the layout's client size; Subscribe refuses the placeholder with a warning
 # and clears it; a valid address is handed to the browser (a stand-in xdg-open, first in PATH,
 # records what Wine's browser bridge passes on) and the program ends; Cancel asks first.

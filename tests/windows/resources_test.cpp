@@ -119,10 +119,12 @@ TEST_P(WindowsPrograms, OneFileWithItsIconManifestAndVersion) {
   const std::string program = test::ProgramFolder() + GetParam().path;
   ASSERT_NE(GetFileAttributesA(program.c_str()), INVALID_FILE_ATTRIBUTES) << program;
 
-  // Only the system's own DLLs: the compiler's runtimes are linked in.
-  const std::set<std::string> system = {
-      "kernel32.dll", "msvcrt.dll", "user32.dll",        "advapi32.dll", "gdi32.dll",   "ole32.dll",
-      "shell32.dll",  "winmm.dll",  "windowscodecs.dll", "oleaut32.dll", "comctl32.dll"};
+  // Only the system's own DLLs: the compiler's runtimes are linked in. (The settings dialog in
+  // Quillmoor.scr draws with the visual styles of uxtheme.dll.)
+  const std::set<std::string> system = {"kernel32.dll", "msvcrt.dll",   "user32.dll",
+                                        "advapi32.dll", "gdi32.dll",    "ole32.dll",
+                                        "shell32.dll",  "winmm.dll",    "windowscodecs.dll",
+                                        "oleaut32.dll", "comctl32.dll", "uxtheme.dll"};
   const std::set<std::string> imports = ImportedDlls(program);
   EXPECT_FALSE(imports.empty());
   for (const std::string& dll : imports)

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# The settings dialog on Win32 end to end, under Wine on the private X server:
-#   setup_dialog_e2e.sh <session dir> <setup_dialog_probe.exe> <screenshot dir>
-# It opens with the layout's client size, each page is photographed (kept in the screenshot
-# folder), a link hands its page to the browser (a stand-in xdg-open, first in PATH, records what
-# Wine's browser bridge passes on), the colour follows the visual-style keys, OK writes the eight
-# values, Cancel and Escape write nothing, and Test runs the show and comes back to the dialog.
+# The settings dialog on Win32 end to end, under Wine in the run's prefix on its X server:
+#   setup_dialog_e2e.sh probe <wine prefix> <setup_dialog_probe.exe> <screenshot dir>
+#     It opens with the layout's client size, each page is photographed (kept in the screenshot
+#     folder), a link hands its page to the browser (a stand-in xdg-open, first in PATH, records
+#     what Wine's browser bridge passes on), the colour follows the visual-style keys, OK writes
+#     the eight values and the folder of the user's own pictures, Cancel and Escape write nothing,
+#     and Test runs the show and comes back to the dialog.
+#   setup_dialog_e2e.sh scr <wine prefix> <Quillmoor.scr>
+#     Quillmoor.scr /c opens the same dialog with the layout's client size, and Escape ends the
+#     program, writing nothing.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+mode=${1:?probe or scr}
 # shellcheck disable=SC1091
-. "$here/wine_x11_lib.sh" "$1"
-probe=$2
-shots=$3
-mkdir -p "$shots"
+. "$here/wine_x11_lib.sh" "$2"
+program=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/qm-setup-e2e.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 key='HKCU\Software\Talvence\Quillmoor - KQ'
@@ -52,10 +55,10 @@ values() {
   tr -d '\r' <"$work/query" | awk '/^HKEY/ {next} NF >= 3 {print $1, $2, $3}' | sort
 }
 
-# open_dialog: starts the probe; sets $pid and $dialog.
+# open_dialog [arguments...]: starts the program; sets $pid and $dialog.
 open_dialog() {
   : >"$work/out"
-  PATH="$work/bin:$PATH" wine "$probe" 'Z:'"${work//\//\\}"'\record' </dev/null >"$work/out" 2>&1 &
+  PATH="$work/bin:$PATH" wine "$program" "$@" </dev/null >"$work/out" 2>&1 &
   pid=$!
   dialog=$(wait_window "$title" 40) || fail "the dialog did not open: $(cat "$work/out")"
   # Without a window manager the keyboard goes to the window under the pointer.
@@ -72,6 +75,11 @@ open_dialog() {
   sleep 0.2
 }
 
+# open_probe: the probe's dialog, its stand-in show recording into $work/record.
+open_probe() {
+  open_dialog 'Z:'"${work//\//\\}"'\record'
+}
+
 closed_with() {
   wait_exit "$pid" 20 || fail "the dialog did not close"
   grep -q "dialog closed: $1" "$work/out" || fail "expected the dialog to end with $1: $(cat "$work/out")"
@@ -82,6 +90,29 @@ background() {
   shot "$work/colour.png"
   convert "$work/colour.png" -format "%[hex:p{$((x + 300)),$((y + 190))}]" info:
 }
+
+# --- Quillmoor.scr /c: the dialog, and Escape ---------------------------------------------------
+if [ "$mode" = scr ]; then
+  seed
+  before=$(values)
+  open_dialog /c
+  read -r x y w h < <(geometry "$dialog")
+  [ "$w $h" = "438 370" ] || fail "client area of /c is ${w}x${h}, not 438x370"
+  xdotool key space  # chkStretchImagesToFit: off to on
+  sleep 0.2
+  xdotool key Escape
+  wait_exit "$pid" 20 || fail "/c did not end on Escape"
+  wait "$pid"
+  code=$?
+  [ $code = 0 ] || fail "/c ended with $code: $(cat "$work/out")"
+  [ "$(values)" = "$before" ] || fail "Escape in /c changed the stored values: $(values)"
+  wine reg delete "$key" /f >/dev/null 2>&1
+  echo "Quillmoor.scr /c e2e: passed"
+  exit 0
+fi
+[ "$mode" = probe ] || fail "usage: $0 probe|scr <wine prefix> <program> [<screenshot dir>]"
+shots=${4:?the screenshot folder}
+mkdir -p "$shots"
 
 # --- The colour under visual styles, from the real keys -------------------------------------------
 # Wine keeps its own style in the same key: it is put back afterwards.
@@ -95,15 +126,15 @@ Windows Registry Editor Version 5.00
 REG
 wine reg import "$work/luna.reg" </dev/null >/dev/null 2>&1
 seed
-open_dialog
+open_probe
 read -r x y w h < <(geometry "$dialog")
 [ "$(background)" = FCFCFC ] || fail "the dialog is $(background) under the Luna style, not FCFCFC"
 xdotool key Escape
 closed_with Cancel
-winepath -w "$probe" </dev/null >"$work/winpath" 2>/dev/null
+winepath -w "$program" </dev/null >"$work/winpath" 2>/dev/null
 winprobe=$(tr -d '\r\n' <"$work/winpath")
 wine reg add "$layers" /v "$winprobe" /d '~ DISABLETHEMES' /f >/dev/null 2>&1
-open_dialog
+open_probe
 read -r x y w h < <(geometry "$dialog")
 [ "$(background)" != FCFCFC ] || fail "DISABLETHEMES for $winprobe left the Luna colour"
 xdotool key Escape
@@ -115,7 +146,7 @@ wine reg delete "$layers" /f >/dev/null 2>&1
 # --- The window and its pages; a link ---------------------------------------------------------------
 seed
 before=$(values)
-open_dialog
+open_probe
 read -r x y w h < <(geometry "$dialog")
 [ "$w $h" = "438 370" ] || fail "client area is ${w}x${h}, not 438x370"
 pages=(Screen Transitions Music About Services Pictures)
@@ -144,7 +175,7 @@ closed_with Cancel
 [ "$(values)" = "$before" ] || fail "Escape changed the stored values: $(values)"
 
 # --- The Cancel button writes nothing -----------------------------------------------------------
-open_dialog
+open_probe
 read -r x y w h < <(geometry "$dialog")
 xdotool key space
 sleep 0.2
@@ -153,7 +184,7 @@ closed_with Cancel
 [ "$(values)" = "$before" ] || fail "Cancel changed the stored values: $(values)"
 
 # --- Test runs the show and comes back; OK then writes the eight values --------------------------
-open_dialog
+open_probe
 xdotool key space
 sleep 0.2
 xdotool key alt+t
@@ -165,9 +196,31 @@ wait_gone 'Quillmoor test show' 20 || fail "the show did not close"
 wait_window "$title" 20 >/dev/null || fail "the dialog did not come back after the test show"
 kill -0 "$pid" 2>/dev/null || fail "the dialog ended with the test show"
 sleep 0.5
+# The user's own pictures: the box on the Pictures page (the last); Browse opens the system's
+# folder browser at the user's folder, whose OK puts it into the field; then more typed in.
+xdotool key ctrl+shift+Tab
+sleep 0.3
+click_at $((x + 4 + 8 + 6)) $((y + 24 + 52 + 8))
+sleep 0.2
+click_at $((x + 4 + 344 + 36)) $((y + 24 + 73 + 11))
+browser=$(wait_window 'Browse for Folder' 20) || fail "Browse opened no folder browser"
+read -r bx by bw bh < <(geometry "$browser")
+xdotool mousemove $((bx + bw / 2)) $((by + bh / 2))
+sleep 1
+shot "$shots/setup-6-Pictures-browse.png"
+inside=$(convert "$shots/setup-6-Pictures-browse.png" -format "%[hex:p{$((bx + bw / 2)),$((by + bh - 8))}]" info:)
+[ "$inside" != 000000 ] || fail "the folder browser is not drawn (black inside)"
+xdotool key Return
+wait_gone 'Browse for Folder' 20 || fail "the folder browser did not close on Return"
+sleep 0.3
+click_at $((x + 4 + 32 + 290)) $((y + 24 + 74 + 10))  # past the end of the field's text
+xdotool type --delay 20 '\Temp'
+sleep 0.2
+shot "$shots/setup-6-Pictures-own-folder.png"
 xdotool key Return
 closed_with OK
 expected="MusicDir REG_SZ C:\\windows
+PictureFolder REG_SZ C:\\users\\$(id -un)\\Temp
 PlayMusic REG_DWORD 0x1
 RandomImagePosition REG_DWORD 0x0
 ShowFlag REG_DWORD 0x1
@@ -179,4 +232,6 @@ WaitBetweenFrames REG_DWORD 0x7"
 $(values)
 instead of
 $expected"
+# The prefix is the whole run's: the next tests start from an account without the saver's key.
+wine reg delete "$key" /f >/dev/null 2>&1
 echo "setup dialog e2e: passed"

@@ -6,9 +6,13 @@
 #     /s shows one of the photographs full screen (compared with the JPEGs the show extracted
 #     into the prefix's temporary folder), a second /s while it runs ends at once, the eight
 #     values are in the prefix's HKCU, and a key ends the show with the temporary folder empty.
+#   show_e2e.sh folder <Quillmoor.scr>
+#     with PictureFolder naming a folder of the prefix that holds a tall JPEG and a wide PNG, /s
+#     shows one of them fitted into the screen in proportion, centred on black (compared with
+#     the fit that ImageMagick makes of the same file).
 #   show_e2e.sh modes <Quillmoor.scr>
-#     /c tells in a message box that the settings dialog is not in this build and ends on OK;
-#     /a ends at once where the system has no password provider (Wine has none).
+#     /a ends at once where the system has no password provider (Wine has none). (/c is the
+#     settings dialog's, in setup_dialog_e2e.sh.)
 #   show_e2e.sh preview <Quillmoor.scr> <preview_host.exe> <media folder>
 #     /p draws the first thumbnail unscaled into the top-left corner of a window that
 #     preview_host made, leaves the rest of that window alone, and ends when the window is
@@ -64,7 +68,9 @@ media_left() {
 }
 
 run_show() {
-  # A long pause, so the picture stands still once its transition is over.
+  # A fresh account's key (other tests of the run's prefix write it), with a long pause, so the
+  # picture stands still once its transition is over.
+  wine reg delete "$key" /f >/dev/null 2>&1
   wine reg add "$key" /v WaitBetweenFrames /t REG_DWORD /d 60 /f >/dev/null 2>&1
   wine "$scr" /s </dev/null >"$work/show.log" 2>&1 &
   show_pid=$!
@@ -138,20 +144,57 @@ run_preview() {
   [ ! -e "$temp_dir/resldtmp.bmp" ] || fail "resldtmp.bmp stayed in $temp_dir"
 }
 
-run_modes() {
-  wine "$scr" /c </dev/null >"$work/setup.log" 2>&1 &
-  local setup_pid=$!
-  box() { box_id=$(xdotool search --name '^Quillmoor$' 2>/dev/null | head -1); [ -n "$box_id" ]; }
-  if wait_for 20 box; then
-    sleep 0.5
-    xdotool key --window "$box_id" Return
-  else
-    fail "/c showed no message box"
-  fi
-  ended() { ! kill -0 "$setup_pid" 2>/dev/null; }
-  wait_for 15 ended || { fail "/c did not end after OK"; kill "$setup_pid"; }
-  wait "$setup_pid" || fail "/c ended with $?"
+run_folder() {
+  local folder="$WINEPREFIX/drive_c/qm-own-pictures"
+  rm -rf "$folder"
+  mkdir -p "$folder/sub"
+  # Neither has the screen's shape, so each leaves black bars: the tall one at the sides, the
+  # wide one above and below. No black in them, so the bars are the show's.
+  convert -size 300x600 gradient:'#e03020-#2040e0' -quality 95 "$folder/tall.jpg"
+  convert -size 800x200 gradient:'#20c040-#f0e020' "$folder/sub/wide.PNG"
+  for picture in "$folder/tall.jpg" "$folder/sub/wide.PNG"; do
+    local name
+    name=$(basename "$picture")
+    convert "$picture" -resize 1024x768 -background black -gravity center -extent 1024x768 \
+      "$work/fit-$name.png"
+    small "$work/fit-$name.png" "$work/ref-$name.png"
+  done
+  wine reg delete "$key" /f >/dev/null 2>&1
+  wine reg add "$key" /v PictureFolder /t REG_SZ /d 'C:\qm-own-pictures' /f >/dev/null 2>&1
+  wine reg add "$key" /v StretchImagesToFit /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  wine reg add "$key" /v RandomImagePosition /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  wine reg add "$key" /v WaitBetweenFrames /t REG_DWORD /d 60 /f >/dev/null 2>&1
+  wine "$scr" /s </dev/null >"$work/show.log" 2>&1 &
+  show_pid=$!
 
+  shows_a_fitted_picture() {
+    shot "$work/screen.png" 1024x768+0+0
+    small "$work/screen.png" "$work/screen-small.png"
+    best=1
+    for ref in "$work"/ref-*.png; do
+      d=$(rmse "$work/screen-small.png" "$ref")
+      [ -n "$d" ] && below "$d" "$best" && best=$d && shown=$ref
+    done
+    below "$best" 0.03
+  }
+  wait_for 40 shows_a_fitted_picture ||
+    fail "the screen never showed a picture of the folder fitted on black (closest RMSE $best)"
+  echo "the screen shows $(basename "${shown:-none}") fitted on black (RMSE $best)"
+  # The bars themselves are black, beside the tall picture or above the wide one.
+  corner=$(convert "$work/screen.png" -format '%[hex:p{5,5}]' info:)
+  [ "${corner:0:6}" = 000000 ] || fail "the corner of the bars is $corner, not black"
+
+  xdotool key a
+  ended() { ! kill -0 "$show_pid" 2>/dev/null; }
+  wait_for 20 ended || fail "a key did not end the show"
+  show_pid=""
+  left=$(media_left)
+  [ -z "$left" ] || fail "media left in $temp_dir: $left"
+  wine reg delete "$key" /f >/dev/null 2>&1
+  rm -rf "$folder"
+}
+
+run_modes() {
   timeout 30 wine "$scr" /a 1234 </dev/null >"$work/password.log" 2>&1
   local code=$?
   [ $code = 0 ] || fail "/a ended with $code (124: it did not end)"
@@ -160,8 +203,9 @@ run_modes() {
 case $mode in
   show) run_show ;;
   modes) run_modes ;;
+  folder) run_folder ;;
   preview) run_preview "${3:-}" "${4:-}" ;;
-  *) echo "usage: $0 show|modes|preview ..." >&2; exit 2 ;;
+  *) echo "usage: $0 show|folder|modes|preview ..." >&2; exit 2 ;;
 esac
 [ $failures = 0 ] && echo "passed" || echo "$failures check(s) failed" >&2
 exit $((failures > 0))

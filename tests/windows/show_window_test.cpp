@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/timer.h"
 #include "saver/host/run_mode.h"
 #include "saver/settings/paths.h"
 #include "saver/settings/settings.h"
 #include "saver/slideshow/media.h"
-#include "saver/slideshow/win32/win32_timer.h"
 #include "tests/support/temp_home.h"
 #include "tests/windows/message_pump.h"
 
@@ -218,8 +218,8 @@ TEST_F(ShowWindowTest, TestRunIsModalToItsOwnerAndReturnsOnInput) {
 
 TEST(Win32Timer, TicksAtItsIntervalOnlyWhileOnAndSurvivesItsHandler) {
   int ticks = 0;
-  std::unique_ptr<Win32Timer> timer;
-  timer = std::make_unique<Win32Timer>(
+  std::unique_ptr<platform::Timer> timer;
+  timer = platform::CreateTimer(
       [&] {
         ++ticks;
         // Off and on again inside the tick, as Timer1Timer does with its timer: it goes on.
@@ -238,7 +238,7 @@ TEST(Win32Timer, TicksAtItsIntervalOnlyWhileOnAndSurvivesItsHandler) {
   EXPECT_EQ(ticks, stopped);
 
   // A handler may destroy its own timer.
-  timer = std::make_unique<Win32Timer>([&] { timer.reset(); }, 10);
+  timer = platform::CreateTimer([&] { timer.reset(); }, 10);
   timer->SetEnabled(true);
   EXPECT_TRUE(PumpMessagesUntil([&] { return timer == nullptr; }, milliseconds(3000)));
 }

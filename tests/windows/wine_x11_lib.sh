@@ -1,9 +1,8 @@
-# Shell helpers of the dialogs' end-to-end tests under Wine on the private X server
-# (wine_x11_session.sh); sourced by the tests: . wine_x11_lib.sh <session dir>
+# Shell helpers of the dialogs' end-to-end tests under Wine, in the run's one prefix on its
+# private X server (wine_session.sh); sourced by the tests: . wine_x11_lib.sh <prefix>
 # Every wait has a bound; a failed check prints what it saw and ends the test with status 1.
-session=${1:?the session folder}
-# shellcheck disable=SC1091
-. "$session/env"
+WINEPREFIX=${1:?the Wine prefix}
+DISPLAY=:$(tr -d '\n' <"$WINEPREFIX.display")
 export DISPLAY WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 fail() {

@@ -34,7 +34,7 @@ class WindowsStartup final : public StartupHost {
   int RunWindowMode() override {
     if (RunMode == RunModeKind::Configure) {
       if (!Load()) return kExitError;
-      return RunSetupMode();
+      return RunSetupMode(ConfigureOwner(Param1, Param2));
     }
     // The show's window is made before the settings are read: its creation sees their initial
     // values, its first activation the loaded ones.

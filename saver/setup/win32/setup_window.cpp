@@ -122,7 +122,7 @@ class SetupWindow final : public SetupView {
   win32::FolderLists folders_;
   std::unique_ptr<SetupModel> model_;
   bool settingSpin_ = false;
-  bool settingText_ = false;
+  bool settingText_ = false;  // a field's EN_CHANGE from SetText is not the user's edit
   bool done_ = false;
   bool closing_ = false;
   bool okPressed_ = false;
@@ -448,12 +448,12 @@ HWND SetupWindow::CreateControl(const ControlLayout& row, HWND parent) {
                         reinterpret_cast<DWORD_PTR>(this));
       return list;
     }
+    case K::kTextField:
+      return make(WS_EX_CLIENTEDGE, WC_EDITW, text.c_str(), ES_AUTOHSCROLL | WS_TABSTOP);
     case K::kButton: {
       const DWORD kind = (row.flags & kDefaultButton) != 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
       return make(0, WC_BUTTONW, text.c_str(), kind | WS_TABSTOP);
     }
-    case K::kTextField:
-      return make(WS_EX_CLIENTEDGE, WC_EDITW, text.c_str(), ES_AUTOHSCROLL | WS_TABSTOP);
   }
   return nullptr;
 }
@@ -559,7 +559,6 @@ void SetupWindow::Command(int controlId, int code, HWND from) {
       if (code == EN_CHANGE && !settingSpin_) model_->Changed(id);
       break;
     case K::kTextField:
-      // EN_CHANGE comes for the program's own SetWindowTextW too; only the user's edits count.
       if (code == EN_CHANGE && !settingText_) model_->Changed(id);
       break;
     case K::kDriveList:
@@ -786,30 +785,44 @@ bool SetupWindow::SetFolderListDirectory(const std::string& path) {
   return folders_.SetDirectory(path);
 }
 
-// The system's folder browser opens at the start folder once it is up.
-int CALLBACK OpenAtStart(HWND browser, UINT message, LPARAM, LPARAM start) {
-  if (message == BFFM_INITIALIZED && start != 0)
+namespace {
+
+// Opens the folder browser at the folder it is given (BFFM_SETSELECTION takes it only once the
+// browser's window exists).
+int CALLBACK BrowseCallback(HWND browser, UINT message, LPARAM, LPARAM start) {
+  if (message == BFFM_INITIALIZED && start != 0) {
     SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, start);
+  }
   return 0;
 }
 
+}  // namespace
+
+// The system's folder browser, modal to the dialog. It needs COM on this thread; one that already
+// has another apartment keeps it. The dialog is disabled by hand, as for the test show, rather
+// than made the browser's owner: under Wine a browser owned by this dialog never paints.
 std::optional<std::string> SetupWindow::ChooseFolder(std::string_view caption,
                                                      const std::string& start) {
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   const std::wstring title = Widen(caption);
   const std::wstring from = Widen(start);
   BROWSEINFOW info{};
-  info.hwndOwner = window_;
+  info.hwndOwner = nullptr;
   info.lpszTitle = title.c_str();
-  info.ulFlags = BIF_RETURNONLYFSDIRS;
-  info.lpfn = OpenAtStart;
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  info.lpfn = BrowseCallback;
   info.lParam = from.empty() ? 0 : reinterpret_cast<LPARAM>(from.c_str());
-  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
-  if (chosen == nullptr) return std::nullopt;
-  wchar_t path[MAX_PATH] = {};
-  const bool found = SHGetPathFromIDListW(chosen, path) != FALSE;
-  CoTaskMemFree(chosen);
-  if (!found) return std::nullopt;
-  return qm::win32::Narrow(path);
+  std::optional<std::string> chosen;
+  EnableWindow(window_, FALSE);
+  if (PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info)) {
+    wchar_t path[MAX_PATH];
+    if (SHGetPathFromIDListW(item, path)) chosen = qm::win32::Narrow(path);
+    CoTaskMemFree(item);
+  }
+  EnableWindow(window_, TRUE);
+  SetActiveWindow(window_);
+  if (SUCCEEDED(com)) CoUninitialize();
+  return chosen;
 }
 
 ScreenSize SetupWindow::Screen() const {

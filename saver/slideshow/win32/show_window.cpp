@@ -6,11 +6,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
+#include "platform/timer.h"
 #include "platform/windows/media_player.h"
 #include "saver/host/run_mode.h"
-#include "saver/slideshow/win32/win32_timer.h"
 
 namespace qm::saver {
 
@@ -275,8 +276,8 @@ void ShowWindow::ReleaseInput() {
 }
 
 std::unique_ptr<platform::Timer> ShowWindow::CreateTimer(std::function<void()> onTick, int interval,
-                                                         std::string_view) {
-  return std::make_unique<Win32Timer>(std::move(onTick), interval);
+                                                         std::string_view name) {
+  return platform::CreateTimer(std::move(onTick), interval, std::string(name));
 }
 
 void ShowWindow::Close() {
