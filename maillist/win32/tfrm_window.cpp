@@ -16,6 +16,7 @@
 #include "maillist/signup_model.h"
 #include "platform/bmp.h"
 #include "platform/resources.h"
+#include "platform/windows/dib.h"
 
 namespace qm::maillist {
 
@@ -161,13 +162,7 @@ LRESULT CALLBACK SignUpWindow::PictureProc(HWND window, UINT message, WPARAM w, 
     FillRect(dc, &r, self->panelBrushes_[panel]);
     const platform::Surface& art = self->artwork_;
     if (!art.IsEmpty()) {
-      BITMAPINFO info{};
-      info.bmiHeader.biSize = sizeof info.bmiHeader;
-      info.bmiHeader.biWidth = art.Width();
-      info.bmiHeader.biHeight = -art.Height();
-      info.bmiHeader.biPlanes = 1;
-      info.bmiHeader.biBitCount = 32;
-      info.bmiHeader.biCompression = BI_RGB;
+      const BITMAPINFO info = platform::TopDownDibInfo(art.Width(), art.Height());
       SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(art.Width()), static_cast<DWORD>(art.Height()),
                         0, 0, 0, static_cast<UINT>(art.Height()), art.Data(), &info,
                         DIB_RGB_COLORS);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "platform/windows/dib.h"
 #include "saver/host/preview.h"
 
 namespace qm::saver {
@@ -29,13 +30,7 @@ class Win32PreviewTarget final : public PreviewTarget {
     // The window's drawing surface, kept for the whole run.
     if (dc_ == nullptr) dc_ = GetDC(window_);
     if (dc_ == nullptr || thumbnail.IsEmpty()) return;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = thumbnail.Width();
-    info.bmiHeader.biHeight = -thumbnail.Height();  // top-down, as the surface's rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = platform::TopDownDibInfo(thumbnail.Width(), thumbnail.Height());
     // Unscaled at (0, 0); the window's edges clip it.
     StretchDIBits(dc_, 0, 0, thumbnail.Width(), thumbnail.Height(), 0, 0, thumbnail.Width(),
                   thumbnail.Height(), thumbnail.Data(), &info, DIB_RGB_COLORS, SRCCOPY);

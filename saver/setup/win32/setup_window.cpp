@@ -19,6 +19,7 @@
 #include "common/win32/text_label.h"
 #include "common/win32/wide_text.h"
 #include "platform/random.h"
+#include "platform/windows/dib.h"
 #include "saver/settings/settings.h"
 #include "saver/setup/setup_layout.h"
 #include "saver/setup/setup_model.h"
@@ -204,14 +205,7 @@ LRESULT CALLBACK SetupWindow::PictureProc(HWND window, UINT message, WPARAM w, L
       reinterpret_cast<const platform::Surface*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self != nullptr) FillRect(dc, &r, self->background_);
   if (surface != nullptr && !surface->IsEmpty()) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = surface->Width();
-    info.bmiHeader.biHeight = -surface->Height();  // top-down rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    // 0x00RRGGBB pixels are the blue, green, red, unused bytes of a 32-bit DIB.
+    const BITMAPINFO info = platform::TopDownDibInfo(surface->Width(), surface->Height());
     SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(surface->Width()),
                       static_cast<DWORD>(surface->Height()), 0, 0, 0,
                       static_cast<UINT>(surface->Height()), surface->Data(), &info, DIB_RGB_COLORS);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/timer.h"
+#include "platform/windows/dib.h"
 #include "platform/windows/media_player.h"
 #include "saver/host/run_mode.h"
 
@@ -178,13 +179,7 @@ void ShowWindow::Paint(HDC dc, const platform::Surface& picture,
       DeleteObject(dib_);
       dib_ = nullptr;
     }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = W;
-    info.bmiHeader.biHeight = -H;  // top-down, as the picture's rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = platform::TopDownDibInfo(W, H);
     void* bits = nullptr;
     dib_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (dib_ == nullptr || memoryDc_ == nullptr) {
