@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/resources.h"
 #include "saver/settings/paths.h"
 #include "saver/slideshow/media.h"
+#include "tests/support/show_media.h"
 #include "tests/support/temp_home.h"
 #include "tests/windows/child_process.h"
 
@@ -21,24 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const char* name, const char* type) {
-  const platform::Resource* r = platform::FindResource(name, type);
-  if (r == nullptr) return {};
-  return {reinterpret_cast<const char*>(r->bytes.data()), r->bytes.size()};
-}
-
-struct MediaFile {
-  std::string file, name, type;
-};
-std::vector<MediaFile> ShowFiles() {
-  std::vector<MediaFile> files;
-  for (int n = 1; n <= 20; ++n)
-    files.push_back({PictureFileName(n), "IMAGE" + std::to_string(n), "JPG"});
-  files.push_back({FlagsFileName(), "FLAGS", "BMP"});
-  for (int n = 1; n <= 4; ++n)
-    files.push_back({SongFileName(n), "SONG" + std::to_string(n), "MID"});
-  return files;
-}
+using test::MediaFile;
+using test::ShowFiles;
 
 bool ReadOnly(const std::string& path) {
   const DWORD a = GetFileAttributesA(path.c_str());
@@ -68,8 +52,9 @@ TEST_F(WindowsMedia, ExtractMediaWritesTheShowAndDeleteMediaRemovesItAlone) {
   ASSERT_TRUE(ExtractMedia());
   for (const MediaFile& m : ShowFiles()) {
     SCOPED_TRACE(m.file);
-    ASSERT_FALSE(Bytes(m.name.c_str(), m.type.c_str()).empty()) << "a resource of the program";
-    EXPECT_EQ(test::ReadFile(At(m.file)), Bytes(m.name.c_str(), m.type.c_str()));
+    ASSERT_FALSE(test::ResourceBytes(m.name.c_str(), m.type.c_str()).empty())
+        << "a resource of the program";
+    EXPECT_EQ(test::ReadFile(At(m.file)), test::ResourceBytes(m.name.c_str(), m.type.c_str()));
     EXPECT_FALSE(ReadOnly(At(m.file)));
   }
   EXPECT_EQ(Listing().size(), 26u);
@@ -83,7 +68,7 @@ TEST_F(WindowsMedia, AReadOnlyLeftoverIsReplaced) {
   test::WriteFile(At("flags.bmp"), "left over from a crashed show");
   MakeReadOnly(At("flags.bmp"));
   ExtractResourceToFile("FLAGS", At("flags.bmp"), "BMP");
-  EXPECT_EQ(test::ReadFile(At("flags.bmp")), Bytes("FLAGS", "BMP"));
+  EXPECT_EQ(test::ReadFile(At("flags.bmp")), test::ResourceBytes("FLAGS", "BMP"));
   EXPECT_FALSE(ReadOnly(At("flags.bmp")));
 }
 
@@ -104,7 +89,8 @@ TEST_F(WindowsMedia, OnlyTheFourMediaTypesAreWritten) {
     EXPECT_FALSE(fs::exists(At("target"))) << "deleted, and nothing written";
   }
   ExtractResourceToFile("image1", At("target"), "JPG");
-  EXPECT_EQ(test::ReadFile(At("target")), Bytes("IMAGE1", "JPG")) << "names compare without case";
+  EXPECT_EQ(test::ReadFile(At("target")), test::ResourceBytes("IMAGE1", "JPG"))
+      << "names compare without case";
 }
 
 TEST_F(WindowsMedia, AFileThatCannotBeReplacedFailsTheShowCleanly) {

@@ -17,6 +17,7 @@
 #include "platform/temp_dir.h"
 #include "saver/settings/paths.h"
 #include "saver/slideshow/media.h"
+#include "tests/support/show_media.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::saver {
@@ -24,25 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const char* name, const char* type) {
-  const platform::Resource* r = platform::FindResource(name, type);
-  if (r == nullptr) return {};
-  return {reinterpret_cast<const char*>(r->bytes.data()), r->bytes.size()};
-}
-
-// The 25 files of a show and the resources they hold.
-struct MediaFile {
-  std::string file, name, type;
-};
-std::vector<MediaFile> ShowFiles() {
-  std::vector<MediaFile> files;
-  for (int n = 1; n <= 20; ++n)
-    files.push_back({PictureFileName(n), "IMAGE" + std::to_string(n), "JPG"});
-  files.push_back({FlagsFileName(), "FLAGS", "BMP"});
-  for (int n = 1; n <= 4; ++n)
-    files.push_back({SongFileName(n), "SONG" + std::to_string(n), "MID"});
-  return files;
-}
+using test::MediaFile;
+using test::ShowFiles;
 
 bool IsRegular(const fs::path& p) {
   return fs::is_regular_file(fs::symlink_status(p));
@@ -83,7 +67,8 @@ TEST_F(MediaFiles, ExtractMediaWritesTheShowAndDeleteMediaRemovesItAlone) {
   for (const MediaFile& m : ShowFiles()) {
     SCOPED_TRACE(m.file);
     ASSERT_TRUE(IsRegular(At(m.file)));
-    EXPECT_EQ(test::ReadFile(At(m.file)), Bytes(m.name.c_str(), m.type.c_str())) << "written whole";
+    EXPECT_EQ(test::ReadFile(At(m.file)), test::ResourceBytes(m.name.c_str(), m.type.c_str()))
+        << "written whole";
     EXPECT_EQ(Mode(At(m.file)), 0600u);
   }
   EXPECT_EQ(Listing().size(), 26u);
@@ -98,7 +83,7 @@ TEST_F(MediaFiles, ReplacesAReadOnlyLeftover) {
   fs::permissions(At("flags.bmp"),
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   ExtractResourceToFile("FLAGS", At("flags.bmp").string(), "BMP");
-  EXPECT_EQ(test::ReadFile(At("flags.bmp")), Bytes("FLAGS", "BMP"));
+  EXPECT_EQ(test::ReadFile(At("flags.bmp")), test::ResourceBytes("FLAGS", "BMP"));
   EXPECT_EQ(Mode(At("flags.bmp")), 0600u);
 }
 
@@ -113,8 +98,8 @@ TEST_F(MediaFiles, ReplacesASymlinkWithoutWritingThroughIt) {
   EXPECT_EQ(test::ReadFile(victim), "must stay");
   EXPECT_FALSE(Present(nowhere));
   EXPECT_TRUE(IsRegular(At("flags.bmp")));
-  EXPECT_EQ(test::ReadFile(At("flags.bmp")), Bytes("FLAGS", "BMP"));
-  EXPECT_EQ(test::ReadFile(At(SongFileName(1))), Bytes("SONG1", "MID"));
+  EXPECT_EQ(test::ReadFile(At("flags.bmp")), test::ResourceBytes("FLAGS", "BMP"));
+  EXPECT_EQ(test::ReadFile(At(SongFileName(1))), test::ResourceBytes("SONG1", "MID"));
 }
 
 TEST_F(MediaFiles, WritesNothingForAMissingResourceOrAnotherType) {
@@ -134,7 +119,8 @@ TEST_F(MediaFiles, WritesNothingForAMissingResourceOrAnotherType) {
     EXPECT_FALSE(Present(At("target"))) << "deleted, and nothing written";
   }
   ExtractResourceToFile("image1", At("target").string(), "JPG");
-  EXPECT_EQ(test::ReadFile(At("target")), Bytes("IMAGE1", "JPG")) << "names compare without case";
+  EXPECT_EQ(test::ReadFile(At("target")), test::ResourceBytes("IMAGE1", "JPG"))
+      << "names compare without case";
 }
 
 TEST_F(MediaFiles, AFileThatCannotBeReplacedFailsTheShowCleanly) {
