@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -18,50 +19,68 @@ bool IsForwardEntry(int entry) {
   return entry == 27 || entry == 29;
 }
 
-// One line of the band during a step, by position 1 ... n: bit 0 set for a cell revealed,
-// bit 1 for one revealed in this step. The draws work on this copy of the line's flags, which
-// lies in a few cache lines whichever way the line runs (a grid row's flags are 130 bytes apart
-// in CellDone).
-constexpr std::uint8_t kRevealed = 1, kFresh = 2;
-using LineState = std::array<std::uint8_t, CellGrid::kSide>;
-// The band's lines, by slot (0 for the lowest line index).
-using FreshCells = std::array<LineState, 3>;
-// The positions of the cells of one line revealed in this step, in the order drawn.
-using LineCells = std::array<int, CellGrid::kSide>;
+// The one-cell sets by position - 1, as their two words: a draw looks its cell's bits up rather
+// than shifting a bit into one of the two words, which would cost a branch or several masks.
+constexpr auto kCellLow = [] {
+  std::array<std::uint64_t, 128> words{};
+  for (std::size_t bit = 0; bit < 64; ++bit) words[bit] = std::uint64_t{1} << bit;
+  return words;
+}();
+constexpr auto kCellHigh = [] {
+  std::array<std::uint64_t, 128> words{};
+  for (std::size_t bit = 64; bit < 128; ++bit) words[bit] = std::uint64_t{1} << (bit - 64);
+  return words;
+}();
+// A set of a line's positions 1 ... n (n is at most 126): position p is bit p - 1.
+struct LineSet {
+  std::uint64_t low = 0, high = 0;  // positions 1 ... 64, 65 ... 128
+  bool Has(int p) const {
+    const auto bit = static_cast<std::size_t>(p - 1);
+    return ((low & kCellLow[bit]) | (high & kCellHigh[bit])) != 0;
+  }
+  // Calls f(p) for each position in the set, in increasing order.
+  template <typename F>
+  void ForEach(F f) const {
+    for (std::uint64_t bits = low; bits != 0; bits &= bits - 1) f(1 + std::countr_zero(bits));
+    for (std::uint64_t bits = high; bits != 0; bits &= bits - 1) f(65 + std::countr_zero(bits));
+  }
+};
+// The cells each line of the band gets in this step, by slot (0 for the lowest line index).
+using FreshCells = std::array<LineSet, 3>;
 
 // Reveals n / 3 hidden cells of `line`, a grid column when `columns`, else a grid row, drawing
-// from `random`; marks them fresh in `state` for the copy at the end of the step and lists them
-// in `cells`, whose count it returns. A drawn cell that is already revealed is drawn again: the
-// loop takes one pass per draw and does the same work whichever way the draw falls (a cell
-// already revealed is written back unchanged and counts nothing), so the only branch the draws
-// cost is the end of the loop. Deciding per draw whether to draw again would mispredict about
-// once per cell, which costs more than the draw.
+// from `random`, and returns them for the copy at the end of the step. A drawn cell that is
+// already revealed is drawn again. The line's flags are held as bits in two registers while
+// drawing: kept in memory, each draw's load would wait for the store of the draw before
+// whenever the processor guessed that the two might be the same cell. Each draw does the same
+// work whichever way it falls, so the only branch the draws cost is the end of the loop.
 template <bool columns, typename Generator>
-int RevealThird(TransitionState& s, Generator& random, int line, LineState& state,
-                LineCells& cells) {
+LineSet RevealThird(TransitionState& s, Generator& random, int line) {
   const int n = s.EffectStep;
   const auto done = [&](int p) {
-    return columns ? s.CellDone.Get(line, p) : s.CellDone.Get(p, line);
+    return std::uint64_t{columns ? s.CellDone.Get(line, p) : s.CellDone.Get(p, line)};
   };
-  for (int p = 1; p <= n; ++p)
-    state[static_cast<std::size_t>(p)] = done(p) ? kRevealed : std::uint8_t{0};
+  std::uint64_t low = 0, high = 0;
+  for (int p = 1; p <= std::min(n, 64); ++p) low |= done(p) << (p - 1);
+  for (int p = 65; p <= n; ++p) high |= done(p) << (p - 65);
+  const LineSet before{low, high};
   int found = 0;
   while (found < n / 3) {
-    const int p = random.R(n) + 1;
-    std::uint8_t& cell = state[static_cast<std::size_t>(p)];
-    const auto fresh = static_cast<std::uint8_t>(~cell & kRevealed);
-    cell = static_cast<std::uint8_t>(cell | kRevealed | (fresh << 1));
-    cells[static_cast<std::size_t>(found)] = p;
-    found += fresh;
+    const auto bit = static_cast<std::size_t>(random.R(n));
+    const std::uint64_t cellLow = kCellLow[bit], cellHigh = kCellHigh[bit];
+    found += static_cast<int>(((low & cellLow) | (high & cellHigh)) == 0);
+    low |= cellLow;
+    high |= cellHigh;
   }
-  for (std::size_t k = 0; k < static_cast<std::size_t>(found); ++k) {
+  const LineSet fresh{low & ~before.low, high & ~before.high};
+  fresh.ForEach([&](int p) {
     if (columns) {
-      s.CellDone.Set(line, cells[k], true);
+      s.CellDone.Set(line, p, true);
     } else {
-      s.CellDone.Set(cells[k], line, true);
+      s.CellDone.Set(p, line, true);
     }
-  }
-  return found;
+  });
+  return fresh;
 }
 
 // Serves the band's three lines in the given order, each `order[k]` a slot 0 ... 2 (the line
@@ -69,10 +88,8 @@ int RevealThird(TransitionState& s, Generator& random, int line, LineState& stat
 template <bool columns>
 void RevealBand(Engine& e, int lowest, std::array<int, 3> order, FreshCells& fresh) {
   const auto serve = [&](auto& random) {
-    LineCells cells;
     for (int slot : order)
-      RevealThird<columns>(e.state, random, lowest + slot, fresh[static_cast<std::size_t>(slot)],
-                           cells);
+      fresh[static_cast<std::size_t>(slot)] = RevealThird<columns>(e.state, random, lowest + slot);
   };
   e.WithGenerator([&](auto& random) {
     using Generator = std::remove_reference_t<decltype(random)>;
@@ -188,7 +205,7 @@ void CopyFresh(Engine& e, bool columns, int lowest, const FreshCells& fresh) {
       pieces.count = 0;
       for (std::size_t slot = 0; slot < 3; ++slot) {
         const int l = left + static_cast<int>(slot) * cw;
-        pieces.Add((fresh[slot][static_cast<std::size_t>(p)] & kFresh) != 0, l, l + cw, width);
+        pieces.Add(fresh[slot].Has(p), l, l + cw, width);
       }
       CopyPieces(e, pieces, (p - 1) * ch, p * ch, height);
     }
@@ -197,9 +214,7 @@ void CopyFresh(Engine& e, bool columns, int lowest, const FreshCells& fresh) {
       const int top = (lowest + static_cast<int>(slot) - 1) * ch;
       if (top + ch <= 0 || top >= height) continue;  // a phantom row
       pieces.count = 0;
-      for (int p = 1; p <= n; ++p)
-        pieces.Add((fresh[slot][static_cast<std::size_t>(p)] & kFresh) != 0, (p - 1) * cw, p * cw,
-                   width);
+      fresh[slot].ForEach([&](int p) { pieces.Add(true, (p - 1) * cw, p * cw, width); });
       CopyPieces(e, pieces, top, top + ch, height);
     }
   }
