@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
+
+#include "saver/transition/line_set.h"
 
 namespace qm::transition {
 
@@ -19,32 +19,6 @@ bool IsForwardEntry(int entry) {
   return entry == 27 || entry == 29;
 }
 
-// The one-cell sets by position - 1, as their two words: a draw looks its cell's bits up rather
-// than shifting a bit into one of the two words, which would cost a branch or several masks.
-constexpr auto kCellLow = [] {
-  std::array<std::uint64_t, 128> words{};
-  for (std::size_t bit = 0; bit < 64; ++bit) words[bit] = std::uint64_t{1} << bit;
-  return words;
-}();
-constexpr auto kCellHigh = [] {
-  std::array<std::uint64_t, 128> words{};
-  for (std::size_t bit = 64; bit < 128; ++bit) words[bit] = std::uint64_t{1} << (bit - 64);
-  return words;
-}();
-// A set of a line's positions 1 ... n (n is at most 126): position p is bit p - 1.
-struct LineSet {
-  std::uint64_t low = 0, high = 0;  // positions 1 ... 64, 65 ... 128
-  bool Has(int p) const {
-    const auto bit = static_cast<std::size_t>(p - 1);
-    return ((low & kCellLow[bit]) | (high & kCellHigh[bit])) != 0;
-  }
-  // Calls f(p) for each position in the set, in increasing order.
-  template <typename F>
-  void ForEach(F f) const {
-    for (std::uint64_t bits = low; bits != 0; bits &= bits - 1) f(1 + std::countr_zero(bits));
-    for (std::uint64_t bits = high; bits != 0; bits &= bits - 1) f(65 + std::countr_zero(bits));
-  }
-};
 // The cells each line of the band gets in this step, by slot (0 for the lowest line index).
 using FreshCells = std::array<LineSet, 3>;
 
@@ -67,7 +41,7 @@ LineSet RevealThird(TransitionState& s, Generator& random, int line) {
   int found = 0;
   while (found < n / 3) {
     const auto bit = static_cast<std::size_t>(random.R(n));
-    const std::uint64_t cellLow = kCellLow[bit], cellHigh = kCellHigh[bit];
+    const std::uint64_t cellLow = kPositionLow[bit], cellHigh = kPositionHigh[bit];
     found += static_cast<int>(((low & cellLow) | (high & cellHigh)) == 0);
     low |= cellLow;
     high |= cellHigh;
@@ -91,19 +65,7 @@ void RevealBand(Engine& e, int lowest, std::array<int, 3> order, FreshCells& fre
     for (int slot : order)
       fresh[static_cast<std::size_t>(slot)] = RevealThird<columns>(e.state, random, lowest + slot);
   };
-  e.WithGenerator([&](auto& random) {
-    using Generator = std::remove_reference_t<decltype(random)>;
-    if constexpr (std::is_copy_constructible_v<Generator>) {
-      // The program's generator is drawn from a copy on the stack: the cell flags are stored
-      // as bytes, which may alias anything, so the state of a generator held by reference
-      // would be written back to memory and read again around every draw.
-      Generator local = random;
-      serve(local);
-      random = local;
-    } else {
-      serve(random);
-    }
-  });
+  e.WithGenerator(serve);
 }
 
 // The fresh cells of one span of screen rows (one grid row of the band), clipped to the
