@@ -45,20 +45,12 @@ class SeededRandom final : public Random {
     state_ += 0xa0761d6478bd642fu;
     return MultiplyFold(state_, state_ ^ 0xe7037ed1a0b428dbu);
   }
-  // The 128-bit product of a and b, its high half XOR its low half.
+  // The 128-bit product of a and b, its high half XOR its low half. Both of our compilers, for
+  // both of our platforms, have the 128-bit integer.
   static std::uint64_t MultiplyFold(std::uint64_t a, std::uint64_t b) {
-#if defined(__SIZEOF_INT128__)
     __extension__ using Wide = unsigned __int128;
     const Wide product = static_cast<Wide>(a) * b;
     return static_cast<std::uint64_t>(product >> 64) ^ static_cast<std::uint64_t>(product);
-#else
-    const std::uint64_t aLow = a & 0xffffffffu, aHigh = a >> 32;
-    const std::uint64_t bLow = b & 0xffffffffu, bHigh = b >> 32;
-    const std::uint64_t lowLow = aLow * bLow, lowHigh = aLow * bHigh, highLow = aHigh * bLow;
-    const std::uint64_t middle = (lowLow >> 32) + (lowHigh & 0xffffffffu) + (highLow & 0xffffffffu);
-    const std::uint64_t high = aHigh * bHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32);
-    return high ^ (a * b);
-#endif
   }
 
   std::uint64_t state_ = 0;
