@@ -76,7 +76,7 @@ double StepLimitMs(Size s, double idealStepMs) {
 // same state, while on a shared machine the fastest effect and the fastest copy may come from
 // moments a factor of two apart. The times shown are the fastest runs.
 constexpr int kSeeds = 5;
-constexpr int kMinRepeats = 5;
+constexpr int kMinRepeats = 3;
 constexpr int kMaxRepeats = 31;
 constexpr double kRepeatBudgetMs = 250;  // per seed, effect and ideal together
 constexpr int kComposeRuns = 30;         // compose and baseline each, in turn
