@@ -71,12 +71,15 @@ double StepLimitMs(Size s, double idealStepMs) {
   return std::max(budget, kEffectLimit * idealStepMs);
 }
 
-// Seeds per effect; each is measured a few times and the fastest run counts, for the effect and
-// for the ideal copier alike, so that other work on the machine does not decide the ratio.
+// Seeds per effect. Each seed is run several times, the effect and the ideal copier in turn, and
+// its ratio is the median of the runs' ratios: the two halves of a run see the machine in the
+// same state, while on a shared machine the fastest effect and the fastest copy may come from
+// moments a factor of two apart. The times shown are the fastest runs.
 constexpr int kSeeds = 5;
 constexpr int kMinRepeats = 3;
-constexpr int kMaxRepeats = 9;
+constexpr int kMaxRepeats = 31;
 constexpr double kRepeatBudgetMs = 250;  // per seed, effect and ideal together
+constexpr int kComposeRuns = 30;         // compose and baseline each, in turn
 
 double Ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -264,6 +267,7 @@ RunTime RunIdeal(Stage& stage, int entry, std::uint64_t seed, const Recording& r
 
 struct SeedResult {
   double effect = 1e30, ideal = 1e30, costliestStep = 1e30, idealStep = 1e30;
+  double ratio = 0;  // the median of the runs' effect / ideal
   int steps = 0;
   std::string params;
 };
@@ -299,6 +303,7 @@ void BM_Effect(benchmark::State& state, int entry, Size size, Placement placemen
       r.steps = static_cast<int>(rec.ticks.size());
       r.params = Params(stage.Restart(entry, seed).state, entry);
       double spent = 0;
+      std::vector<double> ratios;
       for (int k = 0; k < kMaxRepeats && (k < kMinRepeats || spent < kRepeatBudgetMs); ++k) {
         const RunTime eff = RunEffect(stage, entry, seed);
         const RunTime ideal = RunIdeal(stage, entry, seed, rec);
@@ -306,8 +311,10 @@ void BM_Effect(benchmark::State& state, int entry, Size size, Placement placemen
         r.ideal = std::min(r.ideal, ideal.total);
         r.costliestStep = std::min(r.costliestStep, eff.costliestStep);
         r.idealStep = std::min(r.idealStep, ideal.costliestStep);
+        ratios.push_back(eff.total / std::max(ideal.total, 1e-6));
         spent += eff.total + ideal.total;
       }
+      r.ratio = Median(ratios);
     }
     state.SetIterationTime(r.effect / 1e3);
     seeds.push_back(r);
@@ -316,7 +323,7 @@ void BM_Effect(benchmark::State& state, int entry, Size size, Placement placemen
   double worst = 0, costliest = 0, idealCostliest = 0;
   std::string params;
   for (const SeedResult& r : seeds) {
-    const double ratio = r.effect / std::max(r.ideal, 1e-6);
+    const double ratio = r.ratio;
     ratios.push_back(ratio);
     effects.push_back(r.effect);
     ideals.push_back(r.ideal);
@@ -334,41 +341,53 @@ void BM_Effect(benchmark::State& state, int entry, Size size, Placement placemen
   state.SetLabel(params);
 }
 
+// libjpeg's own decode of the photograph into a ready buffer, plus one scaled copy of a
+// 1024 x 768 picture onto the screen-sized frame.
+void ComposeBaseline(Size size, Surface& picture, Surface& frame, std::vector<JSAMPLE>& pixels) {
+  std::FILE* f = std::fopen(Photo().c_str(), "rb");
+  jpeg_decompress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&c);
+  jpeg_stdio_src(&c, f);
+  jpeg_read_header(&c, TRUE);
+  c.out_color_space = JCS_EXT_BGRX;
+  jpeg_start_decompress(&c);
+  while (c.output_scanline < c.output_height) {
+    JSAMPROW row = pixels.data() + static_cast<std::size_t>(c.output_scanline) * 1024u * 4u;
+    jpeg_read_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_decompress(&c);
+  jpeg_destroy_decompress(&c);
+  std::fclose(f);
+  qm::platform::CopyRect(frame, {0, 0, size.w - 1, size.h - 1}, picture, {0, 0, 1024, 768});
+  benchmark::DoNotOptimize(pixels.data());
+  benchmark::DoNotOptimize(frame.Data());
+}
+
+// ComposeNextFrame against its baseline, the two run in turn within each iteration and the
+// fastest of each kept, so that a change in the machine's speed between the two does not
+// decide the ratio.
 void BM_Compose(benchmark::State& state, Placement placement, Size size) {
   Show show(size, placement);
   show.settings.ShowFlag = true;
-  for (auto _ : state) {
-    tr::ComposeNextFrame(show.e, Photo());
-    benchmark::DoNotOptimize(show.e.surfaces.copypic.Data());
-  }
-}
-
-// libjpeg's own decode of the photograph into a ready buffer, plus one scaled copy of a
-// 1024 x 768 picture onto the screen-sized frame.
-void BM_ComposeBaseline(benchmark::State& state, Size size) {
   Surface picture(1024, 768, 0x445566), frame(size.w, size.h);
   std::vector<JSAMPLE> pixels(1024u * 768u * 4u);
+  double compose = 1e30, baseline = 1e30;
   for (auto _ : state) {
-    std::FILE* f = std::fopen(Photo().c_str(), "rb");
-    jpeg_decompress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&c);
-    jpeg_stdio_src(&c, f);
-    jpeg_read_header(&c, TRUE);
-    c.out_color_space = JCS_EXT_BGRX;
-    jpeg_start_decompress(&c);
-    while (c.output_scanline < c.output_height) {
-      JSAMPROW row = pixels.data() + static_cast<std::size_t>(c.output_scanline) * 1024u * 4u;
-      jpeg_read_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_decompress(&c);
-    jpeg_destroy_decompress(&c);
-    std::fclose(f);
-    qm::platform::CopyRect(frame, {0, 0, size.w - 1, size.h - 1}, picture, {0, 0, 1024, 768});
-    benchmark::DoNotOptimize(pixels.data());
-    benchmark::DoNotOptimize(frame.Data());
+    auto t0 = Clock::now();
+    tr::ComposeNextFrame(show.e, Photo());
+    benchmark::DoNotOptimize(show.e.surfaces.copypic.Data());
+    const double c = Ms(Clock::now() - t0);
+    t0 = Clock::now();
+    ComposeBaseline(size, picture, frame, pixels);
+    const double b = Ms(Clock::now() - t0);
+    compose = std::min(compose, c);
+    baseline = std::min(baseline, b);
+    state.SetIterationTime(c / 1e3);
   }
+  state.counters["compose_ms"] = compose;
+  state.counters["baseline_ms"] = baseline;
 }
 
 // Collects the results for the summary table.
@@ -451,13 +470,13 @@ void PrintSummary(const SummaryReporter& rep) {
 
   std::printf("\n%-10s %-10s %9s %9s %7s\n", "placement", "screen", "compose", "baseline", "ratio");
   for (Size s : kSizes) {
-    const auto* base = find("ComposeBaseline/" + SizeName(s));
     for (Placement p : {Placement::Random, Placement::Stretch, Placement::Plain}) {
       const auto* c = find(ComposeName(p, s));
-      if (!c || !base) continue;
-      const double ratio = c->ms / std::max(base->ms, 1e-9);
-      std::printf("%-10s %-10s %9.2f %9.2f %6.2fx\n", PlacementName(p), SizeName(s).c_str(), c->ms,
-                  base->ms, ratio);
+      if (!c) continue;
+      const double compose = counter(c, "compose_ms"), baseline = counter(c, "baseline_ms");
+      const double ratio = compose / std::max(baseline, 1e-9);
+      std::printf("%-10s %-10s %9.2f %9.2f %6.2fx\n", PlacementName(p), SizeName(s).c_str(),
+                  compose, baseline, ratio);
       targets.push_back(
           {std::string("compose/") + PlacementName(p) + "/" + SizeName(s), ratio, kComposeLimit});
     }
@@ -492,11 +511,9 @@ int main(int argc, char** argv) {
     for (Placement p : {Placement::Random, Placement::Stretch, Placement::Plain}) {
       benchmark::RegisterBenchmark(ComposeName(p, s).c_str(), BM_Compose, p, s)
           ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
+          ->UseManualTime()
+          ->Iterations(kComposeRuns);
     }
-    benchmark::RegisterBenchmark(("ComposeBaseline/" + SizeName(s)).c_str(), BM_ComposeBaseline, s)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -6,14 +6,11 @@
 namespace qm::platform {
 
 void SeededRandom::Seed(std::uint64_t seed) {
-  // SplitMix64 spreads any seed, 0 included, over the four words; they are never all zero.
-  for (std::uint64_t& word : s_) {
-    seed += 0x9e3779b97f4a7c15u;
-    std::uint64_t z = seed;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-    word = z ^ (z >> 31);
-  }
+  // One SplitMix64 step, so that nearby seeds (clock readings) start far apart on the counter.
+  std::uint64_t z = seed + 0x9e3779b97f4a7c15u;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+  state_ = z ^ (z >> 31);
 }
 
 void SeededRandom::SeedFromClock() {

@@ -12,9 +12,11 @@ class Random {
 };
 
 // A seedable generator with a stable sequence for a given seed on every platform and standard
-// library (xoshiro256** seeded through SplitMix64, and a reduction of our own). The effects draw
-// hundreds of values per tick, so R is inline: a caller that holds a SeededRandom (the final
-// class, not the interface) calls it without a virtual call.
+// library (wyrand: a 64-bit counter mixed by one wide multiply, seeded through SplitMix64; and a
+// reduction of our own). The effects draw hundreds of values per tick, so R is inline and short:
+// a caller that holds a SeededRandom (the final class, not the interface) calls it without a
+// virtual call, and a draw's result is ready a few cycles after the one before, so the
+// processor can overlap many draws of a loop.
 class SeededRandom final : public Random {
  public:
   explicit SeededRandom(std::uint64_t seed = 0x5eed) { Seed(seed); }
@@ -39,20 +41,19 @@ class SeededRandom final : public Random {
   }
 
  private:
-  static std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
   std::uint64_t Next() {
-    const std::uint64_t result = Rotl(s_[1] * 5, 7) * 9;
-    const std::uint64_t t = s_[1] << 17;
-    s_[2] ^= s_[0];
-    s_[3] ^= s_[1];
-    s_[1] ^= s_[2];
-    s_[0] ^= s_[3];
-    s_[2] ^= t;
-    s_[3] = Rotl(s_[3], 45);
-    return result;
+    state_ += 0xa0761d6478bd642fu;
+    return MultiplyFold(state_, state_ ^ 0xe7037ed1a0b428dbu);
+  }
+  // The 128-bit product of a and b, its high half XOR its low half. Both of our compilers, for
+  // both of our platforms, have the 128-bit integer.
+  static std::uint64_t MultiplyFold(std::uint64_t a, std::uint64_t b) {
+    __extension__ using Wide = unsigned __int128;
+    const Wide product = static_cast<Wide>(a) * b;
+    return static_cast<std::uint64_t>(product >> 64) ^ static_cast<std::uint64_t>(product);
   }
 
-  std::uint64_t s_[4];
+  std::uint64_t state_ = 0;
 };
 
 // The program's one generator, shared by the show and the settings dialog (each seeds it from

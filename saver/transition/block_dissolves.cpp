@@ -8,7 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
+
+#include "saver/transition/line_set.h"
 
 namespace qm::transition {
 
@@ -18,50 +19,42 @@ bool IsForwardEntry(int entry) {
   return entry == 27 || entry == 29;
 }
 
-// One line of the band during a step, by position 1 ... n: bit 0 set for a cell revealed,
-// bit 1 for one revealed in this step. The draws work on this copy of the line's flags, which
-// lies in a few cache lines whichever way the line runs (a grid row's flags are 130 bytes apart
-// in CellDone).
-constexpr std::uint8_t kRevealed = 1, kFresh = 2;
-using LineState = std::array<std::uint8_t, CellGrid::kSide>;
-// The band's lines, by slot (0 for the lowest line index).
-using FreshCells = std::array<LineState, 3>;
-// The positions of the cells of one line revealed in this step, in the order drawn.
-using LineCells = std::array<int, CellGrid::kSide>;
+// The cells each line of the band gets in this step, by slot (0 for the lowest line index).
+using FreshCells = std::array<LineSet, 3>;
 
 // Reveals n / 3 hidden cells of `line`, a grid column when `columns`, else a grid row, drawing
-// from `random`; marks them fresh in `state` for the copy at the end of the step and lists them
-// in `cells`, whose count it returns. A drawn cell that is already revealed is drawn again: the
-// loop takes one pass per draw and does the same work whichever way the draw falls (a cell
-// already revealed is written back unchanged and counts nothing), so the only branch the draws
-// cost is the end of the loop. Deciding per draw whether to draw again would mispredict about
-// once per cell, which costs more than the draw.
+// from `random`, and returns them for the copy at the end of the step. A drawn cell that is
+// already revealed is drawn again. The line's flags are held as bits in two registers while
+// drawing: kept in memory, each draw's load would wait for the store of the draw before
+// whenever the processor guessed that the two might be the same cell. Each draw does the same
+// work whichever way it falls, so the only branch the draws cost is the end of the loop.
 template <bool columns, typename Generator>
-int RevealThird(TransitionState& s, Generator& random, int line, LineState& state,
-                LineCells& cells) {
+LineSet RevealThird(TransitionState& s, Generator& random, int line) {
   const int n = s.EffectStep;
   const auto done = [&](int p) {
-    return columns ? s.CellDone.Get(line, p) : s.CellDone.Get(p, line);
+    return std::uint64_t{columns ? s.CellDone.Get(line, p) : s.CellDone.Get(p, line)};
   };
-  for (int p = 1; p <= n; ++p)
-    state[static_cast<std::size_t>(p)] = done(p) ? kRevealed : std::uint8_t{0};
+  std::uint64_t low = 0, high = 0;
+  for (int p = 1; p <= std::min(n, 64); ++p) low |= done(p) << (p - 1);
+  for (int p = 65; p <= n; ++p) high |= done(p) << (p - 65);
+  const LineSet before{low, high};
   int found = 0;
   while (found < n / 3) {
-    const int p = random.R(n) + 1;
-    std::uint8_t& cell = state[static_cast<std::size_t>(p)];
-    const auto fresh = static_cast<std::uint8_t>(~cell & kRevealed);
-    cell = static_cast<std::uint8_t>(cell | kRevealed | (fresh << 1));
-    cells[static_cast<std::size_t>(found)] = p;
-    found += fresh;
+    const auto bit = static_cast<std::size_t>(random.R(n));
+    const std::uint64_t cellLow = kPositionLow[bit], cellHigh = kPositionHigh[bit];
+    found += static_cast<int>(((low & cellLow) | (high & cellHigh)) == 0);
+    low |= cellLow;
+    high |= cellHigh;
   }
-  for (std::size_t k = 0; k < static_cast<std::size_t>(found); ++k) {
+  const LineSet fresh{low & ~before.low, high & ~before.high};
+  fresh.ForEach([&](int p) {
     if (columns) {
-      s.CellDone.Set(line, cells[k], true);
+      s.CellDone.Set(line, p, true);
     } else {
-      s.CellDone.Set(cells[k], line, true);
+      s.CellDone.Set(p, line, true);
     }
-  }
-  return found;
+  });
+  return fresh;
 }
 
 // Serves the band's three lines in the given order, each `order[k]` a slot 0 ... 2 (the line
@@ -69,24 +62,10 @@ int RevealThird(TransitionState& s, Generator& random, int line, LineState& stat
 template <bool columns>
 void RevealBand(Engine& e, int lowest, std::array<int, 3> order, FreshCells& fresh) {
   const auto serve = [&](auto& random) {
-    LineCells cells;
     for (int slot : order)
-      RevealThird<columns>(e.state, random, lowest + slot, fresh[static_cast<std::size_t>(slot)],
-                           cells);
+      fresh[static_cast<std::size_t>(slot)] = RevealThird<columns>(e.state, random, lowest + slot);
   };
-  e.WithGenerator([&](auto& random) {
-    using Generator = std::remove_reference_t<decltype(random)>;
-    if constexpr (std::is_copy_constructible_v<Generator>) {
-      // The program's generator is drawn from a copy on the stack: the cell flags are stored
-      // as bytes, which may alias anything, so the state of a generator held by reference
-      // would be written back to memory and read again around every draw.
-      Generator local = random;
-      serve(local);
-      random = local;
-    } else {
-      serve(random);
-    }
-  });
+  e.WithGenerator(serve);
 }
 
 // The fresh cells of one span of screen rows (one grid row of the band), clipped to the
@@ -188,7 +167,7 @@ void CopyFresh(Engine& e, bool columns, int lowest, const FreshCells& fresh) {
       pieces.count = 0;
       for (std::size_t slot = 0; slot < 3; ++slot) {
         const int l = left + static_cast<int>(slot) * cw;
-        pieces.Add((fresh[slot][static_cast<std::size_t>(p)] & kFresh) != 0, l, l + cw, width);
+        pieces.Add(fresh[slot].Has(p), l, l + cw, width);
       }
       CopyPieces(e, pieces, (p - 1) * ch, p * ch, height);
     }
@@ -197,9 +176,7 @@ void CopyFresh(Engine& e, bool columns, int lowest, const FreshCells& fresh) {
       const int top = (lowest + static_cast<int>(slot) - 1) * ch;
       if (top + ch <= 0 || top >= height) continue;  // a phantom row
       pieces.count = 0;
-      for (int p = 1; p <= n; ++p)
-        pieces.Add((fresh[slot][static_cast<std::size_t>(p)] & kFresh) != 0, (p - 1) * cw, p * cw,
-                   width);
+      fresh[slot].ForEach([&](int p) { pieces.Add(true, (p - 1) * cw, p * cw, width); });
       CopyPieces(e, pieces, top, top + ch, height);
     }
   }

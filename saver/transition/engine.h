@@ -160,12 +160,17 @@ class Engine {
   // The program's generator is drawn from inline (the block dissolves draw hundreds of values a
   // tick); any other generator, such as a test's script, through the interface.
   int R(int n) { return seeded_ ? seeded_->R(n) : random.R(n); }
-  // Calls f with the generator as its most specific type, for loops of many draws: with the
-  // program's generator each R in f is inline and its state can stay in registers.
+  // Calls f with the generator as its most specific type, for loops of many draws. The
+  // program's generator is handed over as a copy on the stack, written back afterwards: each R
+  // in f is then inline and its state stays in registers. Held by reference, its state would be
+  // written back to memory and read again around every store of a byte (cell flags, which may
+  // alias anything). So f draws from the generator it is given, never through R.
   template <typename F>
   void WithGenerator(F&& f) {
     if (seeded_) {
-      f(*seeded_);
+      platform::SeededRandom local = *seeded_;
+      f(local);
+      *seeded_ = local;
     } else {
       f(random);
     }

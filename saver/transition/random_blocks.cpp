@@ -3,7 +3,9 @@
 #include "saver/transition/random_blocks.h"
 
 #include <algorithm>
+#include <array>
 
+#include "saver/transition/line_set.h"
 #include "saver/transition/transition_list.h"
 
 namespace qm::transition {
@@ -77,19 +79,28 @@ void StepRandomBlocks(Engine& e) {
   TransitionState& s = e.state;
   if (!BeginStep(s, s.EffectCounter >= s.EffectLimit)) return;
   const int n = s.EffectStep;
-  for (int k = 0; k <= s.EffectMode && s.EffectCounter < s.EffectLimit; ++k) {
-    // Rejection sampling over the whole grid; a free cell exists while the counter is below n².
-    int col = 0;
-    int row = 0;
-    do {
-      col = e.R(n) + 1;
-      row = e.R(n) + 1;
-    } while (s.CellDone.Get(col, row));
-    s.CellDone.Set(col, row, true);
-    QueueTile(e, col, row);
-    ++s.EffectCounter;
-  }
-  // The draws first, then the cells, those of a grid row together in one pass over its rows.
+  // This step's cells by grid row, queued in row and column order after the draws, so that the
+  // copy finds them sorted: sorting cells drawn in a random order costs about as much as drawing.
+  std::array<LineSet, CellGrid::kLast + 1> drawn;
+  int firstRow = n + 1, lastRow = 0;
+  e.WithGenerator([&](auto& random) {
+    for (int k = 0; k <= s.EffectMode && s.EffectCounter < s.EffectLimit; ++k) {
+      // Rejection sampling over the whole grid; a free cell exists while the counter is below n².
+      int col = 0;
+      int row = 0;
+      do {
+        col = random.R(n) + 1;
+        row = random.R(n) + 1;
+      } while (s.CellDone.Get(col, row));
+      s.CellDone.Set(col, row, true);
+      drawn[static_cast<std::size_t>(row)].Add(col);
+      firstRow = std::min(firstRow, row);
+      lastRow = std::max(lastRow, row);
+      ++s.EffectCounter;
+    }
+  });
+  for (int row = firstRow; row <= lastRow; ++row)
+    drawn[static_cast<std::size_t>(row)].ForEach([&](int col) { QueueTile(e, col, row); });
   FlushFrameCopies(e);
   s.EffectRunning = true;
 }

@@ -85,7 +85,8 @@ TEST_F(OutsideEndTest, AShowWhoseConnectionIsKilledLeavesNoMedia) {
   XSync(x_->Connection(), False);
   const std::optional<int> code = p->WaitExit(10s);
   ASSERT_TRUE(code.has_value()) << p->Stderr();
-  EXPECT_EQ(LeftoverMedia(), std::vector<std::string>{});
+  EXPECT_EQ(LeftoverMedia(), std::vector<std::string>{}) << "exit " << *code << "; stderr:\n"
+                                                         << p->Stderr();
   EXPECT_TRUE(NextShowStarts());
 }
 

@@ -1,6 +1,6 @@
 // The program's random generator: R(n) stays in 0 ... n - 1 and is uniform, also for ranges that
 // do not divide 2^32; R(0) and R(<0) are 0 and take nothing from the sequence; a seed gives the
-// same sequence every time.
+// same sequence every time and on every platform.
 #include "platform/random.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +24,14 @@ TEST(SeededRandom, SameSeedSameSequenceOtherSeedOther) {
   EXPECT_NE(first, Draws(c, 1000, 64));
   a.Seed(42);
   EXPECT_EQ(Draws(a, 1000, 64), first);
+}
+
+// The sequence is part of what a seed means on every platform (this test also runs on
+// Windows); the values come from a separate model of the generator and its reduction.
+TEST(SeededRandom, ASeedGivesTheSameDrawsOnEveryPlatform) {
+  SeededRandom a(42), b(0);
+  EXPECT_EQ(Draws(a, 1000, 8), (std::vector<int>{342, 814, 641, 50, 638, 107, 819, 417}));
+  EXPECT_EQ(Draws(b, 81, 8), (std::vector<int>{38, 60, 69, 0, 1, 41, 66, 52}));
 }
 
 TEST(SeededRandom, EmptyAndNegativeRangesGiveZeroAndTakeNothing) {
