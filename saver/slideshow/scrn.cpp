@@ -21,7 +21,6 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,11 +29,11 @@
 #include "platform/linux/x11_presenter.h"
 #include "platform/linux/x11_window.h"
 #include "platform/timer.h"
-#include "platform/trace_log.h"
 #include "saver/host/foreign_window.h"
 #include "saver/host/run_mode.h"
 #include "saver/host/xscreensaver_args.h"
 #include "saver/slideshow/repaint_region.h"
+#include "saver/slideshow/transition_trace.h"
 
 // Xlib and xcb last: their macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -81,17 +80,6 @@ std::unique_ptr<platform::MediaPlayer> DefaultMusicPlayer(QObject* window) {
   };
   options.audio_driver = qEnvironmentVariable("QUILLMOOR_AUDIO_DRIVER").toStdString();
   return std::make_unique<platform::FluidSynthPlayer>(std::move(options));
-}
-
-// CPU time of the calling thread (what the GUI thread spends, whatever else runs on the machine)
-// and of the whole process, in ms.
-double CpuMs(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-double ThreadCpuMs() {
-  return CpuMs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // One row of the picture into the store, made opaque on the way: the store is premultiplied
@@ -237,17 +225,10 @@ class TScrn::Frontend final : public ShowFrontend {
   std::unique_ptr<platform::X11Presenter> presenter;
   std::vector<platform::Rect> pieces;  // of the last repaint, its memory used again
 
-  // QUILLMOOR_TRACE_TIMERS: at the end of each transition the show also writes the engine's own
-  // CPU time over it (its ticks' time less what presenting their pixels cost: composing the
-  // frame, the steps, the flag) and the CPU time of the whole process so far, so that the
-  // window's cost can be told from the effects'.
-  bool tracing = qEnvironmentVariableIsSet("QUILLMOOR_TRACE_TIMERS");
-  double tickStartMs = 0;
-  double engineDoneMs = -1;  // when the tick handed its pixels over, if it did
-  double transitionEngineMs = 0;
-  int lastEffect = 0;
-  // A tick of a timer done: the engine's time counted, and the end of a transition written.
-  void TraceTick();
+  // QUILLMOOR_TRACE_TIMERS: what each transition cost the engine, to tell the window's cost from
+  // the effects'.
+  bool tracing = TransitionTrace::Wanted();
+  TransitionTrace transitionTrace;
 
  private:
   TScrn& w_;
@@ -317,32 +298,18 @@ std::unique_ptr<platform::Timer> TScrn::Frontend::CreateTimer(std::function<void
   } else {
     onTick = [this, onTick = std::move(onTick)] {
       BeforeDrawing();
-      engineDoneMs = -1;
-      tickStartMs = ThreadCpuMs();
+      transitionTrace.TickStarted();
       onTick();
-      TraceTick();
+      transitionTrace.TickEndedToTrace(controller != nullptr ? controller->State().ActiveEffect
+                                                             : 0);
     };
   }
   return platform::CreateTimer(std::move(onTick), interval, std::string(name));
 }
 
-void TScrn::Frontend::TraceTick() {
-  // A tick presents its pixels last; the engine's work is what came before.
-  transitionEngineMs += (engineDoneMs >= 0 ? engineDoneMs : ThreadCpuMs()) - tickStartMs;
-  const int effect = controller != nullptr ? controller->State().ActiveEffect : 0;
-  if (lastEffect != 0 && effect != lastEffect) {
-    platform::TraceLog::Instance().Line(
-        "quillmoor: transition effect %d engine %.3f ms process %.3f ms", lastEffect,
-        transitionEngineMs, CpuMs(CLOCK_PROCESS_CPUTIME_ID));
-    platform::TraceLog::Instance().Flush();
-    transitionEngineMs = 0;
-  }
-  lastEffect = effect;
-}
-
 void TScrn::Frontend::Present(const platform::Surface& picture,
                               std::span<const platform::Rect> changed) {
-  if (tracing && engineDoneMs < 0) engineDoneMs = ThreadCpuMs();
+  if (tracing) transitionTrace.Presenting();
   if (presenter) {
     // Device pixels onto device pixels, whatever the desktop's scale.
     RepaintPieces(changed, pieces);

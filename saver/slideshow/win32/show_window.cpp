@@ -250,6 +250,7 @@ ScreenSize ShowWindow::Screen() const {
 
 void ShowWindow::Present(const platform::Surface& picture,
                          std::span<const platform::Rect> changed) {
+  if (tracing_) transitionTrace_.Presenting();
   if (hwnd_ == nullptr) return;
   HDC dc = GetDC(hwnd_);
   if (dc == nullptr) return;
@@ -272,6 +273,13 @@ void ShowWindow::ReleaseInput() {
 
 std::unique_ptr<platform::Timer> ShowWindow::CreateTimer(std::function<void()> onTick, int interval,
                                                          std::string_view name) {
+  if (tracing_) {
+    onTick = [this, onTick = std::move(onTick)] {
+      transitionTrace_.TickStarted();
+      onTick();
+      transitionTrace_.TickEndedToTrace(controller_ ? controller_->State().ActiveEffect : 0);
+    };
+  }
   return platform::CreateTimer(std::move(onTick), interval, std::string(name));
 }
 

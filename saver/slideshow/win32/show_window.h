@@ -10,6 +10,7 @@
 
 #include "platform/media_player.h"
 #include "saver/slideshow/show_controller.h"
+#include "saver/slideshow/transition_trace.h"
 
 namespace qm::saver {
 
@@ -75,6 +76,10 @@ class ShowWindow final : private ShowFrontend {
   bool endRequested_ = false;
   int exitCode_ = 0;
   int cursorSteps_ = 0;
+  // QUILLMOOR_TRACE_TIMERS: what each transition cost the engine, to tell the window's cost from
+  // the effects'.
+  bool tracing_ = TransitionTrace::Wanted();
+  TransitionTrace transitionTrace_;
   std::unique_ptr<ShowController> controller_;
 };
 
