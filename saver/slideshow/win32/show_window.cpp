@@ -242,7 +242,9 @@ void ShowWindow::Paint(HDC dc, const platform::Surface& picture,
 
   RECT client{};
   GetClientRect(hwnd_, &client);
-  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  // The region is made in one call from all the pieces: a GDI region object for each of the
+  // dissolves' thousands of thin pieces costs more than the copy they stand for.
+  regionData_.assign(sizeof(RGNDATAHEADER), std::byte{0});
   RECT bounds{};
   if (copying) GdiFlush();
   for (const platform::Rect& r : rects) {
@@ -258,12 +260,22 @@ void ShowWindow::Paint(HDC dc, const platform::Surface& picture,
                         static_cast<std::size_t>(area.left),
                     picture.Row(row) + area.left, static_cast<std::size_t>(right - area.left) * 4u);
     }
-    HRGN piece = CreateRectRgnIndirect(&area);
-    CombineRgn(region, region, piece, RGN_OR);
-    DeleteObject(piece);
+    const auto* bytes = reinterpret_cast<const std::byte*>(&area);
+    regionData_.insert(regionData_.end(), bytes, bytes + sizeof area);
     UnionRect(&bounds, &bounds, &area);
   }
-  if (!IsRectEmpty(&bounds)) {
+  auto* header = reinterpret_cast<RGNDATAHEADER*>(regionData_.data());
+  header->dwSize = sizeof(RGNDATAHEADER);
+  header->iType = RDH_RECTANGLES;
+  header->nCount = static_cast<DWORD>((regionData_.size() - sizeof(RGNDATAHEADER)) / sizeof(RECT));
+  header->rcBound = bounds;
+  HRGN region = IsRectEmpty(&bounds)
+                    ? nullptr
+                    : ExtCreateRegion(nullptr, static_cast<DWORD>(regionData_.size()),
+                                      reinterpret_cast<const RGNDATA*>(header));
+  // Without the region, the bounds: what lies between the pieces shows what it did already.
+  if (region == nullptr && !IsRectEmpty(&bounds)) region = CreateRectRgnIndirect(&bounds);
+  if (region != nullptr) {
     // One copy of the pieces' bounds, cut to the pieces: only what changed reaches the screen.
     const int saved = SaveDC(dc);
     ExtSelectClipRgn(dc, region, RGN_AND);
@@ -285,7 +297,7 @@ void ShowWindow::Paint(HDC dc, const platform::Surface& picture,
     // The engine draws into the DIB's bits next: GDI must be done reading them first.
     GdiFlush();
   }
-  DeleteObject(region);
+  if (region != nullptr) DeleteObject(region);
 }
 
 void ShowWindow::CoverScreen() {

@@ -7,7 +7,9 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "platform/media_player.h"
 #include "platform/surface.h"
@@ -87,6 +89,8 @@ class ShowWindow final : private ShowFrontend, private platform::PixelMemory {
   int dibWidth_ = 0;
   int dibHeight_ = 0;
   bool dibLent_ = false;
+  // The clip region's RGNDATA of the rectangles that Paint shows, kept between calls.
+  std::vector<std::byte> regionData_;
 
   bool deactivated_ = false;  // lost the activation since the last FormActivate
   bool endRequested_ = false;
