@@ -196,7 +196,7 @@ void Surface::ReleaseLent() {
 
 void Surface::UseMemory(PixelMemory* memory) {
   if (memory == memory_) return;
-  Pixel* const lent = memory != nullptr && Count() > 0 ? memory->Acquire(Count()) : nullptr;
+  Pixel* const lent = memory != nullptr && Count() > 0 ? memory->Acquire(width_, height_) : nullptr;
   std::vector<Pixel> heap;
   Pixel* const to = lent != nullptr ? lent : (heap.assign(Count(), kBlack), heap.data());
   std::copy(pixels_, pixels_ + Count(), to);
@@ -213,7 +213,7 @@ void Surface::Resize(int width, int height, Pixel fill) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   if (width_ == 0 || height_ == 0) width_ = height_ = 0;
-  lent_ = memory_ != nullptr && Count() > 0 ? memory_->Acquire(Count()) : nullptr;
+  lent_ = memory_ != nullptr && Count() > 0 ? memory_->Acquire(width_, height_) : nullptr;
   if (lent_ != nullptr) {
     std::vector<Pixel>().swap(heap_);
     pixels_ = lent_;

@@ -26,10 +26,11 @@ struct Rect {
 class PixelMemory {
  public:
   virtual ~PixelMemory() = default;
-  // Memory for `count` pixels, or nullptr when there is none to be had (the surface then keeps
-  // its pixels on the heap).
-  virtual Pixel* Acquire(std::size_t count) = 0;
-  // Takes back what Acquire gave, once the surface is done with it.
+  // Memory for a picture of `width` x `height` pixels, row after row without gaps, or nullptr
+  // when there is none to be had (the surface then keeps its pixels on the heap). The size, not
+  // only the count: a window's bitmap has the picture's shape.
+  virtual Pixel* Acquire(int width, int height) = 0;
+  // Takes back what Acquire gave (`count` pixels), once the surface is done with it.
   virtual void Release(Pixel* pixels, std::size_t count) = 0;
 };
 

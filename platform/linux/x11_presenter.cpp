@@ -125,7 +125,10 @@ X11Presenter::~X11Presenter() {
   xcb_disconnect(connection_);
 }
 
-Pixel* X11Presenter::Acquire(std::size_t count) {
+Pixel* X11Presenter::Acquire(int width, int height) {
+  const std::size_t count = width > 0 && height > 0
+                                ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height)
+                                : 0;
   if (!canShare_ || shared_ != nullptr || count == 0) return nullptr;
   shared_ = MapShared(connection_, count * sizeof(Pixel), &segment_);
   if (shared_ != nullptr) sharedBytes_ = count * sizeof(Pixel);

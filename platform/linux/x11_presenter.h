@@ -38,7 +38,7 @@ class X11Presenter final : public PixelMemory {
 
   // Shared memory for one picture at a time; nullptr while a picture has it, or where the server
   // shares none.
-  Pixel* Acquire(std::size_t count) override;
+  Pixel* Acquire(int width, int height) override;
   void Release(Pixel* pixels, std::size_t count) override;
 
   // True when `picture` keeps its pixels in the shared memory.

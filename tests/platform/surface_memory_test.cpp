@@ -19,8 +19,10 @@ class RecordingMemory final : public PixelMemory {
  public:
   explicit RecordingMemory(std::size_t capacity = 1) : capacity_(capacity) {}
 
-  Pixel* Acquire(std::size_t count) override {
+  Pixel* Acquire(int width, int height) override {
+    const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     acquired.push_back(count);
+    shapes.emplace_back(width, height);
     if (lent_.size() >= capacity_) return nullptr;
     lent_.push_back(std::make_unique<Pixel[]>(count));
     return lent_.back().get();
@@ -43,6 +45,7 @@ class RecordingMemory final : public PixelMemory {
   std::size_t Outstanding() const { return lent_.size(); }
 
   std::vector<std::size_t> acquired, released;
+  std::vector<std::pair<int, int>> shapes;  // width and height of each Acquire
 
  private:
   std::size_t capacity_;
@@ -95,6 +98,8 @@ TEST(SurfaceMemory, ANewSizeGivesTheOldMemoryBackBeforeItTakesMore) {
   s.Resize(0, 0);
   EXPECT_EQ(memory.Outstanding(), 0u);
   EXPECT_EQ(memory.acquired, (std::vector<std::size_t>{200, 1200}));
+  EXPECT_EQ(memory.shapes, (std::vector<std::pair<int, int>>{{20, 10}, {40, 30}}))
+      << "a window's bitmap needs the picture's shape, not only its size";
   EXPECT_EQ(memory.released, (std::vector<std::size_t>{200, 1200}));
 }
 

@@ -115,6 +115,11 @@ TEST_F(ShowWindowTest, TheScreenShowsWhatTheShowDrew) {
   EXPECT_EQ(seen, RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
 }
 
+TEST_F(ShowWindowTest, ThePictureLivesInTheWindowsDibSection) {
+  ShowWindow& show = Started();
+  EXPECT_TRUE(show.PictureInDib()) << "every repaint copies the changed pixels once more";
+}
+
 // Each of these ends the show in Saver mode (no password provider under Wine): the window goes,
 // and with it the media, the capture and the hidden cursor.
 struct InputCase {

@@ -61,11 +61,8 @@ ShowWindow::~ShowWindow() {
   }
   // The show's own destructor gives back what a window that never closed still holds.
   controller_.reset();
-  if (memoryDc_ != nullptr) {
-    SelectObject(memoryDc_, previousBitmap_);
-    DeleteDC(memoryDc_);
-  }
-  if (dib_ != nullptr) DeleteObject(dib_);
+  FreeDib();
+  if (memoryDc_ != nullptr) DeleteDC(memoryDc_);
 }
 
 void ShowWindow::Show() {
@@ -168,71 +165,139 @@ LRESULT ShowWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcA(hwnd_, message, wparam, lparam);
 }
 
+bool ShowWindow::MakeDib(int width, int height) {
+  FreeDib();
+  if (memoryDc_ == nullptr) memoryDc_ = CreateCompatibleDC(nullptr);
+  if (memoryDc_ == nullptr) return false;
+  const BITMAPINFO info = platform::TopDownDibInfo(width, height);
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(memoryDc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (dib == nullptr || bits == nullptr) {
+    if (dib != nullptr) DeleteObject(dib);
+    return false;
+  }
+  dib_ = dib;
+  previousBitmap_ = SelectObject(memoryDc_, dib_);
+  dibBits_ = static_cast<std::uint32_t*>(bits);
+  dibWidth_ = width;
+  dibHeight_ = height;
+  return true;
+}
+
+void ShowWindow::FreeDib() {
+  if (dib_ == nullptr) return;
+  // GDI may still be reading the bits.
+  GdiFlush();
+  SelectObject(memoryDc_, previousBitmap_);
+  DeleteObject(dib_);
+  dib_ = nullptr;
+  previousBitmap_ = nullptr;
+  dibBits_ = nullptr;
+  dibWidth_ = dibHeight_ = 0;
+  dibLent_ = false;
+}
+
+platform::Pixel* ShowWindow::Acquire(int width, int height) {
+  // One picture at a time; the window's copy of another picture gives way.
+  if (dibLent_ || width <= 0 || height <= 0 || !MakeDib(width, height)) return nullptr;
+  dibLent_ = true;
+  return dibBits_;
+}
+
+void ShowWindow::Release(platform::Pixel* pixels, std::size_t) {
+  if (dibLent_ && pixels != nullptr && pixels == dibBits_) FreeDib();
+}
+
+bool ShowWindow::PictureInDib() const {
+  if (memoryDc_ == nullptr || !controller_) return false;
+  DIBSECTION section{};
+  if (GetObjectA(GetCurrentObject(memoryDc_, OBJ_BITMAP), sizeof section, &section) !=
+      sizeof section)
+    return false;
+  const platform::Surface& picture = controller_->Picture();
+  return !picture.IsEmpty() && section.dsBm.bmBits == picture.Data() &&
+         section.dsBm.bmWidth == picture.Width() && section.dsBm.bmHeight == picture.Height() &&
+         section.dsBm.bmBitsPixel == 32;
+}
+
 void ShowWindow::Paint(HDC dc, const platform::Surface& picture,
                        std::span<const platform::Rect> rects) {
   const int W = picture.Width(), H = picture.Height();
-  if (W > 0 && H > 0 && (W != dibWidth_ || H != dibHeight_)) {
+  // Where the picture has no DIB of its own (GDI had none to give), the window keeps a copy of
+  // it in one and copies what changed there first. A picture other than the one in the DIB goes
+  // to the screen straight from its pixels.
+  const bool copying = !dibLent_;
+  const bool direct = dibLent_ && (W <= 0 || picture.Data() != dibBits_);
+  if (copying && W > 0 && H > 0 && (W != dibWidth_ || H != dibHeight_)) {
     // The window's copy of the picture follows its size (the first activation, a new screen).
-    if (memoryDc_ == nullptr) memoryDc_ = CreateCompatibleDC(dc);
-    if (dib_ != nullptr) {
-      SelectObject(memoryDc_, previousBitmap_);
-      DeleteObject(dib_);
-      dib_ = nullptr;
-    }
-    const BITMAPINFO info = platform::TopDownDibInfo(W, H);
-    void* bits = nullptr;
-    dib_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (dib_ == nullptr || memoryDc_ == nullptr) {
-      dibWidth_ = dibHeight_ = 0;
-      return;
-    }
-    previousBitmap_ = SelectObject(memoryDc_, dib_);
-    dibBits_ = static_cast<std::uint32_t*>(bits);
-    dibWidth_ = W;
-    dibHeight_ = H;
+    if (!MakeDib(W, H)) return;
     // All of it, once: the rectangles below are only what changed since.
     GdiFlush();
     for (int row = 0; row < H; ++row)
       std::memcpy(dibBits_ + static_cast<std::size_t>(row) * static_cast<std::size_t>(W),
                   picture.Row(row), static_cast<std::size_t>(W) * 4u);
   }
+  const int shownWidth = direct ? std::max(W, 0) : dibWidth_;
+  const int shownHeight = direct ? std::max(H, 0) : dibHeight_;
 
   RECT client{};
   GetClientRect(hwnd_, &client);
-  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  // The region is made in one call from all the pieces: a GDI region object for each of the
+  // dissolves' thousands of thin pieces costs more than the copy they stand for.
+  regionData_.assign(sizeof(RGNDATAHEADER), std::byte{0});
   RECT bounds{};
-  GdiFlush();
+  if (copying) GdiFlush();
   for (const platform::Rect& r : rects) {
     RECT area{std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, int(client.right)),
               std::min(r.Bottom, int(client.bottom))};
     if (area.right <= area.left || area.bottom <= area.top) continue;
-    // The changed pixels into the window's copy of the picture.
-    const int right = std::min(int(area.right), dibWidth_);
-    const int bottom = std::min(int(area.bottom), dibHeight_);
-    for (int row = area.top; row < bottom && area.left < right; ++row)
-      std::memcpy(dibBits_ + static_cast<std::size_t>(row) * static_cast<std::size_t>(dibWidth_) +
-                      static_cast<std::size_t>(area.left),
-                  picture.Row(row) + area.left, static_cast<std::size_t>(right - area.left) * 4u);
-    HRGN piece = CreateRectRgnIndirect(&area);
-    CombineRgn(region, region, piece, RGN_OR);
-    DeleteObject(piece);
+    if (copying) {
+      // The changed pixels into the window's copy of the picture.
+      const int right = std::min(int(area.right), dibWidth_);
+      const int bottom = std::min(int(area.bottom), dibHeight_);
+      for (int row = area.top; row < bottom && area.left < right; ++row)
+        std::memcpy(dibBits_ + static_cast<std::size_t>(row) * static_cast<std::size_t>(dibWidth_) +
+                        static_cast<std::size_t>(area.left),
+                    picture.Row(row) + area.left, static_cast<std::size_t>(right - area.left) * 4u);
+    }
+    const auto* bytes = reinterpret_cast<const std::byte*>(&area);
+    regionData_.insert(regionData_.end(), bytes, bytes + sizeof area);
     UnionRect(&bounds, &bounds, &area);
   }
-  if (!IsRectEmpty(&bounds)) {
+  auto* header = reinterpret_cast<RGNDATAHEADER*>(regionData_.data());
+  header->dwSize = sizeof(RGNDATAHEADER);
+  header->iType = RDH_RECTANGLES;
+  header->nCount = static_cast<DWORD>((regionData_.size() - sizeof(RGNDATAHEADER)) / sizeof(RECT));
+  header->rcBound = bounds;
+  HRGN region = IsRectEmpty(&bounds)
+                    ? nullptr
+                    : ExtCreateRegion(nullptr, static_cast<DWORD>(regionData_.size()),
+                                      reinterpret_cast<const RGNDATA*>(header));
+  // Without the region, the bounds: what lies between the pieces shows what it did already.
+  if (region == nullptr && !IsRectEmpty(&bounds)) region = CreateRectRgnIndirect(&bounds);
+  if (region != nullptr) {
     // One copy of the pieces' bounds, cut to the pieces: only what changed reaches the screen.
     const int saved = SaveDC(dc);
     ExtSelectClipRgn(dc, region, RGN_AND);
-    if (dibWidth_ > 0) BitBlt(dc, 0, 0, dibWidth_, dibHeight_, memoryDc_, 0, 0, SRCCOPY);
+    if (direct && shownWidth > 0 && shownHeight > 0) {
+      const BITMAPINFO info = platform::TopDownDibInfo(W, H);
+      SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(W), static_cast<DWORD>(H), 0, 0, 0,
+                        static_cast<UINT>(H), picture.Data(), &info, DIB_RGB_COLORS);
+    } else if (!direct && dibWidth_ > 0) {
+      BitBlt(dc, 0, 0, dibWidth_, dibHeight_, memoryDc_, 0, 0, SRCCOPY);
+    }
     // Black where the picture does not reach.
     HRGN outside = CreateRectRgn(0, 0, client.right, client.bottom);
-    HRGN picture_area = CreateRectRgn(0, 0, dibWidth_, dibHeight_);
+    HRGN picture_area = CreateRectRgn(0, 0, shownWidth, shownHeight);
     CombineRgn(outside, outside, picture_area, RGN_DIFF);
     FillRgn(dc, outside, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     DeleteObject(picture_area);
     DeleteObject(outside);
     RestoreDC(dc, saved);
+    // The engine draws into the DIB's bits next: GDI must be done reading them first.
+    GdiFlush();
   }
-  DeleteObject(region);
+  if (region != nullptr) DeleteObject(region);
 }
 
 void ShowWindow::CoverScreen() {

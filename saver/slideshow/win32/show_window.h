@@ -1,20 +1,24 @@
 // The show's Win32 window: a borderless, black, topmost popup that carries out what the show
 // (ShowController) asks of a window on GDI, and forwards the window's messages to it; the
 // behaviour lives there. It repaints only the rectangles the show changed, and the exposed ones
-// from the same picture.
+// from the same picture. The picture lives in the window's DIB section (the window is its
+// PixelMemory), so a repaint is one BitBlt cut to the rectangles, with no copy of the pixels.
 #pragma once
 
 #include <windows.h>
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "platform/media_player.h"
+#include "platform/surface.h"
 #include "saver/slideshow/show_controller.h"
 #include "saver/slideshow/transition_trace.h"
 
 namespace qm::saver {
 
-class ShowWindow final : private ShowFrontend {
+class ShowWindow final : private ShowFrontend, private platform::PixelMemory {
  public:
   // The private message of a close request ($0402).
   static constexpr UINT kCloseRequest = WM_USER + 2;
@@ -42,12 +46,23 @@ class ShowWindow final : private ShowFrontend {
   // The cursor's show count that this window gave the system, the lowering of the first
   // activation and the password check's steps taken together (0 once the window has closed).
   int CursorSteps() const { return cursorSteps_; }
+  // True when the show's picture keeps its pixels in the DIB section that the window copies to
+  // the screen from, as GDI sees it (repaints then copy no pixels of the program's).
+  bool PictureInDib() const;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
-  // Copies these rectangles of the picture to the screen (through the window's copy of it).
+  // Copies these rectangles of the picture to the screen (through the window's DIB section).
   void Paint(HDC dc, const platform::Surface& picture, std::span<const platform::Rect> rects);
+  // Gives the memory DC a DIB section of this size (none left selected on failure); false when
+  // GDI has none to give.
+  bool MakeDib(int width, int height);
+  void FreeDib();
+
+  // PixelMemory: the DIB section, for the show's picture.
+  platform::Pixel* Acquire(int width, int height) override;
+  void Release(platform::Pixel* pixels, std::size_t count) override;
 
   // ShowFrontend
   bool InDaemonWindow() const override { return false; }
@@ -62,15 +77,20 @@ class ShowWindow final : private ShowFrontend {
   void Close() override;
   void EndProgram(int exitCode) override;
   platform::NativeWindow Handle() const override;
+  platform::PixelMemory* PictureMemory() override { return this; }
 
   HWND hwnd_ = nullptr;
-  // The picture as a DIB section of the window's, selected into a memory DC, for BitBlt.
+  // The picture's DIB section, selected into a memory DC, for BitBlt: the picture's own pixels
+  // while the picture has it (dibLent_), else the window's copy of them.
   HDC memoryDc_ = nullptr;
   HBITMAP dib_ = nullptr;
   HGDIOBJ previousBitmap_ = nullptr;
   std::uint32_t* dibBits_ = nullptr;
   int dibWidth_ = 0;
   int dibHeight_ = 0;
+  bool dibLent_ = false;
+  // The clip region's RGNDATA of the rectangles that Paint shows, kept between calls.
+  std::vector<std::byte> regionData_;
 
   bool deactivated_ = false;  // lost the activation since the last FormActivate
   bool endRequested_ = false;
