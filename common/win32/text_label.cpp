@@ -1,5 +1,7 @@
 #include "common/win32/text_label.h"
 
+#include "common/win32/window_class.h"
+
 namespace qm::win32 {
 
 namespace {
@@ -102,13 +104,7 @@ void RegisterLabelClass() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  WNDCLASSEXW c{};
-  c.cbSize = sizeof c;
-  c.lpfnWndProc = LabelProc;
-  c.hInstance = GetModuleHandleW(nullptr);
-  c.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  c.lpszClassName = kLabelClass;
-  RegisterClassExW(&c);
+  RegisterWindowClass(kLabelClass, LabelProc);
 }
 
 std::vector<std::wstring> WrapText(HDC dc, std::wstring_view text, int width) {

@@ -12,6 +12,7 @@
 
 #include "common/win32/text_label.h"
 #include "common/win32/wide_text.h"
+#include "common/win32/window_class.h"
 #include "maillist/signup_layout.h"
 #include "maillist/signup_model.h"
 #include "platform/bmp.h"
@@ -108,16 +109,8 @@ void SignUpWindow::RegisterClasses() {
   registered = true;
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
-  WNDCLASSEXW c{};
-  c.cbSize = sizeof c;
-  c.hInstance = GetModuleHandleW(nullptr);
-  c.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  c.lpszClassName = kPanelClass;
-  c.lpfnWndProc = PanelProc;
-  RegisterClassExW(&c);
-  c.lpszClassName = kPictureClass;
-  c.lpfnWndProc = PictureProc;
-  RegisterClassExW(&c);
+  qm::win32::RegisterWindowClass(kPanelClass, PanelProc);
+  qm::win32::RegisterWindowClass(kPictureClass, PictureProc);
   qm::win32::RegisterLabelClass();
 }
 

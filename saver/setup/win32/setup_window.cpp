@@ -18,6 +18,7 @@
 
 #include "common/win32/text_label.h"
 #include "common/win32/wide_text.h"
+#include "common/win32/window_class.h"
 #include "platform/random.h"
 #include "platform/windows/dib.h"
 #include "saver/settings/settings.h"
@@ -138,16 +139,8 @@ void SetupWindow::RegisterClasses() {
   INITCOMMONCONTROLSEX controls{sizeof controls,
                                 ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
-  WNDCLASSEXW c{};
-  c.cbSize = sizeof c;
-  c.hInstance = GetModuleHandleW(nullptr);
-  c.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  c.lpszClassName = kContainerClass;
-  c.lpfnWndProc = ContainerProc;
-  RegisterClassExW(&c);
-  c.lpszClassName = kPictureClass;
-  c.lpfnWndProc = PictureProc;
-  RegisterClassExW(&c);
+  qm::win32::RegisterWindowClass(kContainerClass, ContainerProc);
+  qm::win32::RegisterWindowClass(kPictureClass, PictureProc);
   qm::win32::RegisterLabelClass();
 }
 
