@@ -153,13 +153,7 @@ LRESULT CALLBACK SignUpWindow::PictureProc(HWND window, UINT message, WPARAM w, 
   if (self != nullptr) {
     HWND panel = GetParent(window);
     FillRect(dc, &r, self->panelBrushes_[panel]);
-    const platform::Surface& art = self->artwork_;
-    if (!art.IsEmpty()) {
-      const BITMAPINFO info = platform::TopDownDibInfo(art.Width(), art.Height());
-      SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(art.Width()), static_cast<DWORD>(art.Height()),
-                        0, 0, 0, static_cast<UINT>(art.Height()), art.Data(), &info,
-                        DIB_RGB_COLORS);
-    }
+    platform::DrawSurface(dc, self->artwork_);
   }
   EndPaint(window, &paint);
   return 0;

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "platform/surface.h"
+
 namespace qm::platform {
 
 inline BITMAPINFO TopDownDibInfo(int width, int height) {
@@ -15,6 +17,15 @@ inline BITMAPINFO TopDownDibInfo(int width, int height) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   return info;
+}
+
+// Draws the whole of `surface` with its top-left corner at the device context's origin.
+inline void DrawSurface(HDC dc, const Surface& surface) {
+  if (surface.IsEmpty()) return;
+  const BITMAPINFO info = TopDownDibInfo(surface.Width(), surface.Height());
+  SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(surface.Width()),
+                    static_cast<DWORD>(surface.Height()), 0, 0, 0,
+                    static_cast<UINT>(surface.Height()), surface.Data(), &info, DIB_RGB_COLORS);
 }
 
 }  // namespace qm::platform

@@ -197,12 +197,7 @@ LRESULT CALLBACK SetupWindow::PictureProc(HWND window, UINT message, WPARAM w, L
   const auto* surface =
       reinterpret_cast<const platform::Surface*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self != nullptr) FillRect(dc, &r, self->background_);
-  if (surface != nullptr && !surface->IsEmpty()) {
-    const BITMAPINFO info = platform::TopDownDibInfo(surface->Width(), surface->Height());
-    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(surface->Width()),
-                      static_cast<DWORD>(surface->Height()), 0, 0, 0,
-                      static_cast<UINT>(surface->Height()), surface->Data(), &info, DIB_RGB_COLORS);
-  }
+  if (surface != nullptr) platform::DrawSurface(dc, *surface);
   EndPaint(window, &paint);
   return 0;
 }

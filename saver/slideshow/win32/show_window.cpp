@@ -279,11 +279,9 @@ void ShowWindow::Paint(HDC dc, const platform::Surface& picture,
     // One copy of the pieces' bounds, cut to the pieces: only what changed reaches the screen.
     const int saved = SaveDC(dc);
     ExtSelectClipRgn(dc, region, RGN_AND);
-    if (direct && shownWidth > 0 && shownHeight > 0) {
-      const BITMAPINFO info = platform::TopDownDibInfo(W, H);
-      SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(W), static_cast<DWORD>(H), 0, 0, 0,
-                        static_cast<UINT>(H), picture.Data(), &info, DIB_RGB_COLORS);
-    } else if (!direct && dibWidth_ > 0) {
+    if (direct) {
+      platform::DrawSurface(dc, picture);
+    } else if (dibWidth_ > 0) {
       BitBlt(dc, 0, 0, dibWidth_, dibHeight_, memoryDc_, 0, 0, SRCCOPY);
     }
     // Black where the picture does not reach.
