@@ -67,6 +67,17 @@ media_left() {
   ls "$temp_dir" 2>/dev/null | grep -E '^(l3jvbfr9a[0-9]+\.jpg|flags\.bmp|b39fjxdaa[0-9]\.mid)$'
 }
 
+# A key ends the running show, which leaves no media behind; the account's key goes too.
+end_with_a_key() {
+  xdotool key a
+  ended() { ! kill -0 "$show_pid" 2>/dev/null; }
+  wait_for 20 ended || fail "a key did not end the show"
+  show_pid=""
+  left=$(media_left)
+  [ -z "$left" ] || fail "media left in $temp_dir: $left"
+  wine reg delete "$key" /f >/dev/null 2>&1
+}
+
 run_show() {
   # A fresh account's key (other tests of the run's prefix write it), with a long pause, so the
   # picture stands still once its transition is over.
@@ -110,13 +121,7 @@ run_show() {
       fail "HKCU holds no $name $type $value"
   done
 
-  xdotool key a
-  ended() { ! kill -0 "$show_pid" 2>/dev/null; }
-  wait_for 20 ended || fail "a key did not end the show"
-  show_pid=""
-  left=$(media_left)
-  [ -z "$left" ] || fail "media left in $temp_dir: $left"
-  wine reg delete "$key" /f >/dev/null 2>&1
+  end_with_a_key
 }
 
 run_preview() {
@@ -184,13 +189,7 @@ run_folder() {
   corner=$(convert "$work/screen.png" -format '%[hex:p{5,5}]' info:)
   [ "${corner:0:6}" = 000000 ] || fail "the corner of the bars is $corner, not black"
 
-  xdotool key a
-  ended() { ! kill -0 "$show_pid" 2>/dev/null; }
-  wait_for 20 ended || fail "a key did not end the show"
-  show_pid=""
-  left=$(media_left)
-  [ -z "$left" ] || fail "media left in $temp_dir: $left"
-  wine reg delete "$key" /f >/dev/null 2>&1
+  end_with_a_key
   rm -rf "$folder"
 }
 
