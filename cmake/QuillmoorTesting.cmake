@@ -1,11 +1,12 @@
-# qm_add_gtest(<name> SOURCES ... [LIBS ...] [QT] [SERIAL] [LABELS ...] [RESOURCE_LOCK ...]
+# qm_add_gtest(<name> SOURCES ... [LIBS ...] [QT] [SERIAL] [ANSI_CODE_PAGE] [LABELS ...] [RESOURCE_LOCK ...]
 #              [WINDOWS_EXCLUDE <Suite.Case> ...])
 #   A GoogleTest executable whose cases CTest discovers one by one. QT gives it a main that
 #   selects Qt's offscreen platform unless QT_QPA_PLATFORM is set. SERIAL runs each case alone,
 #   for cases whose time bounds mean nothing when other tests compete for the processors.
 #
 # Windows (a cross build): each test program is one CTest test, run whole under Wine in the test
-# run's one Wine prefix (tests/windows), since a start of Wine costs far more than a case.
+# run's one Wine prefix (tests/windows), since a start of Wine costs far more than a case. It
+# carries the programs' manifest (the UTF-8 code page, per-monitor DPI awareness).
 # RESOURCE_LOCK names the prefix-wide things it changes (the saver's registry key, SYSTEM.INI),
 # so that no two such programs run at once. WINDOWS_EXCLUDE leaves out the cases of a shared test
 # file that check what only the Linux stand-ins do (say why beside each).
@@ -37,13 +38,20 @@ set(QM_TEST_ENV
   "QM_BUILD_DIR=${PROJECT_BINARY_DIR}")
 
 function(qm_add_gtest name)
-  cmake_parse_arguments(ARG "QT;SERIAL" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK;WINDOWS_EXCLUDE"
+  cmake_parse_arguments(ARG "QT;SERIAL;ANSI_CODE_PAGE" ""
+    "SOURCES;LIBS;LABELS;RESOURCE_LOCK;WINDOWS_EXCLUDE"
     ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(WIN32)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} qm_test_support GTest::gtest GTest::gmock
       GTest::gtest_main)
     quillmoor_warnings(${name})
+    # The programs' manifest: the tests run under the code page and the DPI awareness that the
+    # programs themselves have. ANSI_CODE_PAGE leaves it out, for the system's ANSI code page,
+    # as on Windows before 10 1903.
+    if(NOT ARG_ANSI_CODE_PAGE)
+      quillmoor_windows_program(${name} DESCRIPTION "Quillmoor test ${name}")
+    endif()
     # GCC 12 at -O2 sees null pointers and overflows in libstdc++'s own vector and streambuf code
     # that the tests' copies go through (not in ours); the programs keep both warnings.
     target_compile_options(${name} PRIVATE -Wno-null-dereference -Wno-stringop-overflow)

@@ -1,4 +1,5 @@
-// UTF-8 texts of the forms as the UTF-16 strings of the system's W functions, and back.
+// The forms' texts between the program's narrow strings and the system's W functions: the
+// conversions of platform/windows/wide_text.h, and the text of a window.
 #pragma once
 
 #include <windows.h>
@@ -6,28 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/windows/wide_text.h"
+
 namespace qm::win32 {
 
-inline std::wstring Widen(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
+using platform::Narrow;
+using platform::Widen;
 
-inline std::string Narrow(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
-}
-
-// The text of a window (a field's content, a control's caption), UTF-8.
+// The text of a window (a field's content, a control's caption), as the program keeps texts.
 inline std::string WindowText(HWND window) {
   const int n = GetWindowTextLengthW(window);
   std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');

@@ -1,11 +1,9 @@
 // What the services on the Windows Imaging Component share: COM for the calling thread while they
-// run, owned interface pointers, and paths in the form the system's wide functions take.
+// run, and owned interface pointers.
 #pragma once
 
 #include <objbase.h>
 #include <windows.h>
-
-#include <string>
 
 namespace qm::platform {
 
@@ -43,15 +41,5 @@ class Com {
  private:
   T* p_ = nullptr;
 };
-
-// The path as the system's wide functions take it: our narrow texts are the ANSI code page's.
-inline std::wstring Wide(const std::string& text) {
-  const int n =
-      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  if (n > 0)
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
 
 }  // namespace qm::platform

@@ -1,8 +1,10 @@
 // The file operations on Windows, through the A functions: the names are the system's narrow
-// texts (the ANSI code page), as GetTempPathA gives them.
+// texts (the active code page), as GetTempPathA gives them.
 #include "platform/files.h"
 
 #include <windows.h>
+
+#include "platform/path_name.h"
 
 #include <algorithm>
 #include <atomic>
@@ -82,7 +84,7 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
     if (error) *error = what + " " + name + ": " + ErrorText(code);
     return false;
   };
-  const std::string target = file.string();
+  const std::string target = NameOfPath(file);
   const DWORD attributes = GetFileAttributesA(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     if (error) *error = target + " is not a regular file";

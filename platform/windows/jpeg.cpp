@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/windows/com.h"
+#include "platform/windows/wide_text.h"
 
 namespace qm::platform {
 
@@ -41,7 +42,7 @@ void DecodeJpegFile(const std::string& path, Surface& out) {
 
   Com<IWICStream> stream;
   if (FAILED(factory->CreateStream(stream.out())) ||
-      FAILED(stream->InitializeFromFilename(Wide(path).c_str(), GENERIC_READ)))
+      FAILED(stream->InitializeFromFilename(Widen(path).c_str(), GENERIC_READ)))
     throw JpegError("cannot open the picture file \"" + path + "\"");
   Com<IWICBitmapDecoder> decoder;
   if (FAILED(factory->CreateDecoder(GUID_ContainerFormatJpeg, nullptr, decoder.out())))

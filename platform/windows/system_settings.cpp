@@ -13,7 +13,9 @@ static_assert(kSpiSetScreenSaveActive == SPI_SETSCREENSAVEACTIVE);
 std::string GetShortPathNameA(std::string_view longPath) {
   if (longPath.empty() || longPath.find('\0') != std::string_view::npos) return {};
   const std::string path(longPath);
-  char buffer[260] = {};
+  // A short name keeps the letters it has no 8.3 form for (and a volume without 8.3 names keeps
+  // the long name): room for MAX_PATH characters of up to three bytes in the UTF-8 code page.
+  char buffer[3 * MAX_PATH + 1] = {};
   const DWORD length = ::GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
   // 0: no such path; a length beyond the buffer: the short form did not fit and was not written.
   if (length == 0 || length >= sizeof buffer) return {};

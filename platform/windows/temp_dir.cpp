@@ -7,17 +7,44 @@
 #include <mutex>
 #include <random>
 
+#include "platform/windows/wide_text.h"
+
 namespace qm::platform {
 
 namespace {
 
+// The system's temporary folder, as GetTempPathA gives it. Under the UTF-8 code page every name
+// has its place in that answer. Under an older ANSI code page a folder such as a Chinese user
+// name's on a Western system has none, and GetTempPathA gives "?" for its letters, a path that
+// leads nowhere ("?" is in no file name): there the folder's short (8.3) name stands in, which
+// the system keeps in ASCII.
+std::string ShortTempDirectory() {
+  std::wstring wide(MAX_PATH + 1, L'\0');
+  DWORD n = GetTempPathW(static_cast<DWORD>(wide.size()), wide.data());
+  if (n == 0 || n >= wide.size()) return {};
+  wide.resize(n);
+  // A short name may be longer than the long one ("__~~~MT1" for two Chinese letters): asked for
+  // its length first.
+  const DWORD size = GetShortPathNameW(wide.c_str(), nullptr, 0);
+  if (size == 0) return {};
+  std::wstring shortName(size, L'\0');
+  n = GetShortPathNameW(wide.c_str(), shortName.data(), size);
+  if (n == 0 || n >= size) return {};
+  shortName.resize(n);
+  bool whole = true;
+  std::string dir = Narrow(shortName, &whole);
+  return whole ? dir : std::string();
+}
+
 std::string SystemTempDirectory() {
-  char buffer[261] = {};
+  // Room for MAX_PATH characters of three bytes each, as UTF-8 may need.
+  char buffer[3 * MAX_PATH + 1] = {};
   const DWORD length = GetTempPathA(sizeof buffer, buffer);
   // A path longer than the buffer leaves it unwritten: that is no temporary folder either.
-  if (length == 0 || length >= sizeof buffer) return "c:\\";
-  std::string dir(buffer);  // up to its terminating zero
-  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  std::string dir = length == 0 || length >= sizeof buffer ? std::string() : std::string(buffer);
+  if (dir.find('?') != std::string::npos) dir = ShortTempDirectory();
+  if (dir.empty()) return "c:\\";
+  if (dir.back() != '\\') dir += '\\';
   return dir;
 }
 

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/files.h"
+#include "platform/path_name.h"
 #include "platform/registry.h"
 #include "platform/user_dirs.h"
 #include "saver/host/run_mode.h"
@@ -103,8 +105,7 @@ void SetupModel::FormClose() {
     const std::string dir = GetTempDirectory();
     for (const char* file :
          {kFullScreenSampleFile, kSmallSampleFile, kLeftThumbnailFile, kRightThumbnailFile}) {
-      std::error_code ignored;
-      std::filesystem::remove(dir + file, ignored);
+      platform::RemoveFile(dir + file);
     }
   } catch (...) {
     DebugTrace("error deleting mini preview bmps");
@@ -460,7 +461,8 @@ void SetupModel::edtPictureFolderChange() {
 void SetupModel::btnBrowsePictureFolderClick() {
   std::string start = view_.FieldText(C::edtPictureFolder);
   std::error_code ec;
-  if (start.empty() || !std::filesystem::is_directory(start, ec)) start = platform::UserFolder();
+  if (start.empty() || !std::filesystem::is_directory(platform::PathFromName(start), ec))
+    start = platform::UserFolder();
   const std::optional<std::string> chosen = view_.ChooseFolder(kChoosePictureFolderCaption, start);
   if (!chosen) return;
   view_.SetText(C::edtPictureFolder, *chosen);

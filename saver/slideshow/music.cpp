@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/path_name.h"
 #include "saver/settings/paths.h"
 #include "saver/settings/settings.h"
 
@@ -39,11 +40,10 @@ void Music::FindMusicFiles(const std::string& Folder) {
   for (auto& slot : Playlist) slot.clear();
   namespace fs = std::filesystem;
   std::error_code ec;
-  // Folder names are the user's bytes; keep them as they are.
-  fs::directory_iterator it(fs::path(AddTrailingBackslash(Folder)), ec);
+  fs::directory_iterator it(platform::PathFromName(AddTrailingBackslash(Folder)), ec);
   std::size_t filled = 0;
   for (; !ec && it != fs::directory_iterator() && filled < Playlist.size(); it.increment(ec)) {
-    std::string name = it->path().filename().string();
+    std::string name = platform::NameOfPath(it->path().filename());
     if (MatchesMidPattern(name)) Playlist[filled++] = std::move(name);
   }
 }

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/path_name.h"
 #include "platform/picture.h"
 
 namespace qm::saver {
@@ -20,7 +21,7 @@ constexpr int kMaxDepth = 64;
 constexpr std::size_t kMaxFiles = 100000;
 
 bool Hidden(const fs::path& p) {
-  const std::string name = p.filename().string();
+  const std::string name = platform::NameOfPath(p.filename());
   return !name.empty() && name.front() == '.';
 }
 
@@ -52,7 +53,8 @@ std::vector<fs::path> FindPictureFiles(const fs::path& root, std::stop_token sto
       if (sec) continue;
       if (fs::is_directory(st)) {
         if (depth < kMaxDepth) subfolders.push_back(p);
-      } else if (fs::is_regular_file(st) && platform::IsPictureFileName(p.filename().string())) {
+      } else if (fs::is_regular_file(st) &&
+                 platform::IsPictureFileName(platform::NameOfPath(p.filename()))) {
         found.push_back(p);
       }
     }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/path_name.h"
 #include "platform/picture.h"
 #include "platform/thread_priority.h"
 
@@ -139,7 +140,7 @@ std::optional<PictureWorker::Taken> PictureWorker::Core::PrepareNext(
     if (!candidate) {
       const auto next = pictures.Next(stop);
       if (!next) return std::nullopt;
-      candidate = next->string();
+      candidate = platform::NameOfPath(*next);
     }
     try {
       const Rect placed = options.prepare(*candidate, wanted, *random, frame, stop);
@@ -154,7 +155,7 @@ std::optional<PictureWorker::Taken> PictureWorker::Core::PrepareNext(
 }
 
 std::string PictureWorker::Core::NothingToShowMessage() const {
-  const std::string where = "\"" + pictures.Root().string() + "\"";
+  const std::string where = "\"" + platform::NameOfPath(pictures.Root()) + "\"";
   const char* fallback = "; showing the embedded photographs";
   if (!pictures.RootReadable()) return "the picture folder " + where + " cannot be read" + fallback;
   if (!pictures.HadPictureFiles())

@@ -10,6 +10,7 @@
 
 #include "platform/bmp.h"
 #include "platform/password.h"
+#include "platform/path_name.h"
 #include "platform/random.h"
 #include "platform/registry.h"
 #include "saver/host/run_mode.h"
@@ -211,9 +212,9 @@ void ShowController::StartPictureWorker(int width, int height) {
   const auto seed = static_cast<std::uint64_t>(program.R(1 << 30)) << 30 |
                     static_cast<std::uint64_t>(program.R(1 << 30));
   try {
-    pictures_ =
-        std::make_unique<PictureWorker>(Settings().PictureFolder, PictureRequest(width, height),
-                                        std::make_unique<platform::SeededRandom>(seed));
+    pictures_ = std::make_unique<PictureWorker>(platform::PathFromName(Settings().PictureFolder),
+                                                PictureRequest(width, height),
+                                                std::make_unique<platform::SeededRandom>(seed));
   } catch (const std::exception& e) {
     std::fprintf(stderr,
                  "quillmoor: the pictures of \"%s\" cannot be prepared (%s); showing the "

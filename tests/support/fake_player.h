@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/media_player.h"
+#include "platform/path_name.h"
 
 namespace qm::test {
 
@@ -45,7 +46,8 @@ class FakePlayer final : public platform::MediaPlayer {
     ++log->opens;
     log->calls.push_back("open " + Name());
     std::error_code ec;
-    if (type_ != DeviceType::AutoSelect || !std::filesystem::is_regular_file(file_, ec) ||
+    if (type_ != DeviceType::AutoSelect ||
+        !std::filesystem::is_regular_file(platform::PathFromName(file_), ec) ||
         log->unplayable.count(Name()) != 0) {
       return false;
     }

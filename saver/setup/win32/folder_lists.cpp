@@ -41,7 +41,7 @@ std::vector<std::string> Subfolders(const std::string& folder) {
 }  // namespace
 
 std::string FolderListForm(const std::string& path) {
-  char full[MAX_PATH * 2];
+  char full[3 * MAX_PATH + 1];  // UTF-8 takes up to three bytes a character
   const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
   std::string out = n > 0 && n < sizeof full ? std::string(full, n) : path;
   while (out.size() > 3 && out.back() == '\\') out.pop_back();
@@ -68,7 +68,7 @@ void FolderLists::Attach(HWND driveList, HWND folderList) {
     SendMessageW(drives_, CB_ADDSTRING, 0,
                  reinterpret_cast<LPARAM>(qm::win32::Widen(shown).c_str()));
   }
-  char current[MAX_PATH];
+  char current[3 * MAX_PATH + 1];
   const DWORD got = GetCurrentDirectoryA(sizeof current, current);
   directory_ = FolderListForm(got > 0 && got < sizeof current ? current : "C:\\");
   Rebuild();

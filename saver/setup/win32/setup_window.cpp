@@ -294,7 +294,7 @@ void SetupWindow::Initialise() {
   SetWindowTextW(window_, Widen(kSetupWindow.caption).c_str());
 
   CreateControls();
-  char path[MAX_PATH * 2];
+  char path[3 * MAX_PATH + 1];  // UTF-8 takes up to three bytes a character
   const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
   SetupView& view = *this;
   model_ = std::make_unique<SetupModel>(view, Settings(), platform::ProgramRandom(),
