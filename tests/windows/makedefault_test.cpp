@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/path_name.h"
 #include "tests/support/temp_home.h"
 #include "tests/windows/child_process.h"
 
@@ -96,6 +97,22 @@ TEST_F(WindowsMakeDefault, TheShortPathGoesIntoBootAndEveryOtherLineStays) {
   std::string expected = before;
   expected.replace(expected.find("c:\\old.scr"), std::string("c:\\old.scr").size(), shortForm);
   EXPECT_EQ(ReadFile(SystemIni()), expected);
+}
+
+TEST_F(WindowsMakeDefault, ASaverInAFolderOfAnyNameGoesInByItsShortPath) {
+  // As a user's temporary or downloads folder under a Chinese or Russian name would hold it.
+  for (const wchar_t* folder : {L"临时", L"Загрузки", L"Café"}) {
+    const std::filesystem::path saver = home_.Root() / folder / L"Quillmoor.scr";
+    WriteFile(saver, "MZ");
+    const std::string name = qm::platform::NameOfPath(saver);
+    SCOPED_TRACE(name);
+    char shortForm[3 * MAX_PATH + 1] = {};
+    ASSERT_GT(GetShortPathNameA(name.c_str(), shortForm, sizeof shortForm), 0u);
+    RunMakedefault({name});
+    EXPECT_EQ(BootSaver(), shortForm);
+    EXPECT_NE(GetFileAttributesA(BootSaver().c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the path written leads to the saver";
+  }
 }
 
 TEST_F(WindowsMakeDefault, WithoutASaverTheKeyStaysEmptyAndTheScreensaverIsOn) {

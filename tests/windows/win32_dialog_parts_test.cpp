@@ -1,13 +1,17 @@
-// The pieces of the Win32 dialogs that stand on their own: the folder list's form of a path and
-// the labels' line breaking, on the system's own path and text functions.
+// The pieces of the Win32 dialogs that stand on their own: the folder list's form of a path, its
+// folders of any name, and the labels' line breaking, on the system's own path and text
+// functions.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/win32/text_label.h"
+#include "platform/path_name.h"
 #include "saver/setup/win32/folder_lists.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -31,6 +35,39 @@ TEST(FolderListFormTest, FullPathsWithoutTrailingBackslashExceptAtTheRoot) {
 TEST(FolderListFormTest, TheDriveOfAFolderIsItsRoot) {
   EXPECT_EQ(DriveOf("C:\\Music\\Songs"), "C:\\");
   EXPECT_EQ(DriveOf("d:\\"), "d:\\");
+}
+
+TEST(FolderListsTest, FoldersOfAnyNameAreListedByTheirNameAndOpened) {
+  qm::test::TempHome home;
+  const std::filesystem::path music = home.Root() / "Music";
+  for (const wchar_t* name : {L"Œuvres", L"Песни", L"张伟的歌"})
+    std::filesystem::create_directories(music / name);
+  HWND drives = CreateWindowExW(0, L"COMBOBOX", L"", CBS_DROPDOWNLIST, 0, 0, 100, 200, nullptr,
+                                nullptr, nullptr, nullptr);
+  HWND folders = CreateWindowExW(0, L"LISTBOX", L"", LBS_OWNERDRAWFIXED | LBS_NOTIFY, 0, 0, 100,
+                                 200, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(drives, nullptr);
+  ASSERT_NE(folders, nullptr);
+  qm::saver::win32::FolderLists lists;
+  lists.Attach(drives, folders);
+  ASSERT_TRUE(lists.SetDirectory(qm::platform::NameOfPath(music)));
+
+  // The subfolders follow the levels down to the current folder, "Music" the last of those.
+  const int count = static_cast<int>(SendMessageW(folders, LB_GETCOUNT, 0, 0));
+  std::vector<std::wstring> names;
+  int musicItem = -1;
+  for (int i = 0; i < count; ++i) {
+    names.push_back(lists.ItemName(i));
+    if (names.back() == L"Music") musicItem = i;
+  }
+  ASSERT_GE(musicItem, 0);
+  const std::vector<std::wstring> below(names.begin() + musicItem + 1, names.end());
+  EXPECT_EQ(below, (std::vector<std::wstring>{L"Œuvres", L"Песни", L"张伟的歌"}));
+
+  ASSERT_TRUE(lists.ItemActivated(musicItem + 1));
+  EXPECT_EQ(qm::platform::PathFromName(lists.Directory()), music / L"Œuvres");
+  DestroyWindow(folders);
+  DestroyWindow(drives);
 }
 
 class WrapTextTest : public ::testing::Test {

@@ -146,6 +146,11 @@ void FolderLists::ShowDrive() {
   }
 }
 
+std::wstring FolderLists::ItemName(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) return {};
+  return qm::win32::Widen(items_[static_cast<std::size_t>(index)].name);
+}
+
 void FolderLists::DrawItem(const DRAWITEMSTRUCT& item) const {
   if (item.itemID == static_cast<UINT>(-1) || item.itemID >= items_.size()) return;
   const Item& folder = items_[item.itemID];
@@ -164,7 +169,7 @@ void FolderLists::DrawItem(const DRAWITEMSTRUCT& item) const {
   DeleteObject(yellow);
   FrameRect(dc, &mark, GetSysColorBrush(COLOR_BTNSHADOW));
   text.left += 15;
-  const std::wstring name = qm::win32::Widen(folder.name);
+  const std::wstring name = ItemName(static_cast<int>(item.itemID));
   DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text,
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   if ((item.itemState & ODS_FOCUS) != 0) DrawFocusRect(dc, &item.rcItem);

@@ -37,6 +37,8 @@ class FolderLists {
   // The user activated the folder list's item `index`: true when the list moved.
   bool ItemActivated(int index);
 
+  // The name that item `index` of the folder list shows ("" for none): a drive or a folder.
+  std::wstring ItemName(int index) const;
   // Draws an item of the folder list (WM_DRAWITEM).
   void DrawItem(const DRAWITEMSTRUCT& item) const;
 
