@@ -10,6 +10,12 @@
 #     with PictureFolder naming a folder of the prefix that holds a tall JPEG and a wide PNG, /s
 #     shows one of them fitted into the screen in proportion, centred on black (compared with
 #     the fit that ImageMagick makes of the same file).
+#   show_e2e.sh names <Quillmoor.scr> <media folder>
+#     names outside any ANSI code page: with the temporary folder (TEMP and TMP of the prefix's
+#     HKCU\Environment) named "临时", MusicDir "...\Music\Œuvres" holding "Für Elise.mid" and
+#     PictureFolder "...\Pictures\Fotos 张伟" holding "Café über.jpg", /s extracts its media into
+#     that folder, shows the picture, MCI opens the song (WINEDEBUG=+mci), and a key ends the show
+#     with that folder empty.
 #   show_e2e.sh modes <Quillmoor.scr>
 #     /a ends at once where the system has no password provider (Wine has none). (/c is the
 #     settings dialog's, in setup_dialog_e2e.sh.)
@@ -64,7 +70,7 @@ wait_for() {  # wait_for <seconds> <command...>: true once the command succeeds
 }
 
 media_left() {
-  ls "$temp_dir" 2>/dev/null | grep -E '^(l3jvbfr9a[0-9]+\.jpg|flags\.bmp|b39fjxdaa[0-9]\.mid)$'
+  ls -A "$temp_dir" 2>/dev/null | grep -E '^(l3jvbfr9a[0-9]+\.jpg|flags\.bmp|b39fjxdaa[0-9]\.mid)$'
 }
 
 # A key ends the running show, which leaves no media behind; the account's key goes too.
@@ -193,6 +199,67 @@ run_folder() {
   rm -rf "$folder"
 }
 
+run_names() {
+  local media=${1:?media folder}
+  local user profile
+  user=$(id -un)
+  profile="$WINEPREFIX/drive_c/users/$user"
+  local music="$profile/Music/Œuvres" pictures="$profile/Pictures/Fotos 张伟"
+  temp_dir="$profile/临时"
+  rm -rf "$music" "$pictures" "$temp_dir"
+  mkdir -p "$music" "$pictures" "$temp_dir"
+  cp "$media/SONG1.mid" "$music/Für Elise.mid"
+  convert -size 600x300 gradient:'#d04080-#40d0c0' -quality 95 "$pictures/Café über.jpg"
+  convert "$pictures/Café über.jpg" -resize 1024x768 -background black -gravity center \
+    -extent 1024x768 "$work/fit.png"
+  small "$work/fit.png" "$work/ref.png"
+
+  # Wine's commands take their arguments through the Unix locale.
+  export LANG=C.UTF-8
+  local environment='HKCU\Environment' windows_profile="C:\\users\\$user"
+  restore() {
+    wine reg delete "$environment" /v TEMP /f >/dev/null 2>&1
+    wine reg delete "$environment" /v TMP /f >/dev/null 2>&1
+  }
+  wine reg add "$environment" /v TEMP /d "$windows_profile\\临时" /f >/dev/null 2>&1
+  wine reg add "$environment" /v TMP /d "$windows_profile\\临时" /f >/dev/null 2>&1
+  wine reg delete "$key" /f >/dev/null 2>&1
+  wine reg add "$key" /v MusicDir /d "$windows_profile\\Music\\Œuvres" /f >/dev/null 2>&1
+  wine reg add "$key" /v PictureFolder /d "$windows_profile\\Pictures\\Fotos 张伟" /f \
+    >/dev/null 2>&1
+  wine reg add "$key" /v StretchImagesToFit /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  wine reg add "$key" /v WaitBetweenFrames /t REG_DWORD /d 60 /f >/dev/null 2>&1
+  WINEDEBUG=+mci wine "$scr" /s </dev/null >"$work/show.log" 2>&1 &
+  show_pid=$!
+
+  media_out() { [ "$(ls "$temp_dir" | grep -c '^l3jvbfr9a[0-9]*\.jpg$')" = 20 ]; }
+  wait_for 30 media_out || fail "the show did not extract its media into $temp_dir"
+  shows_the_picture() {
+    shot "$work/screen.png" 1024x768+0+0
+    small "$work/screen.png" "$work/screen-small.png"
+    d=$(rmse "$work/screen-small.png" "$work/ref.png")
+    [ -n "$d" ] && below "$d" 0.03
+  }
+  wait_for 40 shows_the_picture ||
+    fail "the screen never showed Café über.jpg fitted on black (RMSE ${d:-none})"
+  echo "the screen shows Café über.jpg (RMSE ${d:-none})"
+
+  # Wine's MCI names the file it opens in UTF-16 escapes, then the open's result.
+  local song='lpstrElementName=L"C:\\users\\'"$user"'\\Music\\\0152uvres\\F\00fcr Elise.mid"'
+  opened() {
+    # (the name through the environment: awk -v would read its backslashes as escapes)
+    song=$song awk 'index($0, ENVIRON["song"]) { seen = 1; next }
+      seen && /MCI_Open .*dwRet=/ { ok = /dwRet=0$/; exit } END { exit !ok }' \
+      <(tr -d '\r' <"$work/show.log")
+  }
+  wait_for 10 opened || fail "MCI did not open Für Elise.mid: $(grep -a 'MCI_Open' "$work/show.log" | head -4)"
+
+  end_with_a_key
+  [ -z "$(ls -A "$temp_dir")" ] || fail "$temp_dir is not empty: $(ls -A "$temp_dir")"
+  restore
+  rm -rf "$music" "$pictures" "$temp_dir"
+}
+
 run_modes() {
   timeout 30 wine "$scr" /a 1234 </dev/null >"$work/password.log" 2>&1
   local code=$?
@@ -203,8 +270,9 @@ case $mode in
   show) run_show ;;
   modes) run_modes ;;
   folder) run_folder ;;
+  names) run_names "${3:-}" ;;
   preview) run_preview "${3:-}" "${4:-}" ;;
-  *) echo "usage: $0 show|folder|modes|preview ..." >&2; exit 2 ;;
+  *) echo "usage: $0 show|folder|names|modes|preview ..." >&2; exit 2 ;;
 esac
 [ $failures = 0 ] && echo "passed" || echo "$failures check(s) failed" >&2
 exit $((failures > 0))
