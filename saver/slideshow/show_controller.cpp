@@ -38,15 +38,30 @@ constexpr int kLayoutHeight = 600;
 
 ShowController::ShowController(ShowFrontend& frontend,
                                std::unique_ptr<platform::MediaPlayer> musicPlayer)
+    : ShowController(frontend, std::move(musicPlayer), nullptr) {}
+
+ShowController::ShowController(ShowFrontend& frontend, ShowController& lead)
+    : ShowController(frontend, nullptr, &lead) {}
+
+ShowController::ShowController(ShowFrontend& frontend,
+                               std::unique_ptr<platform::MediaPlayer> musicPlayer,
+                               ShowController* lead)
     : frontend_(frontend),
+      companion_(lead != nullptr),
+      lead_(lead),
+      ownSettings_(lead ? std::make_unique<SaverSettings>(Settings()) : nullptr),
       Timer1(frontend.CreateTimer([this] { Timer1Timer(); }, kTimer1Interval, "Timer1")),
-      engine_(Settings(), platform::ProgramRandom(), *Timer1),
+      engine_(ShowSettings(), platform::ProgramRandom(), *Timer1),
       cycle_(engine_, [this] { EndOnMediaError(); }),
       flag_(engine_, cycle_),
       flagTimer(
           frontend.CreateTimer([this] { flagTimerTimer(); }, kFlagTimerInterval, "flagTimer")),
-      musicPlayer_(std::move(musicPlayer)),
-      music_(*musicPlayer_) {
+      musicPlayer_(std::move(musicPlayer)) {
+  if (companion_) {
+    lead_->companions_.push_back(this);
+  } else {
+    music_.emplace(*musicPlayer_);
+  }
   // FormCreate. Both timers run from the form's creation.
   FirstActivation = true;
   Timer1->SetEnabled(true);
@@ -55,11 +70,18 @@ ShowController::ShowController(ShowFrontend& frontend,
 
 ShowController::~ShowController() {
   if (!closed_ && !FirstActivation) FormClose();
-  music_.Stop();
+  closed_ = true;  // nothing below calls back into this show
+  if (music_) music_->Stop();
+  if (lead_) std::erase(lead_->companions_, this);
+  // Companions still alive lose their lead, closed.
+  for (ShowController* companion : companions_) {
+    companion->lead_ = nullptr;
+    companion->CloseShow();
+  }
 }
 
 void ShowController::FormActivate() {
-  if (closed_) return;
+  if (closed_ || companion_) return;
   engine_.state.EffectRunning = false;
   // Every activation writes the show's media anew. When they cannot be written (ExtractMedia has
   // deleted what it wrote) the show and the program end at once, without a message; in a test
@@ -80,17 +102,7 @@ void ShowController::FormActivate() {
   }
   // What follows is the first activation's set-up.
   FirstActivation = false;
-
-  frontend_.CoverScreen();
-  engine_.surfaces.Image1.UseMemory(frontend_.PictureMemory());
-  const ScreenSize screen = frontend_.Screen();
-  const int W = screen.width;
-  const int H = screen.height;
-
-  transition::ClearDisplay(engine_, W, H);
-  cycle_.ResetForShow();
-  LastMouseX = -1;
-  LastMouseY = -1;
+  const ScreenSize screen = CoverOwnScreen();
 
   if (!frontend_.InDaemonWindow()) {
     // Without a cursor, and with mouse and keyboard captured, so that every event reaches the
@@ -106,33 +118,70 @@ void ShowController::FormActivate() {
   SaverSettings& s = Settings();
   chosenStretch_ = s.StretchImagesToFit;
   chosenRandomPosition_ = s.RandomImagePosition;
-  ApplyPlacementRules(W, H);
+  music_->CurrentSong = 1;
+  if (!StartOwnCycle(screen)) return;
 
+  // Every failure of the music leaves the show running, silent.
+  music_->Start(s);
+
+  // The first transition starts now; its first step comes with the next tick. The first
+  // picture of a folder is not waited for: the screen stays black while it is prepared, the
+  // cycle asking for it every few ticks, so that the ticks and the user's input are never held
+  // up by a decode.
+  cycle_.AdvanceSlideCycle();
+  RepaintDamage();
+
+  // The other monitors, now that the media are written and the generator is seeded. A copy of
+  // the list: a companion that fails ends them all.
+  for (ShowController* companion : std::vector<ShowController*>(companions_)) {
+    if (closed_) break;
+    companion->ActivateCompanion();
+  }
+}
+
+ScreenSize ShowController::CoverOwnScreen() {
+  frontend_.CoverScreen();
+  engine_.surfaces.Image1.UseMemory(frontend_.PictureMemory());
+  const ScreenSize screen = frontend_.Screen();
+  transition::ClearDisplay(engine_, screen.width, screen.height);
+  cycle_.ResetForShow();
+  LastMouseX = -1;
+  LastMouseY = -1;
+  return screen;
+}
+
+bool ShowController::StartOwnCycle(ScreenSize screen) {
+  SaverSettings& s = ShowSettings();
+  ApplyPlacementRules(screen.width, screen.height);
   engine_.state.PlacementWidth = kLayoutWidth;
   engine_.state.PlacementHeight = kLayoutHeight;
   engine_.state.EffectRunning = false;
   engine_.state.ActiveEffect = 0;
-  music_.CurrentSong = 1;
 
   if (s.ShowFlag) {
     try {
       platform::LoadBmpFile(GetTempDirectory() + FlagsFileName(), engine_.surfaces.flags);
     } catch (const std::exception&) {
       EndOnMediaError();
-      return;
+      return false;
     }
     flag_.ResetForShow();
   }
 
-  if (!s.PictureFolder.empty()) StartPictureWorker(W, H);
+  if (!s.PictureFolder.empty()) StartPictureWorker(screen.width, screen.height);
+  return true;
+}
 
-  // Every failure of the music leaves the show running, silent.
-  music_.Start(s);
-
-  // The first transition starts now; its first step comes with the next tick. The first
-  // picture of a folder is not waited for: the screen stays black while it is prepared, the
-  // cycle asking for it every few ticks, so that the ticks and the user's input are never held
-  // up by a decode.
+void ShowController::ActivateCompanion() {
+  if (closed_ || !FirstActivation || !lead_) return;
+  FirstActivation = false;
+  // The settings as the lead loaded them, with the placement the user chose: the lead's screen
+  // may have changed it in the program's settings.
+  *ownSettings_ = Settings();
+  chosenStretch_ = lead_->chosenStretch_;
+  chosenRandomPosition_ = lead_->chosenRandomPosition_;
+  const ScreenSize screen = CoverOwnScreen();
+  if (!StartOwnCycle(screen)) return;
   cycle_.AdvanceSlideCycle();
   RepaintDamage();
 }
@@ -146,9 +195,17 @@ void ShowController::FormClose() {
     captured_ = false;
     frontend_.ReleaseInput();
   }
-  // The music stops before its files go; no end-of-play notification is acted upon from now on.
-  music_.Stop();
-  DeleteMedia();
+  if (companion_) {
+    // One monitor's show closing ends the others; the lead cleans up for the session.
+    if (lead_) lead_->CloseShow();
+  } else {
+    // The music stops before its files go; no end-of-play notification is acted upon from now
+    // on. The companions read the media files too: they close first.
+    music_->Stop();
+    for (ShowController* companion : std::vector<ShowController*>(companions_))
+      companion->CloseShow();
+    DeleteMedia();
+  }
   pictures_.reset();
   if (cursorHidden_) {
     cursorHidden_ = false;
@@ -164,6 +221,10 @@ void ShowController::CloseShow() {
 }
 
 void ShowController::EndOnMediaError() {
+  if (companion_) {
+    if (lead_) lead_->EndOnMediaError();
+    return;
+  }
   DeleteMedia();
   CloseShow();
   frontend_.EndProgram(kExitMediaError);
@@ -171,6 +232,10 @@ void ShowController::EndOnMediaError() {
 
 void ShowController::WindowGone() {
   if (closed_) return;
+  if (companion_) {
+    if (lead_) lead_->WindowGone();
+    return;
+  }
   // Destroyed without ending us first (the daemon's window, or ours by another client): the end
   // of a closed window. A test run returns to the settings dialog as after any close.
   CloseShow();
@@ -195,7 +260,7 @@ void ShowController::RepaintDamage() {
 }
 
 void ShowController::ApplyPlacementRules(int width, int height) {
-  SaverSettings& s = Settings();
+  SaverSettings& s = ShowSettings();
   s.StretchImagesToFit = chosenStretch_;
   s.RandomImagePosition = chosenRandomPosition_;
   if (s.StretchImagesToFit) s.RandomImagePosition = false;
@@ -212,14 +277,14 @@ void ShowController::StartPictureWorker(int width, int height) {
   const auto seed = static_cast<std::uint64_t>(program.R(1 << 30)) << 30 |
                     static_cast<std::uint64_t>(program.R(1 << 30));
   try {
-    pictures_ = std::make_unique<PictureWorker>(platform::PathFromName(Settings().PictureFolder),
-                                                PictureRequest(width, height),
-                                                std::make_unique<platform::SeededRandom>(seed));
+    pictures_ = std::make_unique<PictureWorker>(
+        platform::PathFromName(ShowSettings().PictureFolder), PictureRequest(width, height),
+        std::make_unique<platform::SeededRandom>(seed));
   } catch (const std::exception& e) {
     std::fprintf(stderr,
                  "quillmoor: the pictures of \"%s\" cannot be prepared (%s); showing the "
                  "embedded photographs\n",
-                 Settings().PictureFolder.c_str(), e.what());
+                 ShowSettings().PictureFolder.c_str(), e.what());
     return;
   }
   cycle_.UseFolderPictures([this](platform::Surface& frame) { return TakeFolderFrame(frame); });
@@ -274,9 +339,13 @@ void ShowController::ScreenResized(int width, int height) {
 
 void ShowController::RequestClose() {
   if (closed_ || inPasswordCheck_) return;
+  if (companion_) {
+    if (lead_) lead_->RequestClose();
+    return;
+  }
   // The daemon that handed us its window does the locking.
   if (RunMode != RunModeKind::Saver || TestMode || frontend_.InDaemonWindow()) {
-    music_.Stop();
+    music_->Stop();
     DeleteMedia();
     CloseShow();
     return;
@@ -336,7 +405,11 @@ void ShowController::FormKeyDown(int virtualKey) {
   if (virtualKey == kVkRight) {
     // The next song: closing this one raises its end-of-play notification, which plays the
     // next. The key never closes the show.
-    music_.SkipSong();
+    if (companion_) {
+      if (lead_) lead_->FormKeyDown(virtualKey);
+    } else {
+      music_->SkipSong();
+    }
     return;
   }
   if (frontend_.InDaemonWindow()) return;

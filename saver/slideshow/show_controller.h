@@ -11,15 +11,25 @@
 // With a folder of the user's own pictures (SaverSettings::PictureFolder) a worker thread
 // prepares each next frame during the pause, and the transitions reveal those frames instead of
 // the embedded photographs; a folder with nothing to show gives the embedded ones back.
+//
+// Several monitors in one process (Windows): the primary monitor's show leads, and each other
+// monitor has a companion show with its own window, frame, transitions, picture worker and
+// placement rules for its own size, the same settings and the program's one generator. What a
+// session has once stays with the lead: the media files, the music, the cursor, the capture, the
+// close rule with its password check. The lead's first activation sets its companions up after
+// its own; input on a companion goes to the lead's close rule; when any of them closes, all do.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/media_player.h"
 #include "platform/timer.h"
+#include "saver/settings/settings.h"
 #include "saver/slideshow/flag.h"
 #include "saver/slideshow/music.h"
 #include "saver/slideshow/picture_worker.h"
@@ -48,13 +58,18 @@ class ShowController {
   // are made and switched on here (FormCreate); before the first activation their ticks find
   // nothing to do.
   ShowController(ShowFrontend& frontend, std::unique_ptr<platform::MediaPlayer> musicPlayer);
+  // A companion of `lead` on another monitor, made after the lead and before its first
+  // activation. The lead should outlive it; a lead that is destroyed first closes it.
+  ShowController(ShowFrontend& frontend, ShowController& lead);
   // A show destroyed without its window having closed still cleans up as FormClose does.
   ~ShowController();
   ShowController(const ShowController&) = delete;
   ShowController& operator=(const ShowController&) = delete;
 
   // Events of the window, as the frontend forwards them.
-  void FormActivate();               // every activation; the first one sets the show up
+  // Every activation; the lead's first one sets the show up, its companions' too. A companion's
+  // own activations change nothing.
+  void FormActivate();
   void FormMouseMove(int x, int y);  // client coordinates
   void FormMouseDown();              // any button
   void FormKeyDown(int virtualKey);  // kVkRight skips the song; any other key asks to close
@@ -73,13 +88,14 @@ class ShowController {
   bool IsClosed() const { return closed_; }
   bool FirstActivationDone() const { return !FirstActivation; }
   // True while the password provider's dialog is up (it may need the input meanwhile).
-  bool InPasswordCheck() const { return inPasswordCheck_; }
+  bool InPasswordCheck() const { return lead_ ? lead_->InPasswordCheck() : inPasswordCheck_; }
   // What the window shows (Image1).
   const platform::Surface& Picture() const { return engine_.surfaces.Image1; }
 
   // For tests: the parts the rules work on.
   const SlideCycle& Cycle() const { return cycle_; }
-  const Music& MusicPlaylist() const { return music_; }
+  // (A companion's is its lead's.)
+  const Music& MusicPlaylist() const { return companion_ ? lead_->MusicPlaylist() : *music_; }
   const FlagAnimation& Flag() const { return flag_; }
   const transition::TransitionState& State() const { return engine_.state; }
   // The file of the user's folder that the current transition or pause shows; empty while the
@@ -91,6 +107,17 @@ class ShowController {
   bool SettlePictures(std::chrono::milliseconds bound);
 
  private:
+  ShowController(ShowFrontend& frontend, std::unique_ptr<platform::MediaPlayer> musicPlayer,
+                 ShowController* lead);
+  // The settings this show runs on: the program's, or a companion's copy of them, whose
+  // placement rules follow its own monitor's size.
+  SaverSettings& ShowSettings() { return ownSettings_ ? *ownSettings_ : Settings(); }
+  // The steps of the first activation that each monitor's show takes for its own screen, the
+  // ones before and after those that the lead takes once for the session; false when the show
+  // ended on a media error.
+  ScreenSize CoverOwnScreen();
+  bool StartOwnCycle(ScreenSize screen);
+  void ActivateCompanion();
   void Timer1Timer();
   void flagTimerTimer();
   // Hands the rectangles that the engine recorded to the window, and forgets them.
@@ -105,14 +132,18 @@ class ShowController {
   FolderFrame TakeFolderFrame(platform::Surface& frame);
 
   ShowFrontend& frontend_;
+  const bool companion_;                        // the show of a monitor other than the primary
+  ShowController* lead_ = nullptr;              // a companion's lead; null for the lead itself
+  std::vector<ShowController*> companions_;     // the lead's companions
+  std::unique_ptr<SaverSettings> ownSettings_;  // a companion's copy of the settings
   // The components of the form, in the order they depend on each other.
   std::unique_ptr<platform::Timer> Timer1;
   transition::Engine engine_;
   SlideCycle cycle_;
   FlagAnimation flag_;
   std::unique_ptr<platform::Timer> flagTimer;
-  std::unique_ptr<platform::MediaPlayer> musicPlayer_;
-  Music music_;
+  std::unique_ptr<platform::MediaPlayer> musicPlayer_;  // the lead's alone, as the music
+  std::optional<Music> music_;
   std::unique_ptr<PictureWorker> pictures_;  // only while the folder's pictures are shown
   std::string folderPicture_;
 

@@ -451,6 +451,164 @@ TEST_F(ShowControllerTest, TheMusicStopsBeforeTheMediaGoAndNoOtherSongStarts) {
   EXPECT_EQ(music_->calls.size(), calls);
 }
 
+// --- One show per monitor ------------------------------------------------------------------
+
+// The primary monitor's show and a companion for each further monitor, made before the lead's
+// first activation as the windows make them.
+class ShowOnEveryMonitorTest : public ShowControllerTest {
+ protected:
+  void MakeShows(ScreenSize primary, const std::vector<ScreenSize>& others) {
+    show_.reset();
+    frontend_ = std::make_unique<FakeFrontend>(clock_, primary);
+    show_ = std::make_unique<ShowController>(*frontend_, std::make_unique<FakePlayer>(music_));
+    frontend_->controller = show_.get();
+    for (const ScreenSize& size : others) {
+      auto& f = otherFrontends_.emplace_back(std::make_unique<FakeFrontend>(clock_, size));
+      auto& c = others_.emplace_back(std::make_unique<ShowController>(*f, *show_));
+      f->controller = c.get();
+    }
+  }
+  void TearDown() override {
+    others_.clear();
+    otherFrontends_.clear();
+    ShowControllerTest::TearDown();
+  }
+  bool AllClosed() const {
+    return show_->IsClosed() &&
+           std::all_of(others_.begin(), others_.end(), [](const auto& c) { return c->IsClosed(); });
+  }
+  // Runs the clock until every show pauses; true when they do.
+  bool RunUntilAllPause(int limitMs = 20000) {
+    const auto paused = [this] {
+      return show_->Cycle().PausePending &&
+             std::all_of(others_.begin(), others_.end(),
+                         [](const auto& c) { return c->Cycle().PausePending; });
+    };
+    for (int t = 0; t < limitMs && !paused(); t += 10) clock_.Advance(10);
+    return paused();
+  }
+
+  std::vector<std::unique_ptr<FakeFrontend>> otherFrontends_;
+  std::vector<std::unique_ptr<ShowController>> others_;
+};
+
+TEST_F(ShowOnEveryMonitorTest, EachMonitorHasItsOwnShowAndTheSessionIsSetUpOnce) {
+  Settings().PlayMusic = true;
+  MakeShows({1024, 768}, {{1280, 1024}, {640, 480}});
+  for (const auto& c : others_) c->FormActivate();  // a companion's own activation: nothing yet
+  EXPECT_TRUE(otherFrontends_[0]->calls.empty());
+  show_->FormActivate();
+
+  EXPECT_EQ(frontend_->calls, (std::vector<std::string>{"cover", "hide cursor", "capture"}));
+  EXPECT_EQ(music_->opens, 1) << "the music plays once";
+  for (std::size_t i = 0; i < others_.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(otherFrontends_[i]->calls, std::vector<std::string>{"cover"})
+        << "no cursor and no capture of their own";
+    EXPECT_EQ(others_[i]->Picture().Width(), otherFrontends_[i]->screen.width);
+    EXPECT_EQ(others_[i]->Picture().Height(), otherFrontends_[i]->screen.height);
+    EXPECT_EQ(others_[i]->Cycle().PictureIndex, 1);
+    EXPECT_TRUE(others_[i]->State().EffectRunning) << "its own first transition runs";
+  }
+  ASSERT_TRUE(RunUntilAllPause());
+  for (const auto& f : otherFrontends_) EXPECT_FALSE(f->presents.empty());
+
+  // The small monitor's photographs are stretched over it, the large one's placed unscaled with
+  // black around them, the second picture too; the program's settings keep what the user chose.
+  for (int t = 0; t < 20000 && show_->Cycle().PictureIndex < 2; t += 10) clock_.Advance(10);
+  ASSERT_TRUE(RunUntilAllPause());
+  for (const auto& c : others_) ASSERT_EQ(c->Cycle().PictureIndex, 2);
+  EXPECT_FALSE(Settings().StretchImagesToFit);
+  const platform::Surface& large = others_[0]->Picture();
+  const platform::Surface& small = others_[1]->Picture();
+  EXPECT_EQ(large.Row(1023)[1279] & 0xFFFFFFu, 0u) << "the large monitor's corner stays black";
+  std::size_t blackInSmall = 0;
+  for (int y = 0; y < 480; y += 8)
+    for (int x = 0; x < 640; x += 8) blackInSmall += (small.Row(y)[x] & 0xFFFFFFu) == 0;
+  EXPECT_LT(blackInSmall, 48u) << "the photograph covers the small monitor";
+}
+
+TEST_F(ShowOnEveryMonitorTest, InputOnAnyMonitorClosesThemAllOnceThroughOnePasswordCheck) {
+  DesktopKey([](platform::Registry& r) { r.WriteInteger("ScreenSaveUsePassword", 1); });
+  bool letOut = false;
+  platform::PasswordProviders provider;
+  provider.verifyScreenSavePwd = [&](platform::NativeWindow w) {
+    verifyCalls_.push_back(w);
+    return letOut;
+  };
+  platform::ScopedPasswordProvidersForTesting fake(provider);
+  MakeShows({1024, 768}, {{1024, 768}});
+  show_->FormActivate();
+
+  others_[0]->FormMouseDown();
+  EXPECT_EQ(verifyCalls_, std::vector<platform::NativeWindow>{kHandle}) << "the lead's window asks";
+  EXPECT_FALSE(show_->IsClosed());
+  EXPECT_FALSE(others_[0]->IsClosed());
+
+  letOut = true;
+  others_[0]->FormMouseMove(10, 10);  // ignored: the moves back to the password dialog
+  others_[0]->FormKeyDown('A');
+  EXPECT_EQ(verifyCalls_.size(), 2u);
+  EXPECT_TRUE(AllClosed());
+  EXPECT_FALSE(MediaPresent());
+  EXPECT_EQ(frontend_->cursor, 0);
+  EXPECT_EQ(otherFrontends_[0]->calls, (std::vector<std::string>{"cover", "close"}));
+}
+
+TEST_F(ShowOnEveryMonitorTest, RightArrowOnAnyMonitorSkipsTheOneSong) {
+  Settings().PlayMusic = true;
+  MakeShows({1024, 768}, {{800, 600}});
+  show_->FormActivate();
+  ASSERT_EQ(music_->opens, 1);
+  others_[0]->FormKeyDown(kVkRight);
+  EXPECT_EQ(music_->pending, 1) << "the song closed, its notification brings the next";
+  EXPECT_FALSE(AllClosed());
+}
+
+TEST_F(ShowOnEveryMonitorTest, OneShowEndingForAnyReasonEndsThemAllAndTheMediaGoOnce) {
+  struct Case {
+    const char* name;
+    std::function<void()> end;
+    std::vector<int> exitCodes;
+  };
+  const Case cases[] = {
+      {"TheLeadClosesFirst", [this] { show_->CloseShow(); }, {}},
+      {"AMonitorsWindowCloses", [this] { others_[1]->FormClose(); }, {}},
+      {"AMonitorsWindowIsGone", [this] { others_[0]->WindowGone(); }, {0}},
+      {"TheLeadIsDestroyedFirst", [this] { show_.reset(); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    others_.clear();
+    otherFrontends_.clear();
+    MakeShows({1024, 768}, {{1280, 1024}, {1024, 768}});
+    show_->FormActivate();
+    ASSERT_TRUE(MediaPresent());
+    FakeFrontend& lead = *frontend_;
+    c.end();
+    for (const auto& other : others_) EXPECT_TRUE(other->IsClosed());
+    if (show_) {
+      EXPECT_TRUE(show_->IsClosed());
+    }
+    EXPECT_FALSE(MediaPresent());
+    EXPECT_EQ(lead.exitCodes, c.exitCodes);
+    EXPECT_EQ(lead.cursor, 0) << "the cursor is back";
+  }
+}
+
+TEST_F(ShowOnEveryMonitorTest, APictureThatCannotBeDecodedEndsEveryShowAndTheProgramOnce) {
+  MakeShows({1024, 768}, {{1280, 1024}});
+  show_->FormActivate();
+  ASSERT_TRUE(RunUntilAllPause());
+  // Every picture's file is damaged: the next transition of either show fails to decode it.
+  for (int n = 1; n <= 20; ++n) test::WriteFile(GetTempDirectory() + PictureFileName(n), "junk");
+  for (int t = 0; t < 20000 && !AllClosed(); t += 10) clock_.Advance(10);
+  EXPECT_TRUE(AllClosed());
+  EXPECT_EQ(frontend_->exitCodes, std::vector<int>{ShowController::kExitMediaError});
+  EXPECT_TRUE(otherFrontends_[0]->exitCodes.empty());
+  EXPECT_FALSE(MediaPresent());
+}
+
 // --- The user's own pictures ---------------------------------------------------------------
 
 // A folder of small generated pictures: a JPEG of each of the eight EXIF orientations of one
