@@ -2,6 +2,8 @@
 // the slide cycle, the flag and the music to the window's timers and media player.
 #include "saver/slideshow/show_controller.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -182,6 +184,11 @@ void ShowController::ActivateCompanion() {
   chosenRandomPosition_ = lead_->chosenRandomPosition_;
   const ScreenSize screen = CoverOwnScreen();
   if (!StartOwnCycle(screen)) return;
+  // Each monitor starts further on in the marked pictures, so that they show different ones.
+  const auto position = std::find(lead_->companions_.begin(), lead_->companions_.end(), this) -
+                        lead_->companions_.begin();
+  for (std::ptrdiff_t k = 0; k <= position; ++k)
+    cycle_.PictureIndex = SlideCycle::NextPicture(cycle_.PictureIndex, ownSettings_->ShowPictures);
   cycle_.AdvanceSlideCycle();
   RepaintDamage();
 }

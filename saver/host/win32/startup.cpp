@@ -38,7 +38,7 @@ class WindowsStartup final : public StartupHost {
     }
     // The show's window is made before the settings are read: its creation sees their initial
     // values, its first activation the loaded ones.
-    ShowWindow show;
+    MonitorShows show;
     if (!Load()) return kExitError;
     show.Show();
     return show.RunMessageLoop();

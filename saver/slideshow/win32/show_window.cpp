@@ -25,6 +25,24 @@ constexpr UINT kFirstActivation = WM_APP + 20;
 }  // namespace
 
 ShowWindow::ShowWindow(HWND owner, std::unique_ptr<platform::MediaPlayer> musicPlayer) {
+  // The design-time place: the primary screen, or off screen and empty for a test run.
+  RECT place{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (owner != nullptr) place = RECT{-1000, -1000, -1000, -1000};
+  Create(owner, 0, place);
+  if (!musicPlayer) musicPlayer = std::make_unique<platform::MciPlayer>();
+  controller_ =
+      std::make_unique<ShowController>(static_cast<ShowFrontend&>(*this), std::move(musicPlayer));
+}
+
+ShowWindow::ShowWindow(ShowWindow& lead, const RECT& monitor)
+    : companion_(true), monitor_(monitor) {
+  // Owned as the lead is; input reaches it, the activation never does.
+  Create(GetWindow(lead.hwnd_, GW_OWNER), WS_EX_NOACTIVATE, monitor);
+  controller_ =
+      std::make_unique<ShowController>(static_cast<ShowFrontend&>(*this), *lead.controller_);
+}
+
+void ShowWindow::Create(HWND owner, DWORD exStyle, const RECT& place) {
   static const bool registered = [] {
     WNDCLASSA wc{};
     wc.style = CS_DBLCLKS;
@@ -37,20 +55,11 @@ ShowWindow::ShowWindow(HWND owner, std::unique_ptr<platform::MediaPlayer> musicP
     return RegisterClassA(&wc) != 0;
   }();
   (void)registered;
-  // The design-time place: the primary screen, or off screen and empty for a test run.
-  int x = 0, y = 0;
-  int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  if (owner != nullptr) {
-    x = y = -1000;
-    w = h = 0;
-  }
   // A tool window: no taskbar button in any mode. Topmost from its first map.
-  hwnd_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kWindowClass, "Quillmoor",
-                          WS_POPUP | WS_CLIPCHILDREN, x, y, w, h, owner, nullptr,
-                          GetModuleHandleA(nullptr), this);
-  if (!musicPlayer) musicPlayer = std::make_unique<platform::MciPlayer>();
-  controller_ =
-      std::make_unique<ShowController>(static_cast<ShowFrontend&>(*this), std::move(musicPlayer));
+  hwnd_ =
+      CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | exStyle, kWindowClass, "Quillmoor",
+                      WS_POPUP | WS_CLIPCHILDREN, place.left, place.top, place.right - place.left,
+                      place.bottom - place.top, owner, nullptr, GetModuleHandleA(nullptr), this);
 }
 
 ShowWindow::~ShowWindow() {
@@ -66,7 +75,7 @@ ShowWindow::~ShowWindow() {
 }
 
 void ShowWindow::Show() {
-  if (hwnd_ == nullptr) return;
+  if (hwnd_ == nullptr || companion_) return;
   ::ShowWindow(hwnd_, SW_SHOWNA);
   PostMessageA(hwnd_, kFirstActivation, 0, 0);
 }
@@ -300,6 +309,12 @@ void ShowWindow::Paint(HDC dc, const platform::Surface& picture,
 
 void ShowWindow::CoverScreen() {
   if (hwnd_ == nullptr) return;
+  if (companion_) {
+    // Its monitor, on top, visible, leaving the activation and the keyboard with the lead.
+    SetWindowPos(hwnd_, HWND_TOPMOST, monitor_.left, monitor_.top, monitor_.right - monitor_.left,
+                 monitor_.bottom - monitor_.top, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    return;
+  }
   // The whole primary screen, on top of every other window, visible, with the keyboard.
   SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN),
                GetSystemMetrics(SM_CYSCREEN), SWP_SHOWWINDOW);
@@ -308,6 +323,7 @@ void ShowWindow::CoverScreen() {
 }
 
 ScreenSize ShowWindow::Screen() const {
+  if (companion_) return {monitor_.right - monitor_.left, monitor_.bottom - monitor_.top};
   return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
@@ -361,11 +377,35 @@ platform::NativeWindow ShowWindow::Handle() const {
   return reinterpret_cast<platform::NativeWindow>(hwnd_);
 }
 
+namespace {
+
+BOOL CALLBACK AddOtherMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM found) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoA(monitor, &info) && (info.dwFlags & MONITORINFOF_PRIMARY) == 0 &&
+      !IsRectEmpty(&info.rcMonitor))
+    reinterpret_cast<std::vector<RECT>*>(found)->push_back(info.rcMonitor);
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<RECT> OtherMonitors() {
+  std::vector<RECT> found;
+  EnumDisplayMonitors(nullptr, nullptr, &AddOtherMonitor, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+MonitorShows::MonitorShows(HWND owner) : lead_(owner) {
+  for (const RECT& monitor : OtherMonitors())
+    companions_.push_back(std::make_unique<ShowWindow>(lead_, monitor));
+}
+
 int RunTestShow(HWND owner) {
   TestMode = true;
   int code = 0;
   {
-    ShowWindow show(owner);
+    MonitorShows show(owner);
     if (owner != nullptr) EnableWindow(owner, FALSE);
     show.Show();
     code = show.RunMessageLoop();

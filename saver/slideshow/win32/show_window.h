@@ -29,12 +29,17 @@ class ShowWindow final : private ShowFrontend, private platform::PixelMemory {
   // starts covering the primary screen.
   explicit ShowWindow(HWND owner = nullptr,
                       std::unique_ptr<platform::MediaPlayer> musicPlayer = nullptr);
+  // A companion of `lead` for another monitor, whose rectangle (device pixels of the virtual
+  // screen) is `monitor`: made hidden, it covers that monitor when the lead's first activation
+  // sets it up, and never takes the activation from the lead.
+  ShowWindow(ShowWindow& lead, const RECT& monitor);
   // A window destroyed before it closed still cleans up as a closed one.
   ~ShowWindow() override;
   ShowWindow(const ShowWindow&) = delete;
   ShowWindow& operator=(const ShowWindow&) = delete;
 
-  // Shows the window; its first activation, from the message loop, sets the show up.
+  // Shows the window; its first activation, from the message loop, sets the show up (a
+  // companion's too).
   void Show();
   // Runs the thread's message loop until the window has closed or the program was asked to end;
   // returns the exit code (0 after a plain close). An end of the program leaves WM_QUIT posted
@@ -52,6 +57,8 @@ class ShowWindow final : private ShowFrontend, private platform::PixelMemory {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  // The window, hidden, at this place.
+  void Create(HWND owner, DWORD exStyle, const RECT& place);
   LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
   // Copies these rectangles of the picture to the screen (through the window's DIB section).
   void Paint(HDC dc, const platform::Surface& picture, std::span<const platform::Rect> rects);
@@ -80,6 +87,8 @@ class ShowWindow final : private ShowFrontend, private platform::PixelMemory {
   platform::PixelMemory* PictureMemory() override { return this; }
 
   HWND hwnd_ = nullptr;
+  bool companion_ = false;
+  RECT monitor_{};  // the monitor a companion covers
   // The picture's DIB section, selected into a memory DC, for BitBlt: the picture's own pixels
   // while the picture has it (dibLent_), else the window's copy of them.
   HDC memoryDc_ = nullptr;
@@ -103,7 +112,31 @@ class ShowWindow final : private ShowFrontend, private platform::PixelMemory {
   std::unique_ptr<ShowController> controller_;
 };
 
-// The settings dialog's Test button: the show in a fresh window, modal to `owner` (disabled
+// The show on every monitor: the primary monitor's window leads, as the show of Saver mode and
+// of a test run, and every further monitor gets a companion window with a show of its own (see
+// ShowController). `owner` as for ShowWindow.
+class MonitorShows {
+ public:
+  explicit MonitorShows(HWND owner = nullptr);
+  MonitorShows(const MonitorShows&) = delete;
+  MonitorShows& operator=(const MonitorShows&) = delete;
+
+  // Shows the lead, whose first activation sets up every show.
+  void Show() { lead_.Show(); }
+  // The lead's message loop, which serves every window of the thread.
+  int RunMessageLoop() { return lead_.RunMessageLoop(); }
+  ShowWindow& Lead() { return lead_; }
+  std::size_t Companions() const { return companions_.size(); }
+
+ private:
+  ShowWindow lead_;
+  std::vector<std::unique_ptr<ShowWindow>> companions_;  // destroyed before the lead
+};
+
+// The rectangles of the monitors other than the primary, in device pixels of the virtual screen.
+std::vector<RECT> OtherMonitors();
+
+// The settings dialog's Test button: the show in fresh windows, modal to `owner` (disabled
 // meanwhile), with TestMode set; returns when it has closed, with 0, or with the exit code when
 // a media error ended the program (WM_QUIT is then posted again for the dialog's loop).
 int RunTestShow(HWND owner);

@@ -507,7 +507,8 @@ TEST_F(ShowOnEveryMonitorTest, EachMonitorHasItsOwnShowAndTheSessionIsSetUpOnce)
         << "no cursor and no capture of their own";
     EXPECT_EQ(others_[i]->Picture().Width(), otherFrontends_[i]->screen.width);
     EXPECT_EQ(others_[i]->Picture().Height(), otherFrontends_[i]->screen.height);
-    EXPECT_EQ(others_[i]->Cycle().PictureIndex, 1);
+    EXPECT_EQ(others_[i]->Cycle().PictureIndex, static_cast<int>(i) + 2)
+        << "each monitor starts at another picture";
     EXPECT_TRUE(others_[i]->State().EffectRunning) << "its own first transition runs";
   }
   ASSERT_TRUE(RunUntilAllPause());
@@ -517,7 +518,8 @@ TEST_F(ShowOnEveryMonitorTest, EachMonitorHasItsOwnShowAndTheSessionIsSetUpOnce)
   // black around them, the second picture too; the program's settings keep what the user chose.
   for (int t = 0; t < 20000 && show_->Cycle().PictureIndex < 2; t += 10) clock_.Advance(10);
   ASSERT_TRUE(RunUntilAllPause());
-  for (const auto& c : others_) ASSERT_EQ(c->Cycle().PictureIndex, 2);
+  for (std::size_t i = 0; i < others_.size(); ++i)
+    ASSERT_EQ(others_[i]->Cycle().PictureIndex, static_cast<int>(i) + 3);
   EXPECT_FALSE(Settings().StretchImagesToFit);
   const platform::Surface& large = others_[0]->Picture();
   const platform::Surface& small = others_[1]->Picture();
