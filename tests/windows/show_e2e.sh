@@ -16,6 +16,11 @@
 #     PictureFolder "...\Pictures\Fotos 张伟" holding "Café über.jpg", /s extracts its media into
 #     that folder, shows the picture, MCI opens the song (WINEDEBUG=+mci), and a key ends the show
 #     with that folder empty.
+#   show_e2e.sh monitors <Quillmoor.scr>
+#     in a prefix of two monitors of 1280 x 1024 (wine_session.sh two-monitors), at display
+#     scales of 96, 120, 144 and 192 dpi (LogPixels, a new Wine server for each): /s shows a
+#     photograph over the whole of each monitor, a key ends both shows, and the temporary folder
+#     is empty afterwards.
 #   show_e2e.sh modes <Quillmoor.scr>
 #     /a ends at once where the system has no password provider (Wine has none). (/c is the
 #     settings dialog's, in setup_dialog_e2e.sh.)
@@ -260,6 +265,62 @@ run_names() {
   rm -rf "$music" "$pictures" "$temp_dir"
 }
 
+run_monitors() {
+  # The twenty photographs as each monitor shows them, stretched over it (the default), small
+  # and masked: the flag's corner, 1000,850 and beyond on a monitor, lies at 800,637 and beyond
+  # in a photograph.
+  refs_made=0
+  monitor_small() {  # monitor_small <in> <out>: a monitor's 1280 x 1024 as the refs
+    convert "$1" -fill black -draw "rectangle 1000,850 1279,1023" -scale '128x96!' "$2"
+  }
+  shows_photographs() {  # on both monitors, each the closest of the twenty within 0.04
+    local half x
+    worst=0
+    for half in 0 1; do
+      x=$((half * 1280))
+      xwd -root -silent | convert xwd:- -crop "1280x1024+$x+0" +repage "$work/monitor$half.png"
+      monitor_small "$work/monitor$half.png" "$work/monitor$half-small.png"
+      best=1
+      for n in $(seq 20); do
+        d=$(rmse "$work/monitor$half-small.png" "$work/mref$n.png")
+        [ -n "$d" ] && below "$d" "$best" && best=$d
+      done
+      below "$worst" "$best" && worst=$best
+    done
+    below "$worst" 0.04
+  }
+  local dpi
+  for dpi in 96 120 144 192; do
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+      </dev/null >/dev/null 2>&1
+    # The scale is read when the server starts.
+    wineserver -k </dev/null >/dev/null 2>&1
+    wineserver -w </dev/null >/dev/null 2>&1
+    wine reg delete "$key" /f >/dev/null 2>&1
+    wine reg add "$key" /v WaitBetweenFrames /t REG_DWORD /d 60 /f >/dev/null 2>&1
+    wine "$scr" /s </dev/null >"$work/show.log" 2>&1 &
+    show_pid=$!
+    pictures_out() { [ "$(ls "$temp_dir" | grep -c '^l3jvbfr9a[0-9]*\.jpg$')" = 20 ]; }
+    wait_for 30 pictures_out || fail "$dpi dpi: the show did not extract its pictures"
+    if [ $refs_made = 0 ]; then
+      for n in $(seq 20); do
+        convert "$temp_dir/l3jvbfr9a$n.jpg" -fill black -draw "rectangle 800,637 1023,767" \
+          -scale '128x96!' "$work/mref$n.png"
+      done
+      refs_made=1
+    fi
+    wait_for 40 shows_photographs ||
+      fail "$dpi dpi: the two monitors never both showed a photograph whole (worst RMSE $worst)"
+    echo "$dpi dpi: both monitors show a photograph (worst RMSE $worst)"
+    cp "$work/monitor0.png" "$work/monitor1.png" "$screenshots/" 2>/dev/null &&
+      mv "$screenshots/monitor0.png" "$screenshots/show-$dpi-dpi-left.png" &&
+      mv "$screenshots/monitor1.png" "$screenshots/show-$dpi-dpi-right.png"
+    end_with_a_key
+  done
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f \
+    </dev/null >/dev/null 2>&1
+}
+
 run_modes() {
   timeout 30 wine "$scr" /a 1234 </dev/null >"$work/password.log" 2>&1
   local code=$?
@@ -271,8 +332,13 @@ case $mode in
   modes) run_modes ;;
   folder) run_folder ;;
   names) run_names "${3:-}" ;;
+  monitors)
+    screenshots=${3:?screenshot folder}
+    mkdir -p "$screenshots"
+    run_monitors
+    ;;
   preview) run_preview "${3:-}" "${4:-}" ;;
-  *) echo "usage: $0 show|folder|names|modes|preview ..." >&2; exit 2 ;;
+  *) echo "usage: $0 show|folder|names|monitors|modes|preview ..." >&2; exit 2 ;;
 esac
 [ $failures = 0 ] && echo "passed" || echo "$failures check(s) failed" >&2
 exit $((failures > 0))

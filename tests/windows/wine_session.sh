@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The Wine prefix of one run of the Windows tests, made once at its start and ended at its end.
 #
-#   wine_session.sh start <prefix>   a fresh prefix on a private X server, its Wine server kept
-#                                    running for the whole run
+#   wine_session.sh start <prefix> [two-monitors]
+#                                    a fresh prefix on a private X server, its Wine server kept
+#                                    running for the whole run; with two-monitors the screen is
+#                                    2560 x 1024, two monitors of 1280 x 1024 side by side
 #   wine_session.sh stop <prefix>    ends that prefix's server, every program still in it, and
 #                                    the X server
 #
 # The programs draw on a private Xvfb (1024 x 768, 24 bits, started with -noreset), so that the
-# end-to-end tests can look at the screen; its display number is in <prefix>.display, which
+# end-to-end tests can look at the screen. Two monitors are two RandR monitors of one Xvfb screen,
+# which Wine's X11 driver reports as two once it is told not to use RandR for the modes; its display number is in <prefix>.display, which
 # wine_run.sh reads. The Wine server is kept running (wineserver -p), so each test program starts
 # in a fraction of a second, and system settings that are applied without being saved
 # (SystemParametersInfoA with fWinIni 0) live as long as the run. A server left behind by an
@@ -15,6 +18,7 @@
 set -euo pipefail
 action=${1:?start or stop}
 prefix=${2:?the Wine prefix}
+layout=${3:-one-monitor}
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WAYLAND_DISPLAY
 
@@ -35,7 +39,9 @@ case $action in
     rm -rf "$prefix"
     mkdir -p "$(dirname "$prefix")"
     # Its own session, and none of the caller's output: CTest waits for that to close.
-    setsid Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 \
+    screen=1024x768x24
+    [ "$layout" = two-monitors ] && screen=2560x1024x24
+    setsid Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "$screen" \
       3>"$prefix.display" </dev/null >/dev/null 2>&1 &
     echo $! >"$prefix.xvfb.pid"
     for _ in $(seq 100); do
@@ -44,6 +50,11 @@ case $action in
     done
     [ -s "$prefix.display" ] || { echo "Xvfb did not start" >&2; exit 1; }
     export DISPLAY=:$(tr -d '\n' <"$prefix.display")
+    if [ "$layout" = two-monitors ]; then
+      xrandr --setmonitor LEFT 1280/338x1024/270+0+0 screen >/dev/null &&
+        xrandr --setmonitor RIGHT 1280/338x1024/270+1280+0 none >/dev/null ||
+        { echo "cannot make two monitors on Xvfb" >&2; exit 1; }
+    fi
     # Every Wine process here, and the server and services they leave running, must let go of
     # the caller's output: CTest waits for it to close. wineboot reports a harmless "failed to
     # open ...syswow64\rundll32.exe" on 64-bit-only Wine.
@@ -52,6 +63,10 @@ case $action in
     # wait in its crash dialog until the test's time ran out.
     timeout 60 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 \
       /f </dev/null >/dev/null 2>&1
+    if [ "$layout" = two-monitors ]; then
+      timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /d N /f \
+        </dev/null >/dev/null 2>&1
+    fi
     timeout 120 wineserver -w </dev/null >/dev/null 2>&1
     wineserver -p </dev/null >/dev/null 2>&1
     echo "wine prefix ready: $prefix on display $DISPLAY"
@@ -64,7 +79,7 @@ case $action in
     stop_x
     ;;
   *)
-    echo "usage: $0 start|stop <prefix>" >&2
+    echo "usage: $0 start <prefix> [two-monitors] | stop <prefix>" >&2
     exit 2
     ;;
 esac
