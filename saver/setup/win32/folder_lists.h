@@ -37,6 +37,8 @@ class FolderLists {
   // The user activated the folder list's item `index`: true when the list moved.
   bool ItemActivated(int index);
 
+  // The scale the folder list is drawn at: its indentation and folder marks follow it.
+  void SetDpi(int dpi) { dpi_ = dpi; }
   // Draws an item of the folder list (WM_DRAWITEM).
   void DrawItem(const DRAWITEMSTRUCT& item) const;
 
@@ -56,6 +58,7 @@ class FolderLists {
   std::map<std::string, std::string> currentFolders_;  // drive root -> folder
   std::vector<Item> items_;
   int currentItem_ = -1;
+  int dpi_ = 96;
 };
 
 }  // namespace qm::saver::win32
