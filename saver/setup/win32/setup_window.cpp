@@ -135,6 +135,7 @@ class SetupWindow final : public SetupView {
 
   const std::function<void()>& runTestShow_;
   HWND window_ = nullptr;
+  HWND hiddenOwner_ = nullptr;  // owns the dialog when nothing else does: no taskbar button
   int dpi_ = qm::win32::kBaseDpi;
   HWND tabs_ = nullptr;
   HWND spinArrows_ = nullptr;
@@ -234,6 +235,7 @@ SetupWindow::~SetupWindow() {
   if (font_ != nullptr) DeleteObject(font_);
   if (linkFont_ != nullptr) DeleteObject(linkFont_);
   if (background_ != nullptr) DeleteObject(background_);
+  if (hiddenOwner_ != nullptr) DestroyWindow(hiddenOwner_);
 }
 
 int SetupWindow::Run(HWND owner) {
@@ -246,7 +248,15 @@ int SetupWindow::Run(HWND owner) {
   header->cx = 100;
   header->cy = 100;
   // Menu, class and title follow the header as empty strings (the zeros already there).
-  window_ = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), header, owner, DialogProc,
+  // A window without an owner gets a taskbar button, which no mode shows: then the dialog is
+  // owned by a hidden tool window, as by the display settings when they start it.
+  HWND ownedBy = owner;
+  if (ownedBy == nullptr) {
+    hiddenOwner_ = CreateWindowExW(WS_EX_TOOLWINDOW, WC_STATICW, L"Quillmoor", WS_POPUP, 0, 0, 0, 0,
+                                   nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ownedBy = hiddenOwner_;
+  }
+  window_ = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), header, ownedBy, DialogProc,
                                        reinterpret_cast<LPARAM>(this));
   if (window_ == nullptr) return IDCANCEL;
   if (owner != nullptr) EnableWindow(owner, FALSE);
