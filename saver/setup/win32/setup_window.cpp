@@ -72,6 +72,21 @@ void FitClosedHeight(HWND dropDown, int height) {
   }
 }
 
+// The visual style's parts drawn for `dpi` (OpenThemeDataForDpi, Windows 10 and later); before,
+// at the system's.
+HTHEME OpenThemeAt(HWND window, const wchar_t* classes, int dpi) {
+  using ForDpi = HTHEME(WINAPI*)(HWND, LPCWSTR, UINT);
+  static const auto forDpi = [] {
+    HMODULE uxtheme = GetModuleHandleW(L"uxtheme.dll");
+    // GetProcAddress gives every entry point the same type; this is the real one.
+    return uxtheme == nullptr ? nullptr
+                              : reinterpret_cast<ForDpi>(reinterpret_cast<void*>(
+                                    GetProcAddress(uxtheme, "OpenThemeDataForDpi")));
+  }();
+  if (forDpi != nullptr) return forDpi(window, classes, static_cast<UINT>(dpi));
+  return OpenThemeData(window, classes);
+}
+
 class SetupWindow final : public SetupView {
  public:
   explicit SetupWindow(const std::function<void()>& runTestShow) : runTestShow_(runTestShow) {}
@@ -752,7 +767,7 @@ void SetupWindow::DrawEffect(const DRAWITEMSTRUCT& item) const {
   const int markLeft = item.rcItem.left + Scaled(1, dpi_);
   RECT mark{markLeft, mid - size / 2, markLeft + size, mid - size / 2 + size};
   const bool checked = item.itemData != 0;
-  HTHEME theme = IsAppThemed() ? OpenThemeData(item.hwndItem, L"BUTTON") : nullptr;
+  HTHEME theme = IsAppThemed() ? OpenThemeAt(item.hwndItem, L"BUTTON", dpi_) : nullptr;
   if (theme != nullptr) {
     DrawThemeBackground(theme, dc, BP_CHECKBOX, checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL,
                         &mark, nullptr);
