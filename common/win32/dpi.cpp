@@ -65,17 +65,20 @@ SIZE WindowSizeFor(SIZE client, DWORD style, DWORD exStyle, int dpi) {
   return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
-void PlaceWindow(HWND window, const RECT& rect, SIZE client) {
-  const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-  const int width = rect.right - rect.left;
-  const int height = rect.bottom - rect.top;
-  SetWindowPos(window, nullptr, rect.left, rect.top, width, height, flags);
+void MoveWindowTo(HWND window, const RECT& rect) {
+  SetWindowPos(window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MendClientSize(HWND window, SIZE client) {
   RECT got;
+  RECT frame;
   GetClientRect(window, &got);
-  if (got.right != client.cx || got.bottom != client.cy) {
-    SetWindowPos(window, nullptr, 0, 0, width + client.cx - got.right,
-                 height + client.cy - got.bottom, flags | SWP_NOMOVE);
-  }
+  if (got.right == client.cx && got.bottom == client.cy) return;
+  GetWindowRect(window, &frame);
+  SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left + client.cx - got.right,
+               frame.bottom - frame.top + client.cy - got.bottom,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
 }
 
 POINT CentredOnScreen(SIZE size) {

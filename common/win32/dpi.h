@@ -39,10 +39,14 @@ int SystemMetricAt(int index, int dpi);
 // The size of a window of these styles whose client area is `client`, with its frame at `dpi`.
 SIZE WindowSizeFor(SIZE client, DWORD style, DWORD exStyle, int dpi);
 
-// Puts `window` at `rect`, then mends its size where its frame turns out other than the one
-// that `rect` was reckoned for (a system that keeps the frame at its own scale), so that its
-// client area is `client`.
-void PlaceWindow(HWND window, const RECT& rect, SIZE client);
+// Puts `window` at `rect` (screen coordinates, frame included).
+void MoveWindowTo(HWND window, const RECT& rect);
+
+// Where the window's frame turned out other than its size was reckoned for (a system that keeps
+// the frame at its own scale), sizes it so that its client area is `client`; its top left stays.
+// Called after MoveWindowTo with the client size of the window's scale as it is then: a move to
+// a monitor of another scale may have changed it on the way (WM_DPICHANGED).
+void MendClientSize(HWND window, SIZE client);
 
 // The top left corner that centres a window of `size` on the screen, kept within the work area
 // where it fits (so that its title bar stays reachable).

@@ -221,7 +221,8 @@ void SignUpWindow::Initialise() {
   qm::win32::KeepDpiChangesToDialog(window_);
   const SIZE size = WindowSize(dpi_);
   const POINT at = qm::win32::CentredOnScreen(size);
-  qm::win32::PlaceWindow(window_, {at.x, at.y, at.x + size.cx, at.y + size.cy}, ClientSize());
+  qm::win32::MoveWindowTo(window_, {at.x, at.y, at.x + size.cx, at.y + size.cy});
+  qm::win32::MendClientSize(window_, ClientSize());
   SetWindowTextW(window_, Widen(kSignUpWindow.caption).c_str());
   artwork_ = Artwork();
   CreateControls();
@@ -346,7 +347,8 @@ INT_PTR SignUpWindow::Handle(UINT message, WPARAM w, LPARAM l) {
       const auto* suggested = reinterpret_cast<const RECT*>(l);
       if (LOWORD(w) == 0 || suggested == nullptr) return FALSE;
       dpi_ = LOWORD(w);
-      qm::win32::PlaceWindow(window_, *suggested, ClientSize());
+      qm::win32::MoveWindowTo(window_, *suggested);
+      qm::win32::MendClientSize(window_, ClientSize());
       LayOut();
       return TRUE;
     }

@@ -322,12 +322,14 @@ INT_PTR CALLBACK SetupWindow::DialogProc(HWND window, UINT message, WPARAM w, LP
 
 void SetupWindow::Initialise() {
   // Client area of the layout's size at the monitor's scale, centred on the screen. Should the
-  // move take the dialog to a monitor of another scale, WM_DPICHANGED comes first.
+  // move take the dialog to a monitor of another scale, WM_DPICHANGED sizes it for that one on
+  // the way.
   dpi_ = qm::win32::WindowDpi(window_);
   qm::win32::KeepDpiChangesToDialog(window_);
   const SIZE size = WindowSize(dpi_);
   const POINT at = qm::win32::CentredOnScreen(size);
-  qm::win32::PlaceWindow(window_, {at.x, at.y, at.x + size.cx, at.y + size.cy}, ClientSize());
+  qm::win32::MoveWindowTo(window_, {at.x, at.y, at.x + size.cx, at.y + size.cy});
+  qm::win32::MendClientSize(window_, ClientSize());
   backgroundColour_ = GetSysColor(COLOR_BTNFACE);
   background_ = CreateSolidBrush(backgroundColour_);
   SetWindowTextW(window_, Widen(kSetupWindow.caption).c_str());
@@ -599,7 +601,8 @@ INT_PTR SetupWindow::Handle(UINT message, WPARAM w, LPARAM l) {
       const auto* suggested = reinterpret_cast<const RECT*>(l);
       if (LOWORD(w) == 0 || suggested == nullptr) return FALSE;
       dpi_ = LOWORD(w);
-      qm::win32::PlaceWindow(window_, *suggested, ClientSize());
+      qm::win32::MoveWindowTo(window_, *suggested);
+      qm::win32::MendClientSize(window_, ClientSize());
       LayOut();
       return TRUE;
     }
