@@ -1,5 +1,6 @@
 // The form is a modeless dialog box with its own message loop, so that the dialog manager gives
-// it the keyboard of a dialog (Tab, Enter for Subscribe, Escape for Cancel, mnemonics).
+// it the keyboard of a dialog (Tab, Enter for Subscribe, Escape for Cancel, mnemonics). Its
+// controls stand at the layout's places times the monitor's scale.
 #include "maillist/win32/tfrm_window.h"
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "common/win32/dpi.h"
 #include "common/win32/text_label.h"
 #include "common/win32/wide_text.h"
 #include "common/win32/window_class.h"
@@ -17,7 +19,6 @@
 #include "maillist/signup_model.h"
 #include "platform/bmp.h"
 #include "platform/resources.h"
-#include "platform/windows/dib.h"
 
 namespace qm::maillist {
 
@@ -25,6 +26,7 @@ namespace {
 
 using C = SignUpControl;
 using K = SignUpKind;
+using qm::win32::Scaled;
 using qm::win32::Widen;
 
 constexpr const wchar_t* kPanelClass = L"QuillmoorSignUpPanel";
@@ -37,17 +39,8 @@ COLORREF ToColorRef(platform::Pixel p) {
   return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
-int ControlId(C id) {
-  if (id == C::Button1) return IDOK;
-  if (id == C::Button2) return IDCANCEL;
-  return 1000 + static_cast<int>(id);
-}
-
-// The points of the layout at the screen's pixels per inch.
-int PixelsOfPoints(int points) {
-  HDC dc = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-  ReleaseDC(nullptr, dc);
+// The points of the layout at the form's pixels per inch.
+int PixelsOfPoints(int points, int dpi) {
   return MulDiv(points, dpi, 72);
 }
 
@@ -81,6 +74,9 @@ class SignUpWindow final : public SignUpView {
   INT_PTR Handle(UINT message, WPARAM w, LPARAM l);
   void Initialise();
   void CreateControls();
+  SIZE ClientSize() const;  // at the window's scale
+  SIZE WindowSize(int dpi) const;
+  void LayOut();
 
   // SignUpView
   std::string FieldText() const override;
@@ -94,6 +90,8 @@ class SignUpWindow final : public SignUpView {
 
   SignUpModel model_;
   HWND window_ = nullptr;
+  int dpi_ = qm::win32::kBaseDpi;
+  std::map<C, HWND> controls_;
   HWND field_ = nullptr;
   HFONT font_ = nullptr;
   std::map<C, HFONT> ownFonts_;
@@ -153,7 +151,7 @@ LRESULT CALLBACK SignUpWindow::PictureProc(HWND window, UINT message, WPARAM w, 
   if (self != nullptr) {
     HWND panel = GetParent(window);
     FillRect(dc, &r, self->panelBrushes_[panel]);
-    platform::DrawSurface(dc, self->artwork_);
+    qm::win32::DrawSurfaceAt(dc, self->artwork_, self->dpi_);
   }
   EndPaint(window, &paint);
   return 0;
@@ -218,30 +216,63 @@ INT_PTR CALLBACK SignUpWindow::DialogProc(HWND window, UINT message, WPARAM w, L
 }
 
 void SignUpWindow::Initialise() {
-  RECT frame{0, 0, kSignUpWindow.width, kSignUpWindow.height};
-  AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  SetWindowPos(window_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  // The client area of the layout at the monitor's scale, centred on the screen.
+  dpi_ = qm::win32::WindowDpi(window_);
+  qm::win32::KeepDpiChangesToDialog(window_);
+  const SIZE size = WindowSize(dpi_);
+  const POINT at = qm::win32::CentredOnScreen(size);
+  qm::win32::MoveWindowTo(window_, {at.x, at.y, at.x + size.cx, at.y + size.cy});
+  qm::win32::MendClientSize(window_, ClientSize());
   SetWindowTextW(window_, Widen(kSignUpWindow.caption).c_str());
-  font_ =
-      CreateFontW(-PixelsOfPoints(kSignUpWindow.fontPoints), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
-                  FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                  DEFAULT_PITCH | FF_SWISS, Widen(kSignUpWindow.fontFamily).c_str());
-  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   artwork_ = Artwork();
   CreateControls();
+  LayOut();
 }
 
+SIZE SignUpWindow::ClientSize() const {
+  return {Scaled(kSignUpWindow.width, dpi_), Scaled(kSignUpWindow.height, dpi_)};
+}
+
+SIZE SignUpWindow::WindowSize(int dpi) const {
+  const SIZE client{Scaled(kSignUpWindow.width, dpi), Scaled(kSignUpWindow.height, dpi)};
+  return qm::win32::WindowSizeFor(client, kFormStyle, kFormExStyle, dpi);
+}
+
+// Every control at the form's scale: its place and size, its font made for the form's dpi. The
+// fonts of the last scale go once no control holds them.
+void SignUpWindow::LayOut() {
+  HFONT oldFont = font_;
+  const std::map<C, HFONT> oldFonts = std::move(ownFonts_);
+  ownFonts_.clear();
+  const std::wstring family = Widen(kSignUpWindow.fontFamily);
+  font_ = qm::win32::CreateUiFont(family, PixelsOfPoints(kSignUpWindow.fontPoints, dpi_));
+  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  for (const SignUpRow& row : SignUpLayout()) {
+    const auto it = controls_.find(row.id);
+    if (it == controls_.end()) continue;
+    HFONT font = font_;
+    if (row.pointSize != 0 || (row.flags & kBold) != 0) {
+      const int points = row.pointSize != 0 ? row.pointSize : kSignUpWindow.fontPoints;
+      font = qm::win32::CreateUiFont(family, PixelsOfPoints(points, dpi_),
+                                     (row.flags & kBold) != 0 ? FW_BOLD : FW_NORMAL);
+      ownFonts_[row.id] = font;
+    }
+    SendMessageW(it->second, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    const RECT r = qm::win32::ScaledRect(row.place, dpi_);
+    MoveWindow(it->second, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+  }
+  if (oldFont != nullptr) DeleteObject(oldFont);
+  for (const auto& [id, font] : oldFonts) DeleteObject(font);
+  RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+// Made in the places of 96 dpi; LayOut puts them where the form's scale wants them.
 void SignUpWindow::CreateControls() {
-  std::map<C, HWND> made;
   HINSTANCE instance = GetModuleHandleW(nullptr);
   for (const SignUpRow& row : SignUpLayout()) {
-    HWND parent = row.parent == C::frm ? window_ : made.at(row.parent);
+    HWND parent = row.parent == C::frm ? window_ : controls_.at(row.parent);
     const std::wstring text = Widen(row.text);
-    const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(row.id)));
+    const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(SignUpControlId(row.id)));
     const wchar_t* cls = nullptr;
     DWORD style = WS_CHILD | WS_VISIBLE;
     DWORD exStyle = 0;
@@ -272,17 +303,7 @@ void SignUpWindow::CreateControls() {
     HWND control =
         CreateWindowExW(exStyle, cls, text.c_str(), style, row.place.Left, row.place.Top,
                         row.place.Width(), row.place.Height(), parent, id, instance, nullptr);
-    made[row.id] = control;
-    HFONT font = font_;
-    if (row.pointSize != 0 || (row.flags & kBold) != 0) {
-      font = CreateFontW(
-          -PixelsOfPoints(row.pointSize != 0 ? row.pointSize : kSignUpWindow.fontPoints), 0, 0, 0,
-          (row.flags & kBold) != 0 ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-          Widen(kSignUpWindow.fontFamily).c_str());
-      ownFonts_[row.id] = font;
-    }
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    controls_[row.id] = control;
     if (row.kind == K::kPanel) panelBrushes_[control] = CreateSolidBrush(ToColorRef(row.colour));
     if (row.parent != C::frm) panelOf_[control] = parent;
     if (row.kind == K::kEdit) {
@@ -317,6 +338,19 @@ INT_PTR SignUpWindow::Handle(UINT message, WPARAM w, LPARAM l) {
       GetObjectW(panelBrushes_[it->second], sizeof brush, &brush);
       SetBkColor(dc, brush.lbColor);
       return reinterpret_cast<INT_PTR>(panelBrushes_[it->second]);
+    }
+    case qm::win32::kGetDpiScaledSizeMessage:  // the size the system suggests with WM_DPICHANGED
+      *reinterpret_cast<SIZE*>(l) = WindowSize(static_cast<int>(w));
+      SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    case WM_DPICHANGED: {  // moved to a monitor of another scale
+      const auto* suggested = reinterpret_cast<const RECT*>(l);
+      if (LOWORD(w) == 0 || suggested == nullptr) return FALSE;
+      dpi_ = LOWORD(w);
+      qm::win32::MoveWindowTo(window_, *suggested);
+      qm::win32::MendClientSize(window_, ClientSize());
+      LayOut();
+      return TRUE;
     }
     case WM_CLOSE:  // the title bar's icon or the system menu: ends without asking
       CloseForm();
@@ -366,6 +400,12 @@ void SignUpWindow::CloseForm() {
 }
 
 }  // namespace
+
+int SignUpControlId(SignUpControl control) {
+  if (control == C::Button1) return IDOK;
+  if (control == C::Button2) return IDCANCEL;
+  return 1000 + static_cast<int>(control);
+}
 
 void RunSignUpForm(std::string webHost) {
   SignUpWindow form(std::move(webHost));

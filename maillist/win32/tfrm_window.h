@@ -7,11 +7,16 @@
 
 #include <string>
 
+#include "maillist/signup_layout.h"
+
 namespace qm::maillist {
 
 // Shows the form and returns when it has closed (after a subscription was handed to the
 // browser, after Cancel with Yes, or when its window was closed). `webHost`: the host of the
 // subscription page, already checked (ReadWebHost).
 void RunSignUpForm(std::string webHost);
+
+// The dialog item id of a control of the form's table (GetDlgItem on its parent finds it).
+int SignUpControlId(SignUpControl control);
 
 }  // namespace qm::maillist

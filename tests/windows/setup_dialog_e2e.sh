@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The settings dialog on Win32 end to end, under Wine in the run's prefix on its X server:
 #   setup_dialog_e2e.sh probe <wine prefix> <setup_dialog_probe.exe> <screenshot dir>
-#     It opens with the layout's client size, each page is photographed (kept in the screenshot
-#     folder), a link hands its page to the browser (a stand-in xdg-open, first in PATH, records
-#     what Wine's browser bridge passes on), the colour follows the visual-style keys, OK writes
-#     the eight values and the folder of the user's own pictures, Cancel and Escape write nothing,
-#     and Test runs the show and comes back to the dialog.
+#     It opens with the layout's client size and no taskbar button, each page is photographed
+#     (kept in the screenshot folder), a link hands its page to the browser (a stand-in xdg-open,
+#     first in PATH, records what Wine's browser bridge passes on), the colour follows the
+#     visual-style keys, OK writes the eight values and the folder of the user's own pictures,
+#     Cancel and Escape write nothing, and Test runs the show and comes back to the dialog.
 #   setup_dialog_e2e.sh scr <wine prefix> <Quillmoor.scr>
-#     Quillmoor.scr /c opens the same dialog with the layout's client size, and Escape ends the
-#     program, writing nothing.
+#     Quillmoor.scr /c opens the same dialog with the layout's client size and no taskbar button,
+#     and Escape ends the program, writing nothing.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mode=${1:?probe or scr}
@@ -98,6 +98,7 @@ if [ "$mode" = scr ]; then
   open_dialog /c
   read -r x y w h < <(geometry "$dialog")
   [ "$w $h" = "438 370" ] || fail "client area of /c is ${w}x${h}, not 438x370"
+  skips_taskbar "$dialog" || fail "the dialog of /c has a taskbar button"
   xdotool key space  # chkStretchImagesToFit: off to on
   sleep 0.2
   xdotool key Escape
@@ -149,6 +150,7 @@ before=$(values)
 open_probe
 read -r x y w h < <(geometry "$dialog")
 [ "$w $h" = "438 370" ] || fail "client area is ${w}x${h}, not 438x370"
+skips_taskbar "$dialog" || fail "the dialog has a taskbar button"
 pages=(Screen Transitions Music About Services Pictures)
 for i in "${!pages[@]}"; do
   [ "$i" -gt 0 ] && xdotool key ctrl+Tab && sleep 0.6

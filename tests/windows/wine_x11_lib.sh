@@ -56,6 +56,12 @@ geometry() {
     END {print x, y, w, h}'
 }
 
+# skips_taskbar <window id>: whether the window asks the desktop for no taskbar button (Wine
+# sets _NET_WM_STATE_SKIP_TASKBAR for an owned window or a tool window).
+skips_taskbar() {
+  xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_SKIP_TASKBAR
+}
+
 # click_at <x> <y>: a left click at that point of the screen.
 click_at() {
   xdotool mousemove --sync "$1" "$2" click 1

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/win32/dpi.h"
 #include "common/win32/wide_text.h"
 #include "platform/text.h"
 
@@ -10,7 +11,12 @@ namespace qm::saver::win32 {
 
 namespace {
 
-constexpr int kIndent = 10;  // pixels per level
+// At 96 dpi, in pixels: the indentation per level, the folder mark and the room around it.
+constexpr int kIndent = 10;
+constexpr int kMarkWidth = 11;
+constexpr int kMarkHeight = 8;
+constexpr int kMarkLeft = 2;
+constexpr int kMarkRoom = 15;
 
 bool IsFolder(const std::string& path) {
   const DWORD a = GetFileAttributesA(path.c_str());
@@ -159,16 +165,19 @@ void FolderLists::DrawItem(const DRAWITEMSTRUCT& item) const {
   FillRect(dc, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  using qm::win32::Scaled;
   RECT text = item.rcItem;
-  text.left += 2 + folder.level * kIndent;
-  // A small folder mark: open for the levels down to the current folder, closed below it.
+  text.left += Scaled(kMarkLeft + folder.level * kIndent, dpi_);
+  // A small folder mark.
   const int mid = (text.top + text.bottom) / 2;
-  RECT mark{text.left, mid - 4, text.left + 11, mid + 4};
+  const int markHeight = Scaled(kMarkHeight, dpi_);
+  RECT mark{text.left, mid - markHeight / 2, text.left + Scaled(kMarkWidth, dpi_),
+            mid - markHeight / 2 + markHeight};
   HBRUSH yellow = CreateSolidBrush(RGB(0xE8, 0xC0, 0x40));
   FillRect(dc, &mark, yellow);
   DeleteObject(yellow);
   FrameRect(dc, &mark, GetSysColorBrush(COLOR_BTNSHADOW));
-  text.left += 15;
+  text.left += Scaled(kMarkRoom, dpi_);
   const std::wstring name = ItemName(static_cast<int>(item.itemID));
   DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text,
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);

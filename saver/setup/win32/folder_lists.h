@@ -39,6 +39,8 @@ class FolderLists {
 
   // The name that item `index` of the folder list shows ("" for none): a drive or a folder.
   std::wstring ItemName(int index) const;
+  // The scale the folder list is drawn at: its indentation and folder marks follow it.
+  void SetDpi(int dpi) { dpi_ = dpi; }
   // Draws an item of the folder list (WM_DRAWITEM).
   void DrawItem(const DRAWITEMSTRUCT& item) const;
 
@@ -58,6 +60,7 @@ class FolderLists {
   std::map<std::string, std::string> currentFolders_;  // drive root -> folder
   std::vector<Item> items_;
   int currentItem_ = -1;
+  int dpi_ = 96;
 };
 
 }  // namespace qm::saver::win32

@@ -1,6 +1,6 @@
 // TSetup on Win32. A modeless dialog box with its own modal loop, so that the dialog manager
 // gives it the keyboard of a dialog (Tab, Enter for OK, Escape for Cancel, mnemonics) while the
-// controls are made from the layout table at its pixel positions.
+// controls are made from the layout table, at its positions times the monitor's scale.
 #include "saver/setup/win32/setup_window.h"
 
 #include <commctrl.h>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/win32/dpi.h"
 #include "common/win32/text_label.h"
 #include "common/win32/wide_text.h"
 #include "common/win32/window_class.h"
@@ -35,6 +36,7 @@ namespace {
 
 using C = SetupControl;
 using K = ControlKind;
+using qm::win32::Scaled;
 using qm::win32::Widen;
 
 constexpr const wchar_t* kContainerClass = L"QuillmoorSetupPage";
@@ -42,14 +44,47 @@ constexpr const wchar_t* kPictureClass = L"QuillmoorSetupPicture";
 constexpr UINT kActivateMessage = WM_APP + 1;
 constexpr UINT_PTR kPreviewTimer = 1;
 constexpr UINT kPreviewInterval = 500;
+// Pixels at 96 dpi of what the layout table leaves to the controls.
 constexpr int kCheckMarkWidth = 16;  // the check mark's column in the effects list
+constexpr int kCheckMarkSize = 13;
+constexpr int kSpinArrowsWidth = 16;  // the spin box's arrows, at its right end
+constexpr int kDropDownHeight = 200;  // the drive list's drop-down
+constexpr int kTabPaddingX = 6;       // around the tabs' captions, as the tab control's own
+constexpr int kTabPaddingY = 3;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_CLIPCHILDREN;
 constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
-int ControlId(C id) {
-  if (id == C::OKButton) return IDOK;
-  if (id == C::cancelbutton) return IDCANCEL;
-  return 1000 + static_cast<int>(id);
+// A drop-down list is as high as its selection field makes it: the field is sized so that the
+// closed list is `height` high. Its field's height and the list's do not differ by the same
+// frame on every system, so the first guess is measured and mended once.
+void FitClosedHeight(HWND dropDown, int height) {
+  auto closedHeight = [dropDown] {
+    RECT closed;
+    GetWindowRect(dropDown, &closed);
+    return static_cast<int>(closed.bottom - closed.top);
+  };
+  constexpr auto kField = static_cast<WPARAM>(-1);
+  int field = static_cast<int>(SendMessageW(dropDown, CB_GETITEMHEIGHT, kField, 0)) + height -
+              closedHeight();
+  for (int attempt = 0; attempt < 2 && closedHeight() != height; ++attempt) {
+    SendMessageW(dropDown, CB_SETITEMHEIGHT, kField, field);
+    field += height - closedHeight();
+  }
+}
+
+// The visual style's parts drawn for `dpi` (OpenThemeDataForDpi, Windows 10 and later); before,
+// at the system's.
+HTHEME OpenThemeAt(HWND window, const wchar_t* classes, int dpi) {
+  using ForDpi = HTHEME(WINAPI*)(HWND, LPCWSTR, UINT);
+  static const auto forDpi = [] {
+    HMODULE uxtheme = GetModuleHandleW(L"uxtheme.dll");
+    // GetProcAddress gives every entry point the same type; this is the real one.
+    return uxtheme == nullptr ? nullptr
+                              : reinterpret_cast<ForDpi>(reinterpret_cast<void*>(
+                                    GetProcAddress(uxtheme, "OpenThemeDataForDpi")));
+  }();
+  if (forDpi != nullptr) return forDpi(window, classes, static_cast<UINT>(dpi));
+  return OpenThemeData(window, classes);
 }
 
 class SetupWindow final : public SetupView {
@@ -73,6 +108,10 @@ class SetupWindow final : public SetupView {
   void Initialise();
   void CreateControls();
   HWND CreateControl(const ControlLayout& row, HWND parent);
+  SIZE ClientSize() const;  // at the window's scale
+  SIZE WindowSize(int dpi) const;
+  void LayOut();
+  void Place(const ControlLayout& row, HWND control);
   void Command(int controlId, int code, HWND from);
   void ShowPage(int index);
   void StepPage(int step);
@@ -111,6 +150,8 @@ class SetupWindow final : public SetupView {
 
   const std::function<void()>& runTestShow_;
   HWND window_ = nullptr;
+  HWND hiddenOwner_ = nullptr;  // owns the dialog when nothing else does: no taskbar button
+  int dpi_ = qm::win32::kBaseDpi;
   HWND tabs_ = nullptr;
   HWND spinArrows_ = nullptr;
   std::map<C, HWND> controls_;
@@ -185,7 +226,7 @@ LRESULT CALLBACK SetupWindow::ContainerProc(HWND window, UINT message, WPARAM w,
   return DefWindowProcW(window, message, w, l);
 }
 
-// A picture control: shows its surface pixel for pixel from its top left corner.
+// A picture control: shows its surface from its top left corner at the dialog's scale.
 LRESULT CALLBACK SetupWindow::PictureProc(HWND window, UINT message, WPARAM w, LPARAM l) {
   if (message == WM_ERASEBKGND) return 1;
   if (message != WM_PAINT) return DefWindowProcW(window, message, w, l);
@@ -197,7 +238,7 @@ LRESULT CALLBACK SetupWindow::PictureProc(HWND window, UINT message, WPARAM w, L
   const auto* surface =
       reinterpret_cast<const platform::Surface*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self != nullptr) FillRect(dc, &r, self->background_);
-  if (surface != nullptr) platform::DrawSurface(dc, *surface);
+  if (self != nullptr && surface != nullptr) qm::win32::DrawSurfaceAt(dc, *surface, self->dpi_);
   EndPaint(window, &paint);
   return 0;
 }
@@ -209,6 +250,7 @@ SetupWindow::~SetupWindow() {
   if (font_ != nullptr) DeleteObject(font_);
   if (linkFont_ != nullptr) DeleteObject(linkFont_);
   if (background_ != nullptr) DeleteObject(background_);
+  if (hiddenOwner_ != nullptr) DestroyWindow(hiddenOwner_);
 }
 
 int SetupWindow::Run(HWND owner) {
@@ -221,7 +263,15 @@ int SetupWindow::Run(HWND owner) {
   header->cx = 100;
   header->cy = 100;
   // Menu, class and title follow the header as empty strings (the zeros already there).
-  window_ = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), header, owner, DialogProc,
+  // A window without an owner gets a taskbar button, which no mode shows: then the dialog is
+  // owned by a hidden tool window, as by the display settings when they start it.
+  HWND ownedBy = owner;
+  if (ownedBy == nullptr) {
+    hiddenOwner_ = CreateWindowExW(WS_EX_TOOLWINDOW, WC_STATICW, L"Quillmoor", WS_POPUP, 0, 0, 0, 0,
+                                   nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ownedBy = hiddenOwner_;
+  }
+  window_ = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), header, ownedBy, DialogProc,
                                        reinterpret_cast<LPARAM>(this));
   if (window_ == nullptr) return IDCANCEL;
   if (owner != nullptr) EnableWindow(owner, FALSE);
@@ -271,29 +321,21 @@ INT_PTR CALLBACK SetupWindow::DialogProc(HWND window, UINT message, WPARAM w, LP
 }
 
 void SetupWindow::Initialise() {
-  // Client area of the layout's size, centred on the screen.
-  RECT frame{0, 0, kSetupWindow.width, kSetupWindow.height};
-  AdjustWindowRectEx(&frame, kDialogStyle, FALSE, kDialogExStyle);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  SetWindowPos(window_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
-
-  // Arial, 12 pixels high; the links the same, underlined.
-  const std::wstring family = Widen(kSetupWindow.fontFamily);
-  font_ = CreateFontW(-kSetupWindow.fontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                      DEFAULT_PITCH | FF_SWISS, family.c_str());
-  linkFont_ = CreateFontW(-kSetupWindow.fontPixels, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE,
-                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                          DEFAULT_PITCH | FF_SWISS, family.c_str());
+  // Client area of the layout's size at the monitor's scale, centred on the screen. Should the
+  // move take the dialog to a monitor of another scale, WM_DPICHANGED sizes it for that one on
+  // the way.
+  dpi_ = qm::win32::WindowDpi(window_);
+  qm::win32::KeepDpiChangesToDialog(window_);
+  const SIZE size = WindowSize(dpi_);
+  const POINT at = qm::win32::CentredOnScreen(size);
+  qm::win32::MoveWindowTo(window_, {at.x, at.y, at.x + size.cx, at.y + size.cy});
+  qm::win32::MendClientSize(window_, ClientSize());
   backgroundColour_ = GetSysColor(COLOR_BTNFACE);
   background_ = CreateSolidBrush(backgroundColour_);
-  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   SetWindowTextW(window_, Widen(kSetupWindow.caption).c_str());
 
   CreateControls();
+  LayOut();
   char path[3 * MAX_PATH + 1];  // UTF-8 takes up to three bytes a character
   const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
   SetupView& view = *this;
@@ -308,23 +350,22 @@ void SetupWindow::Initialise() {
 
 void SetupWindow::CreateControls() {
   for (const ControlLayout& row : SetupLayout()) {
-    ids_[ControlId(row.id)] = row.id;
+    ids_[SetupControlId(row.id)] = row.id;
     HWND parent = row.parent == C::Setup ? window_ : Control(row.parent);
     HWND control = CreateControl(row, parent);
     if (control == nullptr) continue;
     controls_[row.id] = control;
-    SendMessageW(control, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(row.kind == K::kLink ? linkFont_ : font_), FALSE);
     if ((row.flags & kStartsDisabled) != 0) EnableWindow(control, FALSE);
   }
 }
 
+// Made in the places of 96 dpi; LayOut puts them where the dialog's scale wants them.
 HWND SetupWindow::CreateControl(const ControlLayout& row, HWND parent) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   const std::wstring text = Widen(row.text);
-  int left = row.place.Left, top = row.place.Top;
-  int width = row.place.Width(), height = row.place.Height();
-  const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(row.id)));
+  const int left = row.place.Left, top = row.place.Top;
+  const int width = row.place.Width(), height = row.place.Height();
+  const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(SetupControlId(row.id)));
   auto make = [&](DWORD exStyle, const wchar_t* cls, const wchar_t* caption, DWORD style) {
     return CreateWindowExW(exStyle, cls, caption, WS_CHILD | WS_VISIBLE | style, left, top, width,
                            height, parent, id, instance, nullptr);
@@ -340,17 +381,9 @@ HWND SetupWindow::CreateControl(const ControlLayout& row, HWND parent) {
       const auto index = static_cast<int>(pages_.size());
       SendMessageW(tabs_, TCM_INSERTITEMW, static_cast<WPARAM>(index),
                    reinterpret_cast<LPARAM>(&item));
-      SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-      RECT area;
-      GetClientRect(tabs_, &area);
-      SendMessageW(tabs_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-      left = area.left;
-      top = area.top;
-      width = area.right - area.left;
-      height = area.bottom - area.top;
-      HWND page = CreateWindowExW(WS_EX_CONTROLPARENT, kContainerClass, text.c_str(),
-                                  WS_CHILD | WS_CLIPCHILDREN, left, top, width, height, tabs_, id,
-                                  instance, nullptr);
+      HWND page =
+          CreateWindowExW(WS_EX_CONTROLPARENT, kContainerClass, text.c_str(),
+                          WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0, tabs_, id, instance, nullptr);
       pages_.push_back(page);
       return page;
     }
@@ -375,9 +408,6 @@ HWND SetupWindow::CreateControl(const ControlLayout& row, HWND parent) {
         style |= (row.flags & kWraps) != 0 ? SS_LEFT : SS_LEFTNOWORDWRAP;
       }
       if (row.kind == K::kLink) style |= SS_NOTIFY;
-      if ((row.flags & kHeightFollowsText) != 0) {
-        height = qm::win32::WrappedTextHeight(font_, text, width);
-      }
       return make(0, qm::win32::kLabelClass, text.c_str(), style);
     }
     case K::kCheckBox:
@@ -402,11 +432,13 @@ HWND SetupWindow::CreateControl(const ControlLayout& row, HWND parent) {
       return list;
     }
     case K::kSpinBox: {
+      // The arrows are placed beside the field by LayOut, not by the arrows themselves (which
+      // would lay them over the field's border): together they fill the table's rectangle.
       HWND edit = make(WS_EX_CLIENTEDGE, WC_EDITW, L"", ES_READONLY | ES_NUMBER | WS_TABSTOP);
-      spinArrows_ = CreateWindowExW(0, UPDOWN_CLASSW, L"",
-                                    WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_SETBUDDYINT |
-                                        UDS_ARROWKEYS | UDS_NOTHOUSANDS,
-                                    0, 0, 0, 0, parent, nullptr, instance, nullptr);
+      spinArrows_ =
+          CreateWindowExW(0, UPDOWN_CLASSW, L"",
+                          WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
+                          0, 0, 0, 0, parent, nullptr, instance, nullptr);
       settingSpin_ = true;
       SendMessageW(spinArrows_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
       SendMessageW(spinArrows_, UDM_SETRANGE32, kMinWait, kMaxWait);
@@ -414,18 +446,13 @@ HWND SetupWindow::CreateControl(const ControlLayout& row, HWND parent) {
       settingSpin_ = false;
       return edit;
     }
-    case K::kDriveList: {
-      HWND drives = make(0, WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
-      MoveWindow(drives, left, top, width, height + 200, FALSE);  // room for the drop-down
-      return drives;
-    }
+    case K::kDriveList:
+      return make(0, WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
     case K::kFolderList: {
       HWND list =
           make(WS_EX_CLIENTEDGE, WC_LISTBOXW, L"",
                LBS_OWNERDRAWFIXED | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP);
-      HWND drives = Control(C::DriveComboBox1);
-      SendMessageW(drives, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-      folders_.Attach(drives, list);
+      folders_.Attach(Control(C::DriveComboBox1), list);
       SetWindowSubclass(list, ControlSubclass, static_cast<UINT_PTR>(row.id),
                         reinterpret_cast<DWORD_PTR>(this));
       return list;
@@ -438,6 +465,74 @@ HWND SetupWindow::CreateControl(const ControlLayout& row, HWND parent) {
     }
   }
   return nullptr;
+}
+
+SIZE SetupWindow::ClientSize() const {
+  return {Scaled(kSetupWindow.width, dpi_), Scaled(kSetupWindow.height, dpi_)};
+}
+
+SIZE SetupWindow::WindowSize(int dpi) const {
+  const SIZE client{Scaled(kSetupWindow.width, dpi), Scaled(kSetupWindow.height, dpi)};
+  return qm::win32::WindowSizeFor(client, kDialogStyle, kDialogExStyle, dpi);
+}
+
+// Every control at the dialog's scale: Arial of the table's size (the links the same,
+// underlined), the table's places and sizes, the lists' item heights. The fonts of the last
+// scale go once no control holds them.
+void SetupWindow::LayOut() {
+  HFONT oldFont = font_;
+  HFONT oldLinkFont = linkFont_;
+  const std::wstring family = Widen(kSetupWindow.fontFamily);
+  const int pixels = Scaled(kSetupWindow.fontPixels, dpi_);
+  font_ = qm::win32::CreateUiFont(family, pixels);
+  linkFont_ = qm::win32::CreateUiFont(family, pixels, FW_NORMAL, true);
+  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  folders_.SetDpi(dpi_);
+  for (const ControlLayout& row : SetupLayout()) {
+    if (HWND control = Control(row.id)) Place(row, control);
+  }
+  if (oldFont != nullptr) DeleteObject(oldFont);
+  if (oldLinkFont != nullptr) DeleteObject(oldLinkFont);
+  RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void SetupWindow::Place(const ControlLayout& row, HWND control) {
+  if (row.kind == K::kPageControl) {  // its tabs grow with their captions' padding
+    SendMessageW(control, TCM_SETPADDING, 0,
+                 MAKELPARAM(Scaled(kTabPaddingX, dpi_), Scaled(kTabPaddingY, dpi_)));
+  }
+  SendMessageW(control, WM_SETFONT,
+               reinterpret_cast<WPARAM>(row.kind == K::kLink ? linkFont_ : font_), FALSE);
+  RECT r = qm::win32::ScaledRect(row.place, dpi_);
+  switch (row.kind) {
+    case K::kPage:  // the tab control's display area
+      GetClientRect(tabs_, &r);
+      SendMessageW(tabs_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+      break;
+    case K::kLabel:
+    case K::kLink:
+      if ((row.flags & kHeightFollowsText) != 0) {
+        r.bottom = r.top + qm::win32::WrappedTextHeight(font_, Widen(row.text), r.right - r.left);
+      }
+      break;
+    case K::kCheckList:
+    case K::kFolderList:
+      SendMessageW(control, LB_SETITEMHEIGHT, 0, MAKELPARAM(Scaled(row.itemHeight, dpi_), 0));
+      break;
+    case K::kSpinBox: {
+      const int arrows = Scaled(kSpinArrowsWidth, dpi_);
+      r.right -= arrows;
+      MoveWindow(spinArrows_, r.right, r.top, arrows, r.bottom - r.top, FALSE);
+      break;
+    }
+    case K::kDriveList:
+      FitClosedHeight(control, r.bottom - r.top);
+      r.bottom += Scaled(kDropDownHeight, dpi_);  // the window's height is the drop-down's
+      break;
+    default:
+      break;
+  }
+  MoveWindow(control, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
 }
 
 bool SetupWindow::FindControl(HWND window, C& id) const {
@@ -473,7 +568,9 @@ INT_PTR SetupWindow::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
       const auto it = ids_.find(static_cast<int>(item->CtlID));
-      if (it != ids_.end()) item->itemHeight = static_cast<UINT>(LayoutOf(it->second).itemHeight);
+      if (it != ids_.end()) {
+        item->itemHeight = static_cast<UINT>(Scaled(LayoutOf(it->second).itemHeight, dpi_));
+      }
       return TRUE;
     }
     case WM_DRAWITEM: {
@@ -495,6 +592,19 @@ INT_PTR SetupWindow::Handle(UINT message, WPARAM w, LPARAM l) {
         return TRUE;
       }
       return FALSE;
+    }
+    case qm::win32::kGetDpiScaledSizeMessage:  // the size the system suggests with WM_DPICHANGED
+      *reinterpret_cast<SIZE*>(l) = WindowSize(static_cast<int>(w));
+      SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    case WM_DPICHANGED: {  // moved to a monitor of another scale
+      const auto* suggested = reinterpret_cast<const RECT*>(l);
+      if (LOWORD(w) == 0 || suggested == nullptr) return FALSE;
+      dpi_ = LOWORD(w);
+      qm::win32::MoveWindowTo(window_, *suggested);
+      qm::win32::MendClientSize(window_, ClientSize());
+      LayOut();
+      return TRUE;
     }
     case WM_CLOSE:  // any other way of closing acts as Cancel
       if (model_ != nullptr) model_->Clicked(C::cancelbutton);
@@ -575,7 +685,9 @@ LRESULT SetupWindow::HandleSubclassed(HWND window, UINT message, WPARAM w, LPARA
       case WM_LBUTTONDBLCLK: {
         const LRESULT result = DefSubclassProc(window, message, w, l);
         const auto hit = static_cast<DWORD>(SendMessageW(window, LB_ITEMFROMPOINT, 0, l));
-        if (HIWORD(hit) == 0 && GET_X_LPARAM(l) < kCheckMarkWidth) ToggleEffect(LOWORD(hit));
+        if (HIWORD(hit) == 0 && GET_X_LPARAM(l) < Scaled(kCheckMarkWidth, dpi_)) {
+          ToggleEffect(LOWORD(hit));
+        }
         return result;
       }
       case WM_LBUTTONUP: {
@@ -654,9 +766,11 @@ void SetupWindow::DrawEffect(const DRAWITEMSTRUCT& item) const {
   FillRect(dc, &item.rcItem, GetSysColorBrush(COLOR_WINDOW));
   // The check mark, drawn as the visual style draws a check box where one is in use.
   const int mid = (item.rcItem.top + item.rcItem.bottom) / 2;
-  RECT mark{item.rcItem.left + 1, mid - 6, item.rcItem.left + 14, mid + 7};
+  const int size = Scaled(kCheckMarkSize, dpi_);
+  const int markLeft = item.rcItem.left + Scaled(1, dpi_);
+  RECT mark{markLeft, mid - size / 2, markLeft + size, mid - size / 2 + size};
   const bool checked = item.itemData != 0;
-  HTHEME theme = IsAppThemed() ? OpenThemeData(item.hwndItem, L"BUTTON") : nullptr;
+  HTHEME theme = IsAppThemed() ? OpenThemeAt(item.hwndItem, L"BUTTON", dpi_) : nullptr;
   if (theme != nullptr) {
     DrawThemeBackground(theme, dc, BP_CHECKBOX, checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL,
                         &mark, nullptr);
@@ -666,11 +780,12 @@ void SetupWindow::DrawEffect(const DRAWITEMSTRUCT& item) const {
                      DFCS_BUTTONCHECK | DFCS_FLAT | (checked ? DFCS_CHECKED : 0));
   }
   RECT text = item.rcItem;
-  text.left += kCheckMarkWidth + 2;
+  text.left += Scaled(kCheckMarkWidth + 2, dpi_);
   const std::wstring name = Widen(names[item.itemID]);
   SIZE extent{};
   GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &extent);
-  RECT band{text.left - 1, text.top, text.left + extent.cx + 2, text.bottom};
+  RECT band{text.left - Scaled(1, dpi_), text.top, text.left + extent.cx + Scaled(2, dpi_),
+            text.bottom};
   FillRect(dc, &band, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
@@ -855,6 +970,12 @@ void SetupWindow::CloseDialog() {
 }
 
 }  // namespace
+
+int SetupControlId(SetupControl control) {
+  if (control == C::OKButton) return IDOK;
+  if (control == C::cancelbutton) return IDCANCEL;
+  return 1000 + static_cast<int>(control);
+}
 
 int RunSetupDialog(HWND owner, const std::function<void()>& runTestShow) {
   SetupWindow dialog(runTestShow);
