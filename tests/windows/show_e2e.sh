@@ -222,10 +222,16 @@ run_names() {
   # Wine's commands take their arguments through the Unix locale.
   export LANG=C.UTF-8
   local environment='HKCU\Environment' windows_profile="C:\\users\\$user"
-  restore() {
-    wine reg delete "$environment" /v TEMP /f >/dev/null 2>&1
-    wine reg delete "$environment" /v TMP /f >/dev/null 2>&1
+  # The prefix's own TEMP and TMP come back afterwards, whatever happens, with their types.
+  wine reg query "$environment" </dev/null 2>/dev/null | tr -d '\r' |
+    awk '$1 == "TEMP" || $1 == "TMP"' >"$work/environment"
+  restore_environment() {
+    local name type value
+    while read -r name type value; do
+      wine reg add "$environment" /v "$name" /t "$type" /d "$value" /f >/dev/null 2>&1
+    done <"$work/environment"
   }
+  trap 'restore_environment; cleanup' EXIT
   wine reg add "$environment" /v TEMP /d "$windows_profile\\临时" /f >/dev/null 2>&1
   wine reg add "$environment" /v TMP /d "$windows_profile\\临时" /f >/dev/null 2>&1
   wine reg delete "$key" /f >/dev/null 2>&1
@@ -261,7 +267,8 @@ run_names() {
 
   end_with_a_key
   [ -z "$(ls -A "$temp_dir")" ] || fail "$temp_dir is not empty: $(ls -A "$temp_dir")"
-  restore
+  restore_environment
+  trap cleanup EXIT
   rm -rf "$music" "$pictures" "$temp_dir"
 }
 
