@@ -10,12 +10,13 @@
 #     with PictureFolder naming a folder of the prefix that holds a tall JPEG and a wide PNG, /s
 #     shows one of them fitted into the screen in proportion, centred on black (compared with
 #     the fit that ImageMagick makes of the same file).
-#   show_e2e.sh names <Quillmoor.scr> <media folder>
+#   show_e2e.sh names <Quillmoor.scr> <media folder> <screenshot folder>
 #     names outside any ANSI code page: with the temporary folder (TEMP and TMP of the prefix's
-#     HKCU\Environment) named "临时", MusicDir "...\Music\Œuvres" holding "Für Elise.mid" and
-#     PictureFolder "...\Pictures\Fotos 张伟" holding "Café über.jpg", /s extracts its media into
+#     HKCU\Environment) named "临时", MusicDir "C:\qm-names\Music\Œuvres" holding "Für Elise.mid"
+#     and PictureFolder "...\Pictures\Fotos 张伟" holding "Café über.jpg", /s extracts its media into
 #     that folder, shows the picture, MCI opens the song (WINEDEBUG=+mci), and a key ends the show
-#     with that folder empty.
+#     with that folder empty. /c then shows the Music page over "C:\qm-names\Music" (kept as
+#     setup-names-3-Music.png, to be looked at: win32_dialog_parts_test checks the names).
 #   show_e2e.sh monitors <Quillmoor.scr>
 #     in a prefix of two monitors of 1280 x 1024 (wine_session.sh two-monitors), at display
 #     scales of 96, 120, 144 and 192 dpi (LogPixels, a new Wine server for each): /s shows a
@@ -209,9 +210,11 @@ run_names() {
   local user profile
   user=$(id -un)
   profile="$WINEPREFIX/drive_c/users/$user"
-  local music="$profile/Music/Œuvres" pictures="$profile/Pictures/Fotos 张伟"
+  # Under a folder of the prefix's own: its profile's Music and Pictures lead into the Unix home.
+  local root="$WINEPREFIX/drive_c/qm-names"
+  local music="$root/Music/Œuvres" pictures="$root/Pictures/Fotos 张伟"
   temp_dir="$profile/临时"
-  rm -rf "$music" "$pictures" "$temp_dir"
+  rm -rf "$root" "$temp_dir"
   mkdir -p "$music" "$pictures" "$temp_dir"
   cp "$media/SONG1.mid" "$music/Für Elise.mid"
   convert -size 600x300 gradient:'#d04080-#40d0c0' -quality 95 "$pictures/Café über.jpg"
@@ -235,9 +238,8 @@ run_names() {
   wine reg add "$environment" /v TEMP /d "$windows_profile\\临时" /f >/dev/null 2>&1
   wine reg add "$environment" /v TMP /d "$windows_profile\\临时" /f >/dev/null 2>&1
   wine reg delete "$key" /f >/dev/null 2>&1
-  wine reg add "$key" /v MusicDir /d "$windows_profile\\Music\\Œuvres" /f >/dev/null 2>&1
-  wine reg add "$key" /v PictureFolder /d "$windows_profile\\Pictures\\Fotos 张伟" /f \
-    >/dev/null 2>&1
+  wine reg add "$key" /v MusicDir /d 'C:\qm-names\Music\Œuvres' /f >/dev/null 2>&1
+  wine reg add "$key" /v PictureFolder /d 'C:\qm-names\Pictures\Fotos 张伟' /f >/dev/null 2>&1
   wine reg add "$key" /v StretchImagesToFit /t REG_DWORD /d 0 /f >/dev/null 2>&1
   wine reg add "$key" /v WaitBetweenFrames /t REG_DWORD /d 60 /f >/dev/null 2>&1
   WINEDEBUG=+mci wine "$scr" /s </dev/null >"$work/show.log" 2>&1 &
@@ -256,7 +258,7 @@ run_names() {
   echo "the screen shows Café über.jpg (RMSE ${d:-none})"
 
   # Wine's MCI names the file it opens in UTF-16 escapes, then the open's result.
-  local song='lpstrElementName=L"C:\\users\\'"$user"'\\Music\\\0152uvres\\F\00fcr Elise.mid"'
+  local song='lpstrElementName=L"C:\\qm-names\\Music\\\0152uvres\\F\00fcr Elise.mid"'
   opened() {
     # (the name through the environment: awk -v would read its backslashes as escapes)
     song=$song awk 'index($0, ENVIRON["song"]) { seen = 1; next }
@@ -269,7 +271,27 @@ run_names() {
   [ -z "$(ls -A "$temp_dir")" ] || fail "$temp_dir is not empty: $(ls -A "$temp_dir")"
   restore_environment
   trap cleanup EXIT
-  rm -rf "$music" "$pictures" "$temp_dir"
+
+  mkdir -p "$root/Music/Москва"
+  wine reg add "$key" /v MusicDir /d 'C:\qm-names\Music' /f >/dev/null 2>&1
+  wine "$scr" /c </dev/null >"$work/setup.log" 2>&1 &
+  local setup_pid=$! dialog="" X Y WIDTH HEIGHT
+  dialog_up() { dialog=$(xdotool search --onlyvisible --name '^Quillmoor Setup$' | head -1); }
+  if wait_for 30 dialog_up && [ -n "$dialog" ]; then
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    # Without a window manager the keyboard goes to the window under the pointer.
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    sleep 0.5
+    xdotool key ctrl+Tab && sleep 0.4 && xdotool key ctrl+Tab && sleep 0.6
+    xwd -root -silent | convert xwd:- "$screenshots/setup-names-3-Music.png"
+    xdotool key Escape
+  else
+    fail "/c opened no dialog: $(cat "$work/setup.log")"
+  fi
+  setup_ended() { ! kill -0 "$setup_pid" 2>/dev/null; }
+  wait_for 20 setup_ended || { fail "/c did not end on Escape"; kill "$setup_pid"; }
+  wine reg delete "$key" /f >/dev/null 2>&1
+  rm -rf "$root" "$temp_dir"
 }
 
 run_monitors() {
@@ -338,7 +360,11 @@ case $mode in
   show) run_show ;;
   modes) run_modes ;;
   folder) run_folder ;;
-  names) run_names "${3:-}" ;;
+  names)
+    screenshots=${4:?screenshot folder}
+    mkdir -p "$screenshots"
+    run_names "${3:-}"
+    ;;
   monitors)
     screenshots=${3:?screenshot folder}
     mkdir -p "$screenshots"
