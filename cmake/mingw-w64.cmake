@@ -20,5 +20,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 
 # Each program is one file: the C and C++ runtimes and winpthread are linked in, so nothing but
-# the system's own DLLs is needed beside it.
+# the system's own DLLs is needed beside it; the same for a DLL (the 32-bit libgcc would otherwise
+# be libgcc_s_dw2-1.dll).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
