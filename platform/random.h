@@ -40,17 +40,36 @@ class SeededRandom final : public Random {
     return static_cast<int>(m >> 32);
   }
 
+  // The 128-bit product of a and b, its high half XOR its low half: the mixing step of each draw.
+  // 64-bit targets have the 128-bit integer and one multiply instruction gives both halves;
+  // 32-bit targets have neither, and MultiplyFoldBy32 gives the same value from four
+  // 32 x 32 -> 64-bit partial products.
+  static std::uint64_t MultiplyFold(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+    __extension__ using Wide = unsigned __int128;
+    const Wide product = static_cast<Wide>(a) * b;
+    return static_cast<std::uint64_t>(product >> 64) ^ static_cast<std::uint64_t>(product);
+#else
+    return MultiplyFoldBy32(a, b);
+#endif
+  }
+  static constexpr std::uint64_t MultiplyFoldBy32(std::uint64_t a, std::uint64_t b) {
+    constexpr std::uint64_t kLow32 = 0xffffffffu;
+    const std::uint64_t a_low = a & kLow32, a_high = a >> 32;
+    const std::uint64_t b_low = b & kLow32, b_high = b >> 32;
+    const std::uint64_t low_low = a_low * b_low, low_high = a_low * b_high;
+    const std::uint64_t high_low = a_high * b_low, high_high = a_high * b_high;
+    // Bits 32 ... 63 of the product with what they carry on: at most 3 (2^32 - 1), no overflow.
+    const std::uint64_t middle = (low_low >> 32) + (low_high & kLow32) + (high_low & kLow32);
+    const std::uint64_t high = high_high + (low_high >> 32) + (high_low >> 32) + (middle >> 32);
+    const std::uint64_t low = (middle << 32) | (low_low & kLow32);
+    return high ^ low;
+  }
+
  private:
   std::uint64_t Next() {
     state_ += 0xa0761d6478bd642fu;
     return MultiplyFold(state_, state_ ^ 0xe7037ed1a0b428dbu);
-  }
-  // The 128-bit product of a and b, its high half XOR its low half. Both of our compilers, for
-  // both of our platforms, have the 128-bit integer.
-  static std::uint64_t MultiplyFold(std::uint64_t a, std::uint64_t b) {
-    __extension__ using Wide = unsigned __int128;
-    const Wide product = static_cast<Wide>(a) * b;
-    return static_cast<std::uint64_t>(product >> 64) ^ static_cast<std::uint64_t>(product);
   }
 
   std::uint64_t state_ = 0;

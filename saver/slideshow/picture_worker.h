@@ -26,6 +26,10 @@ namespace qm::saver {
 class PictureWorker {
  public:
   // Makes `frame` from the file (PrepareFrame in the show; tests hold it to see the waiting).
+  // It looks at `stop` as it goes (the decoders between rows) and never waits on it through a
+  // std::stop_callback (nor std::condition_variable_any's waits with a stop token): the end of
+  // the worker requests the stop from the GUI thread, and in the Windows builds' libstdc++ the
+  // removal of a callback that such a stop ran can wait forever, a wake-up missed.
   using Prepare =
       std::function<Rect(const std::string& path, const FrameRequest& request,
                          platform::Random& random, platform::Surface& frame, std::stop_token stop)>;

@@ -81,11 +81,12 @@ void Stage(Engine& e, const std::string& FileName) {
 // Sixteen bytes, four pixels, held in one vector register.
 using Chunk = std::uint32_t __attribute__((vector_size(16)));
 
+// The loaded value comes back through a reference, not as the return value: a 32-bit build
+// without SSE returns a vector in memory instead of a register, which GCC warns is an ABI change
+// (-Wpsabi). Inlined, both give the same code.
 template <typename T>
-inline T Load(const platform::Pixel* from) {
-  T v;
+inline void Load(T& v, const platform::Pixel* from) {
   std::memcpy(&v, from, sizeof v);
-  return v;
 }
 template <typename T>
 inline void Store(platform::Pixel* to, const T& v) {
@@ -100,17 +101,24 @@ template <int Half>
 inline void CopyHeadAndTail(platform::Pixel* to, const platform::Pixel* from, int count) {
   const auto last = static_cast<std::size_t>(count - Half);
   if constexpr (Half == 2) {
-    const auto head = Load<std::uint64_t>(from), tail = Load<std::uint64_t>(from + last);
+    std::uint64_t head, tail;
+    Load(head, from);
+    Load(tail, from + last);
     Store(to, head);
     Store(to + last, tail);
   } else if constexpr (Half == 4) {
-    const auto head = Load<Chunk>(from), tail = Load<Chunk>(from + last);
+    Chunk head, tail;
+    Load(head, from);
+    Load(tail, from + last);
     Store(to, head);
     Store(to + last, tail);
   } else {
     static_assert(Half == 8);
-    const auto h0 = Load<Chunk>(from), h1 = Load<Chunk>(from + 4);
-    const auto t0 = Load<Chunk>(from + last), t1 = Load<Chunk>(from + last + 4);
+    Chunk h0, h1, t0, t1;
+    Load(h0, from);
+    Load(h1, from + 4);
+    Load(t0, from + last);
+    Load(t1, from + last + 4);
     Store(to, h0);
     Store(to + 4, h1);
     Store(to + last, t0);

@@ -34,6 +34,35 @@ TEST(SeededRandom, ASeedGivesTheSameDrawsOnEveryPlatform) {
   EXPECT_EQ(Draws(b, 81, 8), (std::vector<int>{38, 60, 69, 0, 1, 41, 66, 52}));
 }
 
+// The mixing step, the one this platform uses and the portable one of 32-bit targets, on products
+// whose partial sums carry into the high half, and on a sweep where the 64-bit build checks the
+// portable one against the processor's wide multiply. The values come from Python's integers.
+TEST(SeededRandom, ThePortableProductFoldsAsTheWideMultiply) {
+  constexpr std::uint64_t kMax = ~std::uint64_t{0};
+  struct Case {
+    std::uint64_t a, b, fold;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{kMax, kMax, kMax}, Case{kMax, 1, kMax},
+                        Case{0xffffffffu, 0xffffffffu, 0xfffffffe00000001u},
+                        Case{0xffffffff00000000u, 0xffffffff00000000u, 0xfffffffe00000001u},
+                        Case{0x1ffffffffu, 0xffffffff00000001u, 0x300000002u},
+                        Case{0xa0761d6478bd642fu, 0xe7037ed1a0b428dbu, 0x1ff5c2923a788d2cu},
+                        Case{0x8000000000000000u, 2, 1}}) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.a << " * " << c.b);
+    EXPECT_EQ(SeededRandom::MultiplyFoldBy32(c.a, c.b), c.fold);
+    EXPECT_EQ(SeededRandom::MultiplyFold(c.a, c.b), c.fold);
+  }
+  std::uint64_t a = 1, b = 0x9e3779b97f4a7c15u;
+  for (int k = 0; k < 10000; ++k) {
+    a = a * 6364136223846793005u + 1442695040888963407u;
+    b ^= b << 13;
+    b ^= b >> 7;
+    b ^= b << 17;
+    ASSERT_EQ(SeededRandom::MultiplyFoldBy32(a, b), SeededRandom::MultiplyFold(a, b))
+        << std::hex << a << " * " << b;
+  }
+}
+
 TEST(SeededRandom, EmptyAndNegativeRangesGiveZeroAndTakeNothing) {
   SeededRandom a(7), b(7);
   EXPECT_EQ(a.R(0), 0);

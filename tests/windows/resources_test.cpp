@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <set>
 #include <string>
@@ -89,6 +91,27 @@ std::set<std::string> ImportedDlls(const std::string& program) {
   return names;
 }
 
+// The processor a program file is built for: the Machine of its file header (0 when the file is
+// no PE file).
+WORD FileMachine(const std::string& program) {
+  const std::string bytes = test::ReadFile(program);
+  std::uint32_t offset = 0;
+  if (bytes.size() < 0x40) return 0;
+  std::memcpy(&offset, bytes.data() + 0x3c, sizeof offset);
+  if (bytes.size() < std::size_t{offset} + 6 || bytes.compare(offset, 4, "PE\0\0", 4) != 0)
+    return 0;
+  WORD machine = 0;
+  std::memcpy(&machine, bytes.data() + offset + 4, sizeof machine);
+  return machine;
+}
+
+// The Machine of this test program: the suite's build is 32- or 64-bit as the programs are.
+WORD OwnMachine() {
+  const auto* base = reinterpret_cast<const BYTE*>(GetModuleHandleA(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  return reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew)->FileHeader.Machine;
+}
+
 // One text of the version information of a program file.
 std::string VersionText(const std::string& program, const char* key) {
   DWORD ignored = 0;
@@ -118,6 +141,9 @@ class WindowsPrograms : public ::testing::TestWithParam<ProgramCase> {};
 TEST_P(WindowsPrograms, OneFileWithItsIconManifestAndVersion) {
   const std::string program = test::ProgramFolder() + GetParam().path;
   ASSERT_NE(GetFileAttributesA(program.c_str()), INVALID_FILE_ATTRIBUTES) << program;
+  const WORD machine = OwnMachine();
+  ASSERT_TRUE(machine == IMAGE_FILE_MACHINE_I386 || machine == IMAGE_FILE_MACHINE_AMD64) << machine;
+  EXPECT_EQ(FileMachine(program), machine) << "built for another processor than its build";
 
   // Only the system's own DLLs: the compiler's runtimes are linked in. (The settings dialog in
   // Quillmoor.scr draws with the visual styles of uxtheme.dll.)
@@ -146,13 +172,22 @@ TEST_P(WindowsPrograms, OneFileWithItsIconManifestAndVersion) {
   EXPECT_NE(text.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos)
       << text;
   EXPECT_NE(text.find("level=\"asInvoker\""), std::string::npos);
+  // The program's own identity, the first in the manifest, names its processor.
+  const std::size_t own = text.find("<assemblyIdentity ");
+  ASSERT_NE(own, std::string::npos) << text;
+  const std::string identity = text.substr(own, text.find('>', own) - own);
+  EXPECT_NE(identity.find(machine == IMAGE_FILE_MACHINE_I386 ? "processorArchitecture=\"x86\""
+                                                             : "processorArchitecture=\"amd64\""),
+            std::string::npos)
+      << identity;
   FreeLibrary(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, WindowsPrograms,
     ::testing::Values(ProgramCase{"..\\..\\makedefault\\makedefault.exe", "makedefault.exe"},
-                      ProgramCase{"..\\..\\saver\\Quillmoor.scr", "Quillmoor.scr"}),
+                      ProgramCase{"..\\..\\saver\\Quillmoor.scr", "Quillmoor.scr"},
+                      ProgramCase{"..\\..\\maillist\\maillist.exe", "maillist.exe"}),
     [](const ::testing::TestParamInfo<ProgramCase>& param) {
       return std::string(param.param.fileName)
           .substr(0, std::string(param.param.fileName).find('.'));

@@ -189,24 +189,28 @@ TEST_F(ShowWindowTest, DestroyedWithoutClosingStillGivesEverythingBack) {
   EXPECT_FALSE(MediaPresent());
 }
 
+// What the Test button's run looks like from inside its modal loop (TestRunIsModal...).
+bool ownerDisabledDuringShow;
+bool testModeDuringShow;
+HWND theOwner;
+
+// Once the show is up, a key ends it. A system callback: stdcall on 32-bit Windows.
+void CALLBACK EndTheTestRunOnceShown(HWND, UINT, UINT_PTR, DWORD) {
+  HWND show = FindWindowA("QuillmoorShow", nullptr);
+  if (show == nullptr || !IsWindowVisible(show)) return;
+  ownerDisabledDuringShow = !IsWindowEnabled(theOwner);
+  testModeDuringShow = TestMode;
+  PostMessageA(show, WM_KEYDOWN, 'Q', 0);
+}
+
 // The Test button's run: modal to the dialog, which is disabled meanwhile and back afterwards.
 TEST_F(ShowWindowTest, TestRunIsModalToItsOwnerAndReturnsOnInput) {
   HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
                                nullptr, GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(owner, nullptr);
-  static bool ownerDisabledDuringShow;
-  static bool testModeDuringShow;
-  static HWND theOwner;
   ownerDisabledDuringShow = testModeDuringShow = false;
   theOwner = owner;
-  // Once the show is up, a key ends it.
-  const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
-    HWND show = FindWindowA("QuillmoorShow", nullptr);
-    if (show == nullptr || !IsWindowVisible(show)) return;
-    ownerDisabledDuringShow = !IsWindowEnabled(theOwner);
-    testModeDuringShow = TestMode;
-    PostMessageA(show, WM_KEYDOWN, 'Q', 0);
-  });
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, &EndTheTestRunOnceShown);
   const int code = RunTestShow(owner);
   KillTimer(nullptr, timer);
   EXPECT_EQ(code, 0);

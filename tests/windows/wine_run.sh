@@ -7,7 +7,8 @@
 # lives on with the server, inherits the program's output: a pipe would stay open, and CTest would
 # wait for it until the test's time ran out.
 set -u
-if [ -n "${WINEPREFIX:-}" ] && [ -s "$WINEPREFIX.display" ]; then
+"$(dirname "$0")/wine_session.sh" check "${WINEPREFIX:?the Wine prefix of the run}" || exit 1
+if [ -s "$WINEPREFIX.display" ]; then
   export DISPLAY=:$(tr -d '\n' <"$WINEPREFIX.display")
 fi
 log=$(mktemp "${TMPDIR:-/tmp}/qm-wine-run.XXXXXX")

@@ -7,11 +7,19 @@
 #                                    2560 x 1024, two monitors of 1280 x 1024 side by side
 #   wine_session.sh stop <prefix>    ends that prefix's server, every program still in it, and
 #                                    the X server
+#   wine_session.sh check <prefix>   fails, saying why, unless the prefix was made by the Wine
+#                                    installed now (wine_run.sh and the end-to-end tests ask)
+#
+# A prefix belongs to the Wine that made it: one made before Debian's wine32 came fails every
+# program afterwards ("could not load kernel32.dll, status c0000135"), even after wineboot -u.
+# So each start makes the prefix anew and records the installation in <prefix>.wine-install,
+# and a test that finds another installation there (a prefix kept by ctest -FS, or Wine
+# upgraded under a run) stops at once instead of failing in a way that hides the cause.
 #
 # The programs draw on a private Xvfb (1024 x 768, 24 bits, started with -noreset), so that the
 # end-to-end tests can look at the screen. Two monitors are two RandR monitors of one Xvfb screen,
-# which Wine's X11 driver reports as two once it is told not to use RandR for the modes; its display number is in <prefix>.display, which
-# wine_run.sh reads. The Wine server is kept running (wineserver -p), so each test program starts
+# which Wine's X11 driver reports as two once it is told not to use RandR for the modes. The
+# display number is in <prefix>.display, which wine_run.sh reads. The Wine server is kept running (wineserver -p), so each test program starts
 # in a fraction of a second, and system settings that are applied without being saved
 # (SystemParametersInfoA with fWinIni 0) live as long as the run. A server left behind by an
 # interrupted run is ended by the next start.
@@ -21,6 +29,14 @@ prefix=${2:?the Wine prefix}
 layout=${3:-one-monitor}
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WAYLAND_DISPLAY
+
+# The installed Wine: its Debian packages with their architectures and versions (wine32:i386
+# among them), and what the wine on PATH says it is.
+installation() {
+  dpkg-query -W -f '${db:Status-Abbrev} ${Package}:${Architecture}=${Version}\n' \
+    'wine*' 'libwine*' 2>/dev/null | sed -n 's/^ii *//p' | sort
+  echo "$(command -v wine) $(wine --version 2>/dev/null)"
+}
 
 stop_x() {
   if [ -f "$prefix.xvfb.pid" ]; then
@@ -36,8 +52,9 @@ case $action in
       DISPLAY=:$(cat "$prefix.display") wineserver -k </dev/null >/dev/null 2>&1 || true
     fi
     stop_x
-    rm -rf "$prefix"
+    rm -rf "$prefix" "$prefix.wine-install"
     mkdir -p "$(dirname "$prefix")"
+    installation >"$prefix.wine-install"
     # Its own session, and none of the caller's output: CTest waits for that to close.
     screen=1024x768x24
     [ "$layout" = two-monitors ] && screen=2560x1024x24
@@ -78,8 +95,19 @@ case $action in
     fi
     stop_x
     ;;
+  check)
+    if [ ! -d "$prefix" ]; then
+      echo "no Wine prefix at $prefix: the run's wine_session_start makes it" >&2
+      exit 1
+    fi
+    if ! installation | cmp -s - "$prefix.wine-install"; then
+      echo "the Wine prefix $prefix was made by another Wine installation than the one" \
+        "installed now: run the suite again, its wine_session_start makes the prefix anew" >&2
+      exit 1
+    fi
+    ;;
   *)
-    echo "usage: $0 start <prefix> [two-monitors] | stop <prefix>" >&2
+    echo "usage: $0 start <prefix> [two-monitors] | stop <prefix> | check <prefix>" >&2
     exit 2
     ;;
 esac

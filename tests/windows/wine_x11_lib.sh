@@ -2,6 +2,7 @@
 # private X server (wine_session.sh); sourced by the tests: . wine_x11_lib.sh <prefix>
 # Every wait has a bound; a failed check prints what it saw and ends the test with status 1.
 WINEPREFIX=${1:?the Wine prefix}
+"$(dirname "${BASH_SOURCE[0]}")/wine_session.sh" check "$WINEPREFIX" || exit 1
 DISPLAY=:$(tr -d '\n' <"$WINEPREFIX.display")
 export DISPLAY WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 

@@ -173,10 +173,15 @@ TEST_F(PictureWorkerTest, NothingToShowIsToldInOneLine) {
 }
 
 // A preparation the test holds: it tells when it starts, and goes on once the gate opens or the
-// worker stops it (a bounded wait either way).
+// worker stops it (a bounded wait either way). It looks at the stop every millisecond, as the
+// decoders look at it between rows, rather than waiting on the stop token itself
+// (std::condition_variable_any's wait with a stop_token): that wait ends by removing a
+// std::stop_callback, and in mingw-w64's libstdc++ (GCC 12, no futex) the removal waits without
+// bound on a semaphore whose wake-up can be missed, when the stop came from another thread, as
+// the end of the worker's does; the preparation then hung there holding `mutex`.
 struct HeldPreparation {
   std::mutex mutex;
-  std::condition_variable_any changed;
+  std::condition_variable changed;
   bool open = false;
   int started = 0;
   bool stopped = false;
@@ -189,7 +194,9 @@ struct HeldPreparation {
       ++started;
       calls.emplace_back(path, request.screen);
       changed.notify_all();
-      changed.wait_for(lock, stop, kBound, [this] { return open; });
+      const auto end = std::chrono::steady_clock::now() + kBound;
+      while (!open && !stop.stop_requested() && std::chrono::steady_clock::now() < end)
+        changed.wait_for(lock, 1ms);
       if (stop.stop_requested()) {
         stopped = true;
         changed.notify_all();

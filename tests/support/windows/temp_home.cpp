@@ -4,6 +4,7 @@
 // each home, as the key store of a home on Linux does, and no test program sees another's.
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -66,7 +67,7 @@ void Export(HKEY key, const std::string& path, std::string& out) {
                     static_cast<unsigned long>(*reinterpret_cast<const DWORD*>(data.data())));
       out += hex;
     } else if (type == REG_SZ) {
-      std::string text(data.begin(), data.begin() + size);
+      std::string text(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(size));
       const std::size_t nul = text.find('\0');
       if (nul != std::string::npos) text.resize(nul);
       out += Quoted(text);
