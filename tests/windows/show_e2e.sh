@@ -36,6 +36,7 @@ set -uo pipefail
 mode=${1:?show or preview}
 scr=${2:?the Quillmoor.scr}
 export DISPLAY=:$(tr -d '\n' <"$WINEPREFIX.display")
+"$(dirname "$0")/wine_session.sh" check "$WINEPREFIX" || exit 1
 work=$(mktemp -d "${TMPDIR:-/tmp}/qm-show-e2e.XXXXXX")
 temp_dir="$WINEPREFIX/drive_c/users/$(id -un)/Temp"
 key='HKCU\Software\Talvence\Quillmoor - KQ'
