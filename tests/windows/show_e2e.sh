@@ -20,8 +20,8 @@
 #   show_e2e.sh monitors <Quillmoor.scr>
 #     in a prefix of two monitors of 1280 x 1024 (wine_session.sh two-monitors), at display
 #     scales of 96, 120, 144 and 192 dpi (LogPixels, a new Wine server for each): /s shows a
-#     photograph over the whole of each monitor, a key ends both shows, and the temporary folder
-#     is empty afterwards.
+#     photograph over the whole of each monitor, MCI opens the first internal song once, a key
+#     ends both shows, and the temporary folder is empty afterwards.
 #   show_e2e.sh modes <Quillmoor.scr>
 #     /a ends at once where the system has no password provider (Wine has none). (/c is the
 #     settings dialog's, in setup_dialog_e2e.sh.)
@@ -74,6 +74,15 @@ wait_for() {  # wait_for <seconds> <command...>: true once the command succeeds
     sleep 0.3
   done
   return 1
+}
+
+# mci_opened <text>: the show's log (WINEDEBUG=+mci) has MCI open a file whose name, as Wine's
+# MCI writes it in UTF-16 escapes, holds <text>, and the open succeed.
+mci_opened() {
+  # (the name through the environment: awk -v would read its backslashes as escapes)
+  song=$1 awk 'index($0, ENVIRON["song"]) && /lpstrElementName/ { seen = 1; next }
+    seen && /MCI_Open .*dwRet=/ { ok = /dwRet=0$/; exit } END { exit !ok }' \
+    <(tr -d '\r' <"$work/show.log")
 }
 
 media_left() {
@@ -258,15 +267,9 @@ run_names() {
     fail "the screen never showed Café über.jpg fitted on black (RMSE ${d:-none})"
   echo "the screen shows Café über.jpg (RMSE ${d:-none})"
 
-  # Wine's MCI names the file it opens in UTF-16 escapes, then the open's result.
   local song='lpstrElementName=L"C:\\qm-names\\Music\\\0152uvres\\F\00fcr Elise.mid"'
-  opened() {
-    # (the name through the environment: awk -v would read its backslashes as escapes)
-    song=$song awk 'index($0, ENVIRON["song"]) { seen = 1; next }
-      seen && /MCI_Open .*dwRet=/ { ok = /dwRet=0$/; exit } END { exit !ok }' \
-      <(tr -d '\r' <"$work/show.log")
-  }
-  wait_for 10 opened || fail "MCI did not open Für Elise.mid: $(grep -a 'MCI_Open' "$work/show.log" | head -4)"
+  wait_for 10 mci_opened "$song" ||
+    fail "MCI did not open Für Elise.mid: $(grep -a 'MCI_Open' "$work/show.log" | head -4)"
 
   end_with_a_key
   [ -z "$(ls -A "$temp_dir")" ] || fail "$temp_dir is not empty: $(ls -A "$temp_dir")"
@@ -328,7 +331,7 @@ run_monitors() {
     wineserver -w </dev/null >/dev/null 2>&1
     wine reg delete "$key" /f >/dev/null 2>&1
     wine reg add "$key" /v WaitBetweenFrames /t REG_DWORD /d 60 /f >/dev/null 2>&1
-    wine "$scr" /s </dev/null >"$work/show.log" 2>&1 &
+    WINEDEBUG=+mci wine "$scr" /s </dev/null >"$work/show.log" 2>&1 &
     show_pid=$!
     pictures_out() { [ "$(ls "$temp_dir" | grep -c '^l3jvbfr9a[0-9]*\.jpg$')" = 20 ]; }
     wait_for 30 pictures_out || fail "$dpi dpi: the show did not extract its pictures"
@@ -342,6 +345,9 @@ run_monitors() {
     wait_for 40 shows_photographs ||
       fail "$dpi dpi: the two monitors never both showed a photograph whole (worst RMSE $worst)"
     echo "$dpi dpi: both monitors show a photograph (worst RMSE $worst)"
+    wait_for 10 mci_opened 'b39fjxdaa1.mid' || fail "$dpi dpi: MCI did not open the first song"
+    [ "$(grep -ac 'MCI_Open lpstrElementName' "$work/show.log")" = 1 ] ||
+      fail "$dpi dpi: the music was opened more than once"
     cp "$work/monitor0.png" "$work/monitor1.png" "$screenshots/" 2>/dev/null &&
       mv "$screenshots/monitor0.png" "$screenshots/show-$dpi-dpi-left.png" &&
       mv "$screenshots/monitor1.png" "$screenshots/show-$dpi-dpi-right.png"
