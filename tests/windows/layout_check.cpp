@@ -288,4 +288,43 @@ void ChangeDpi(LayoutReport& report, HWND window, int dpi) {
   }
 }
 
+namespace {
+
+struct TitleSearch {
+  const wchar_t* title;
+  HWND found;
+};
+
+BOOL CALLBACK MatchTitle(HWND window, LPARAM search) {
+  auto& s = *reinterpret_cast<TitleSearch*>(search);
+  wchar_t title[128] = {};
+  GetWindowTextW(window, title, 128);
+  if (lstrcmpW(title, s.title) != 0 || !IsWindowVisible(window)) return TRUE;
+  s.found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND FindThreadWindow(const wchar_t* title) {
+  TitleSearch search{title, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), MatchTitle, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+void CheckAtTwoScales(HWND window, const std::function<void(HWND, int, LayoutReport&)>& check,
+                      const std::string& file) {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  const int other = dpi < 192 ? 192 : 120;
+  LayoutReport report;
+  check(window, dpi, report);
+  ChangeDpi(report, window, other);
+  check(window, other, report);
+  ChangeDpi(report, window, dpi);
+  check(window, dpi, report);
+  report.Write(file);
+}
+
 }  // namespace qm::test

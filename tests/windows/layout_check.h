@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,5 +58,13 @@ HWND FindControl(HWND top, int id);
 void ChangeDpi(LayoutReport& report, HWND window, int dpi);
 
 std::string Describe(const RECT& r);
+
+// The visible top-level window of this thread with this title, or null.
+HWND FindThreadWindow(const wchar_t* title);
+
+// `check` of `window` at the screen's dpi, at another scale after a move there (ChangeDpi), and
+// again at the screen's after the move back; the report written to `file` at the end.
+void CheckAtTwoScales(HWND window, const std::function<void(HWND, int, LayoutReport&)>& check,
+                      const std::string& file);
 
 }  // namespace qm::test

@@ -35,31 +35,12 @@ void CheckLayout(HWND form, int dpi, qm::test::LayoutReport& report) {
   qm::test::CheckCaptions(form, dpi, report);
 }
 
-BOOL CALLBACK FindForm(HWND window, LPARAM found) {
-  wchar_t title[64] = {};
-  GetWindowTextW(window, title, 64);
-  if (lstrcmpW(title, L"Sign Onto the Mailing List") != 0 || !IsWindowVisible(window)) return TRUE;
-  *reinterpret_cast<HWND*>(found) = window;
-  return FALSE;
-}
-
 // Runs from the form's own loop until the form is shown, then checks it once.
 void CALLBACK CheckWhenShown(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND form = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindForm, reinterpret_cast<LPARAM>(&form));
+  HWND form = qm::test::FindThreadWindow(L"Sign Onto the Mailing List");
   if (form == nullptr) return;
   KillTimer(nullptr, timer);
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
-  const int other = dpi < 192 ? 192 : 120;
-  qm::test::LayoutReport report;
-  CheckLayout(form, dpi, report);
-  qm::test::ChangeDpi(report, form, other);
-  CheckLayout(form, other, report);
-  qm::test::ChangeDpi(report, form, dpi);
-  CheckLayout(form, dpi, report);
-  report.Write(layoutReport);
+  qm::test::CheckAtTwoScales(form, CheckLayout, layoutReport);
 }
 
 }  // namespace

@@ -95,35 +95,16 @@ void CheckLayout(HWND dialog, int dpi, qm::test::LayoutReport& report) {
   qm::test::CheckCaptions(dialog, dpi, report);
 }
 
-BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
-  wchar_t title[64] = {};
-  GetWindowTextW(window, title, 64);
-  if (lstrcmpW(title, L"Quillmoor Setup") != 0 || !IsWindowVisible(window)) return TRUE;
-  *reinterpret_cast<HWND*>(found) = window;
-  return FALSE;
-}
-
 // Runs from the dialog's own loop until the dialog has become active (its Pictures page then
 // says how many pictures there are), then checks it once.
 void CALLBACK CheckWhenActive(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
+  HWND dialog = qm::test::FindThreadWindow(L"Quillmoor Setup");
   if (dialog == nullptr) return;
   HWND contains =
       qm::test::FindControl(dialog, SetupControlId(SetupControl::lblScreensaverContains));
   if (contains == nullptr || GetWindowTextLengthW(contains) == 0) return;
   KillTimer(nullptr, timer);
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
-  const int other = dpi < 192 ? 192 : 120;
-  qm::test::LayoutReport report;
-  CheckLayout(dialog, dpi, report);
-  qm::test::ChangeDpi(report, dialog, other);
-  CheckLayout(dialog, other, report);
-  qm::test::ChangeDpi(report, dialog, dpi);
-  CheckLayout(dialog, dpi, report);
-  report.Write(layoutReport);
+  qm::test::CheckAtTwoScales(dialog, CheckLayout, layoutReport);
 }
 
 LRESULT CALLBACK ShowProc(HWND window, UINT message, WPARAM w, LPARAM l) {

@@ -65,6 +65,17 @@ rmse() {
   compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\([0-9.e+-]*\)).*/\1/p'
 }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+# closest <image> <ref...>: the smallest RMSE of the image against the refs in $best, that ref in
+# $shown.
+closest() {
+  local image=$1 ref d
+  shift
+  best=1
+  for ref in "$@"; do
+    d=$(rmse "$image" "$ref")
+    [ -n "$d" ] && below "$d" "$best" && best=$d && shown=$ref
+  done
+}
 
 wait_for() {  # wait_for <seconds> <command...>: true once the command succeeds
   local until=$((SECONDS + $1))
@@ -114,11 +125,7 @@ run_show() {
   matches_a_photograph() {
     shot "$work/screen.png" 1024x768+0+0
     small "$work/screen.png" "$work/screen-small.png"
-    best=1
-    for n in $(seq 20); do
-      d=$(rmse "$work/screen-small.png" "$work/ref$n.png")
-      [ -n "$d" ] && below "$d" "$best" && best=$d
-    done
+    closest "$work/screen-small.png" "$work"/ref{1..20}.png
     below "$best" 0.03
   }
   wait_for 40 matches_a_photograph ||
@@ -197,11 +204,7 @@ run_folder() {
   shows_a_fitted_picture() {
     shot "$work/screen.png" 1024x768+0+0
     small "$work/screen.png" "$work/screen-small.png"
-    best=1
-    for ref in "$work"/ref-*.png; do
-      d=$(rmse "$work/screen-small.png" "$ref")
-      [ -n "$d" ] && below "$d" "$best" && best=$d && shown=$ref
-    done
+    closest "$work/screen-small.png" "$work"/ref-*.png
     below "$best" 0.03
   }
   wait_for 40 shows_a_fitted_picture ||
@@ -313,11 +316,7 @@ run_monitors() {
       x=$((half * 1280))
       xwd -root -silent | convert xwd:- -crop "1280x1024+$x+0" +repage "$work/monitor$half.png"
       monitor_small "$work/monitor$half.png" "$work/monitor$half-small.png"
-      best=1
-      for n in $(seq 20); do
-        d=$(rmse "$work/monitor$half-small.png" "$work/mref$n.png")
-        [ -n "$d" ] && below "$d" "$best" && best=$d
-      done
+      closest "$work/monitor$half-small.png" "$work"/mref{1..20}.png
       below "$worst" "$best" && worst=$best
     done
     below "$worst" 0.04
