@@ -125,4 +125,31 @@ void DrawSurfaceAt(HDC dc, const platform::Surface& surface, int dpi) {
   SetStretchBltMode(dc, oldMode);
 }
 
+void FormFrame::PlaceCentred(HWND form, int& dpi) const {
+  dpi = WindowDpi(form);
+  KeepDpiChangesToDialog(form);
+  const SIZE size = WindowAt(dpi);
+  const POINT at = CentredOnScreen(size);
+  MoveWindowTo(form, {at.x, at.y, at.x + size.cx, at.y + size.cy});
+  MendClientSize(form, ClientAt(dpi));
+}
+
+bool FormFrame::OnDpiMessage(HWND form, UINT message, WPARAM w, LPARAM l, int& dpi,
+                             const std::function<void()>& layOut) const {
+  if (message == kGetDpiScaledSizeMessage) {  // the size the system suggests with WM_DPICHANGED
+    *reinterpret_cast<SIZE*>(l) = WindowAt(static_cast<int>(w));
+    SetWindowLongPtrW(form, DWLP_MSGRESULT, TRUE);
+    return true;
+  }
+  if (message != WM_DPICHANGED) return false;
+  // Moved to a monitor of another scale.
+  const auto* suggested = reinterpret_cast<const RECT*>(l);
+  if (LOWORD(w) == 0 || suggested == nullptr) return false;
+  dpi = LOWORD(w);
+  MoveWindowTo(form, *suggested);
+  MendClientSize(form, ClientAt(dpi));
+  layOut();
+  return true;
+}
+
 }  // namespace qm::win32

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string_view>
 
 #include "platform/surface.h"
@@ -51,6 +52,29 @@ void MendClientSize(HWND window, SIZE client);
 // The top left corner that centres a window of `size` on the screen, kept within the work area
 // where it fits (so that its title bar stays reachable).
 POINT CentredOnScreen(SIZE size);
+
+// A form's frame: the client area its layout table gives at 96 dpi and the styles of its window.
+struct FormFrame {
+  int width = 0;
+  int height = 0;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+
+  SIZE ClientAt(int dpi) const { return {Scaled(width, dpi), Scaled(height, dpi)}; }
+  SIZE WindowAt(int dpi) const { return WindowSizeFor(ClientAt(dpi), style, exStyle, dpi); }
+
+  // The form's first place: the window's dpi read into `dpi`, the dialog manager told to leave
+  // the scale to the form, the client area of that scale centred on the screen. Should the move
+  // take the form to a monitor of another scale, WM_DPICHANGED sizes it for that one on the way.
+  void PlaceCentred(HWND form, int& dpi) const;
+
+  // The form's answer to WM_GETDPISCALEDSIZE and WM_DPICHANGED in its dialog procedure: true
+  // when `message` is one of them, and then what the procedure returns. After WM_DPICHANGED
+  // `dpi` is the new scale, the form stands at the suggested place with the client area of that
+  // scale, and `layOut` has laid it out again.
+  bool OnDpiMessage(HWND form, UINT message, WPARAM w, LPARAM l, int& dpi,
+                    const std::function<void()>& layOut) const;
+};
 
 // Tells the dialog manager of Windows 10 and later to leave the dialog's DPI changes to it: the
 // dialog scales its controls itself.

@@ -34,6 +34,8 @@ constexpr const wchar_t* kPictureClass = L"QuillmoorSignUpPicture";
 constexpr UINT kActivateMessage = WM_APP + 1;
 constexpr DWORD kFormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+constexpr qm::win32::FormFrame kFrame{kSignUpWindow.width, kSignUpWindow.height, kFormStyle,
+                                      kFormExStyle};
 
 COLORREF ToColorRef(platform::Pixel p) {
   return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
@@ -74,8 +76,6 @@ class SignUpWindow final : public SignUpView {
   INT_PTR Handle(UINT message, WPARAM w, LPARAM l);
   void Initialise();
   void CreateControls();
-  SIZE ClientSize() const;  // at the window's scale
-  SIZE WindowSize(int dpi) const;
   void LayOut();
 
   // SignUpView
@@ -217,25 +217,11 @@ INT_PTR CALLBACK SignUpWindow::DialogProc(HWND window, UINT message, WPARAM w, L
 
 void SignUpWindow::Initialise() {
   // The client area of the layout at the monitor's scale, centred on the screen.
-  dpi_ = qm::win32::WindowDpi(window_);
-  qm::win32::KeepDpiChangesToDialog(window_);
-  const SIZE size = WindowSize(dpi_);
-  const POINT at = qm::win32::CentredOnScreen(size);
-  qm::win32::MoveWindowTo(window_, {at.x, at.y, at.x + size.cx, at.y + size.cy});
-  qm::win32::MendClientSize(window_, ClientSize());
+  kFrame.PlaceCentred(window_, dpi_);
   SetWindowTextW(window_, Widen(kSignUpWindow.caption).c_str());
   artwork_ = Artwork();
   CreateControls();
   LayOut();
-}
-
-SIZE SignUpWindow::ClientSize() const {
-  return {Scaled(kSignUpWindow.width, dpi_), Scaled(kSignUpWindow.height, dpi_)};
-}
-
-SIZE SignUpWindow::WindowSize(int dpi) const {
-  const SIZE client{Scaled(kSignUpWindow.width, dpi), Scaled(kSignUpWindow.height, dpi)};
-  return qm::win32::WindowSizeFor(client, kFormStyle, kFormExStyle, dpi);
 }
 
 // Every control at the form's scale: its place and size, its font made for the form's dpi. The
@@ -339,19 +325,9 @@ INT_PTR SignUpWindow::Handle(UINT message, WPARAM w, LPARAM l) {
       SetBkColor(dc, brush.lbColor);
       return reinterpret_cast<INT_PTR>(panelBrushes_[it->second]);
     }
-    case qm::win32::kGetDpiScaledSizeMessage:  // the size the system suggests with WM_DPICHANGED
-      *reinterpret_cast<SIZE*>(l) = WindowSize(static_cast<int>(w));
-      SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
-      return TRUE;
-    case WM_DPICHANGED: {  // moved to a monitor of another scale
-      const auto* suggested = reinterpret_cast<const RECT*>(l);
-      if (LOWORD(w) == 0 || suggested == nullptr) return FALSE;
-      dpi_ = LOWORD(w);
-      qm::win32::MoveWindowTo(window_, *suggested);
-      qm::win32::MendClientSize(window_, ClientSize());
-      LayOut();
-      return TRUE;
-    }
+    case qm::win32::kGetDpiScaledSizeMessage:
+    case WM_DPICHANGED:
+      return kFrame.OnDpiMessage(window_, message, w, l, dpi_, [this] { LayOut(); });
     case WM_CLOSE:  // the title bar's icon or the system menu: ends without asking
       CloseForm();
       return TRUE;

@@ -53,6 +53,8 @@ constexpr int kTabPaddingX = 6;       // around the tabs' captions, as the tab c
 constexpr int kTabPaddingY = 3;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_CLIPCHILDREN;
 constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+constexpr qm::win32::FormFrame kFrame{kSetupWindow.width, kSetupWindow.height, kDialogStyle,
+                                      kDialogExStyle};
 
 // A drop-down list is as high as its selection field makes it: the field is sized so that the
 // closed list is `height` high. Its field's height and the list's do not differ by the same
@@ -108,8 +110,6 @@ class SetupWindow final : public SetupView {
   void Initialise();
   void CreateControls();
   HWND CreateControl(const ControlLayout& row, HWND parent);
-  SIZE ClientSize() const;  // at the window's scale
-  SIZE WindowSize(int dpi) const;
   void LayOut();
   void Place(const ControlLayout& row, HWND control);
   void Command(int controlId, int code, HWND from);
@@ -321,15 +321,8 @@ INT_PTR CALLBACK SetupWindow::DialogProc(HWND window, UINT message, WPARAM w, LP
 }
 
 void SetupWindow::Initialise() {
-  // Client area of the layout's size at the monitor's scale, centred on the screen. Should the
-  // move take the dialog to a monitor of another scale, WM_DPICHANGED sizes it for that one on
-  // the way.
-  dpi_ = qm::win32::WindowDpi(window_);
-  qm::win32::KeepDpiChangesToDialog(window_);
-  const SIZE size = WindowSize(dpi_);
-  const POINT at = qm::win32::CentredOnScreen(size);
-  qm::win32::MoveWindowTo(window_, {at.x, at.y, at.x + size.cx, at.y + size.cy});
-  qm::win32::MendClientSize(window_, ClientSize());
+  // Client area of the layout's size at the monitor's scale, centred on the screen.
+  kFrame.PlaceCentred(window_, dpi_);
   backgroundColour_ = GetSysColor(COLOR_BTNFACE);
   background_ = CreateSolidBrush(backgroundColour_);
   SetWindowTextW(window_, Widen(kSetupWindow.caption).c_str());
@@ -467,15 +460,6 @@ HWND SetupWindow::CreateControl(const ControlLayout& row, HWND parent) {
   return nullptr;
 }
 
-SIZE SetupWindow::ClientSize() const {
-  return {Scaled(kSetupWindow.width, dpi_), Scaled(kSetupWindow.height, dpi_)};
-}
-
-SIZE SetupWindow::WindowSize(int dpi) const {
-  const SIZE client{Scaled(kSetupWindow.width, dpi), Scaled(kSetupWindow.height, dpi)};
-  return qm::win32::WindowSizeFor(client, kDialogStyle, kDialogExStyle, dpi);
-}
-
 // Every control at the dialog's scale: Arial of the table's size (the links the same,
 // underlined), the table's places and sizes, the lists' item heights. The fonts of the last
 // scale go once no control holds them.
@@ -593,19 +577,9 @@ INT_PTR SetupWindow::Handle(UINT message, WPARAM w, LPARAM l) {
       }
       return FALSE;
     }
-    case qm::win32::kGetDpiScaledSizeMessage:  // the size the system suggests with WM_DPICHANGED
-      *reinterpret_cast<SIZE*>(l) = WindowSize(static_cast<int>(w));
-      SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
-      return TRUE;
-    case WM_DPICHANGED: {  // moved to a monitor of another scale
-      const auto* suggested = reinterpret_cast<const RECT*>(l);
-      if (LOWORD(w) == 0 || suggested == nullptr) return FALSE;
-      dpi_ = LOWORD(w);
-      qm::win32::MoveWindowTo(window_, *suggested);
-      qm::win32::MendClientSize(window_, ClientSize());
-      LayOut();
-      return TRUE;
-    }
+    case qm::win32::kGetDpiScaledSizeMessage:
+    case WM_DPICHANGED:
+      return kFrame.OnDpiMessage(window_, message, w, l, dpi_, [this] { LayOut(); });
     case WM_CLOSE:  // any other way of closing acts as Cancel
       if (model_ != nullptr) model_->Clicked(C::cancelbutton);
       return TRUE;
