@@ -172,6 +172,10 @@ TEST_P(WindowsPrograms, OneFileWithItsIconManifestAndVersion) {
   EXPECT_NE(text.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos)
       << text;
   EXPECT_NE(text.find("level=\"asInvoker\""), std::string::npos);
+  // Per-monitor DPI awareness and the UTF-8 code page. Wine treats every program as aware, so
+  // only Windows itself would show the first missing.
+  EXPECT_NE(text.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos) << text;
+  EXPECT_NE(text.find(">UTF-8</activeCodePage>"), std::string::npos) << text;
   // The program's own identity, the first in the manifest, names its processor.
   const std::size_t own = text.find("<assemblyIdentity ");
   ASSERT_NE(own, std::string::npos) << text;
