@@ -1,7 +1,9 @@
-// The orientation tag of a photograph's EXIF block: which way up the camera was held.
+// The orientation tag of a photograph's EXIF block: which way up the camera was held, and where
+// the block sits in the files that carry one (a JPEG's APP1 segment, a PNG's eXIf chunk, a WebP's
+// EXIF chunk).
 //
 // Portable and free of any decoder, so every platform's picture service can use it on the bytes
-// of the file's EXIF segment.
+// of the file or of its EXIF segment.
 #pragma once
 
 #include <cstddef>
@@ -30,5 +32,18 @@ inline bool SwapsAxes(Orientation o) {
 // "Exif\0\0" and a TIFF header. Anything missing, damaged or out of range reads as Upright; the
 // parser never reads outside `segment`.
 Orientation ExifOrientation(std::span<const std::byte> segment);
+
+// The same from a bare TIFF structure, as PNG and WebP store their EXIF block; one that starts
+// with the "Exif\0\0" of a JPEG segment all the same (some writers copy it along) is read past it.
+Orientation TiffOrientation(std::span<const std::byte> tiff);
+
+// The orientation of a PNG file (its bytes from the start, the whole file or only its beginning):
+// the eXIf chunk's, when one comes before the first IDAT chunk, as the format places it.
+// Upright without one; the chunks' CRCs are not checked.
+Orientation PngExifOrientation(std::span<const std::byte> file);
+
+// The orientation of a WebP file (its bytes from the start): its EXIF chunk's, which only the
+// extended layout (a VP8X chunk first) has.
+Orientation WebpExifOrientation(std::span<const std::byte> file);
 
 }  // namespace qm::platform

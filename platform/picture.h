@@ -1,5 +1,7 @@
 // Pictures from the user's own files (JPEG, PNG, BMP and what else the platform's decoder reads),
 // decoded at about the size they are shown, with the orientation that turns them upright.
+// Each file's header is read before its decoder starts, so that no file can make a decoder take
+// more memory than the budgets below, whatever it claims.
 #pragma once
 
 #include <functional>
@@ -19,8 +21,12 @@ class PictureError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// No picture decodes to more pixels than this (128 MB of surface), whatever its header claims.
+// No picture that must be held whole (a format decoded whole, an interlaced PNG) has more pixels
+// than this (128 MB of surface), whatever its header claims.
 inline constexpr long long kMaxPicturePixels = 1ll << 25;
+// A picture read row by row (a JPEG, a PNG that is not interlaced) is held only a few rows at a
+// time; this bounds the work of reading it (a quarter of a gigapixel).
+inline constexpr long long kMaxStreamedPicturePixels = 1ll << 28;
 
 struct PictureSize {
   int width = 0, height = 0;
@@ -38,7 +44,9 @@ struct Picture {
 // Given the picture's upright full size, the upright size the caller will show it at.
 using ShownSize = std::function<PictureSize(PictureSize upright)>;
 
-// True when the name's extension (any case) is one that this platform's decoder reads.
+// True when the name's extension (any case) is one of a picture: of a format that this
+// platform's decoder reads, or of one that people keep among their pictures (GIF, TIFF, HEIF ...
+// where the system has no decoder for it), which DecodePictureFile then refuses saying so.
 bool IsPictureFileName(std::string_view fileName);
 
 // Decodes the file, calling `shown` once before any pixel; the pixels may be reduced to any size
@@ -56,8 +64,8 @@ struct PictureShape {
 };
 
 // A picture read one row at a time, so that a large photograph can be drawn while only a few of
-// its rows exist in memory: a JPEG is decoded as its rows are read; a format whose decoder
-// cannot give rows one by one is decoded whole first.
+// its rows exist in memory: a JPEG, and a PNG that is not interlaced, are decoded as their rows
+// are read; a format whose decoder cannot give rows one by one is decoded whole first.
 class PictureReader {
  public:
   virtual ~PictureReader() = default;

@@ -1,6 +1,8 @@
 // The picture decoders' shared helpers of picture_detail.h, for every platform.
 #include "platform/picture_detail.h"
 
+#include <new>
+
 namespace qm::platform::picture_detail {
 
 PictureError Failure(const std::string& path, const std::string& what) {
@@ -11,6 +13,27 @@ void CheckBudget(PictureSize decoded, const std::string& path) {
   if (decoded.width <= 0 || decoded.height <= 0) throw Failure(path, "the picture is empty");
   if (static_cast<long long>(decoded.width) * decoded.height > kMaxPicturePixels)
     throw Failure(path, "the picture is too large");
+}
+
+void CheckStreamedBudget(PictureSize read, const std::string& path) {
+  if (read.width <= 0 || read.height <= 0) throw Failure(path, "the picture is empty");
+  if (static_cast<long long>(read.width) * read.height > kMaxStreamedPicturePixels)
+    throw Failure(path, "the picture is too large");
+}
+
+Picture ReadWhole(PictureReader& reader, const std::string& path) {
+  const PictureShape& shape = reader.Shape();
+  CheckBudget(shape.pixels, path);
+  Picture picture;
+  picture.orientation = shape.orientation;
+  picture.stored = shape.stored;
+  try {
+    picture.pixels.Resize(shape.pixels.width, shape.pixels.height);
+  } catch (const std::bad_alloc&) {
+    throw Failure(path, "out of memory");
+  }
+  for (int y = 0; y < shape.pixels.height; ++y) reader.ReadRow(picture.pixels.Row(y));
+  return picture;
 }
 
 void ThrowIfStopped(const std::stop_token& stop, const std::string& path) {

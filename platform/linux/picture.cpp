@@ -1,13 +1,15 @@
 // Pictures on Linux: the format is told by the file's first bytes (not its name), then JPEG goes
-// to libjpeg, PNG to libpng, WebP to libwebp and BMP to our own reader.
+// to libjpeg, PNG to libpng, WebP to libwebp, HEIF and AVIF to libheif and BMP to our own reader.
+// A picture of another format that people keep (GIF, TIFF ...) is refused with its name.
 #include "platform/picture.h"
 
 #include <array>
-#include <cstring>
+#include <cstddef>
 #include <memory>
 #include <utility>
 
 #include "platform/linux/picture_formats.h"
+#include "platform/picture_header.h"
 #include "platform/text.h"
 
 namespace qm::platform {
@@ -16,32 +18,42 @@ namespace {
 
 using namespace picture_detail;
 
-enum class Format { Unknown, Jpeg, Png, Webp, Bmp };
-
-Format Sniff(const std::array<unsigned char, 12>& b, std::size_t n) {
-  if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Format::Jpeg;
-  if (n >= 8 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return Format::Png;
-  if (n >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 && std::memcmp(b.data() + 8, "WEBP", 4) == 0)
-    return Format::Webp;
-  if (n >= 2 && b[0] == 'B' && b[1] == 'M') return Format::Bmp;
-  return Format::Unknown;
-}
-
 // The file, open at its start, and its format; throws PictureError when it cannot be read.
-FilePtr OpenAndSniff(const std::string& path, const std::stop_token& stop, Format& format) {
+FilePtr OpenAndSniff(const std::string& path, const std::stop_token& stop, PictureFormat& format) {
   ThrowIfStopped(stop, path);
   FilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) throw PictureError("cannot open the picture file \"" + path + "\"");
-  std::array<unsigned char, 12> magic{};
-  const std::size_t n = std::fread(magic.data(), 1, magic.size(), file.get());
+  std::array<std::byte, kSniffBytes> head{};
+  const std::size_t n = std::fread(head.data(), 1, head.size(), file.get());
   if (std::ferror(file.get()) || std::fseek(file.get(), 0, SEEK_SET) != 0)
     throw Failure(path, "the file cannot be read");
-  format = Sniff(magic, n);
+  format = SniffPictureFormat(std::span<const std::byte>(head.data(), n));
   return file;
 }
 
-PictureError UnknownFormat(const std::string& path) {
-  return Failure(path, "not a JPEG, PNG, WebP or BMP picture");
+PictureError NotShown(const std::string& path, PictureFormat format) {
+  if (format == PictureFormat::Unknown)
+    return Failure(path, "not a JPEG, PNG, WebP, HEIF, AVIF or BMP picture");
+  return Failure(path, std::string("a ") + PictureFormatName(format) +
+                           " picture, which is not shown here (JPEG, PNG, WebP, HEIF, AVIF and "
+                           "BMP are)");
+}
+
+// The readers of the formats read row by row (or converted row by row), else nullptr.
+std::unique_ptr<PictureReader> OpenRows(PictureFormat format, FilePtr& file,
+                                        const std::string& path, const ShownSize& shown,
+                                        const std::stop_token& stop) {
+  switch (format) {
+    case PictureFormat::Jpeg:
+      return OpenJpeg(std::move(file), path, shown, stop);
+    case PictureFormat::Png:
+      return OpenPng(std::move(file), path, shown, stop);
+    case PictureFormat::Heif:
+    case PictureFormat::Avif:
+      return OpenHeif(std::move(file), path, shown, stop);
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace
@@ -52,47 +64,34 @@ bool IsPictureFileName(std::string_view fileName) {
       fileName.find('/', dot) != std::string_view::npos)
     return false;
   const std::string ext = ToLowerAscii(fileName.substr(dot + 1));
-  for (const char* known : {"jpg", "jpeg", "jpe", "png", "bmp", "webp"})
+  // What is decoded, then what is refused with a line that says why.
+  for (const char* known : {"jpg", "jpeg", "jpe", "jfif", "png", "bmp", "webp", "heic", "heif",
+                            "hif", "avif", "gif", "tif", "tiff", "jxl", "jxr", "wdp"})
     if (ext == known) return true;
   return false;
 }
 
 Picture DecodePictureFile(const std::string& path, const ShownSize& shown, std::stop_token stop) {
-  Format format = Format::Unknown;
-  const FilePtr file = OpenAndSniff(path, stop, format);
-  switch (format) {
-    case Format::Jpeg:
-      return DecodeJpeg(file.get(), path, shown, stop);
-    case Format::Png:
-      return DecodePng(file.get(), path, shown, stop);
-    case Format::Webp:
-      return DecodeWebp(file.get(), path, shown, stop);
-    case Format::Bmp:
-      return DecodeBmpPicture(file.get(), path, shown, stop);
-    case Format::Unknown:
-      break;
-  }
-  throw UnknownFormat(path);
+  PictureFormat format = PictureFormat::Unknown;
+  FilePtr file = OpenAndSniff(path, stop, format);
+  if (format == PictureFormat::Webp) return DecodeWebp(file.get(), path, shown, stop);
+  if (format == PictureFormat::Bmp) return DecodeBmpPicture(file.get(), path, shown, stop);
+  if (const std::unique_ptr<PictureReader> rows = OpenRows(format, file, path, shown, stop))
+    return ReadWhole(*rows, path);
+  throw NotShown(path, format);
 }
 
 std::unique_ptr<PictureReader> OpenPictureFile(const std::string& path, const ShownSize& shown,
                                                std::stop_token stop) {
-  Format format = Format::Unknown;
+  PictureFormat format = PictureFormat::Unknown;
   FilePtr file = OpenAndSniff(path, stop, format);
-  switch (format) {
-    case Format::Jpeg:
-      // The large photographs: decoded as their rows are drawn, never held whole.
-      return OpenJpeg(std::move(file), path, shown, stop);
-    case Format::Png:
-      return ReaderOfWholePicture(DecodePng(file.get(), path, shown, stop));
-    case Format::Webp:
-      return ReaderOfWholePicture(DecodeWebp(file.get(), path, shown, stop));
-    case Format::Bmp:
-      return ReaderOfWholePicture(DecodeBmpPicture(file.get(), path, shown, stop));
-    case Format::Unknown:
-      break;
-  }
-  throw UnknownFormat(path);
+  if (format == PictureFormat::Webp)
+    return ReaderOfWholePicture(DecodeWebp(file.get(), path, shown, stop));
+  if (format == PictureFormat::Bmp)
+    return ReaderOfWholePicture(DecodeBmpPicture(file.get(), path, shown, stop));
+  // The large photographs: decoded as their rows are drawn, never held whole.
+  if (std::unique_ptr<PictureReader> rows = OpenRows(format, file, path, shown, stop)) return rows;
+  throw NotShown(path, format);
 }
 
 }  // namespace qm::platform

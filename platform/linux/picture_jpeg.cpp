@@ -3,13 +3,19 @@
 // 24-megapixel photograph never exists at full size in memory; read through a PictureReader, it
 // never exists whole at all, only the rows being drawn.
 //
+// CMYK and YCCK files (from print and stock work) come from libjpeg as CMYK, which is turned into
+// RGB here, each channel the product of its ink's and black's complements:
+// R = (255 - C)(255 - K) / 255. That is how ink on paper darkens, keeps every shade of the
+// shadows (the subtractive R = 255 - min(255, C + K) flattens them to black) and is what
+// ImageMagick and other viewers do without a colour profile. A file with Adobe's APP14 marker
+// (Photoshop's, and every YCCK file) stores the inks inverted, 255 meaning none.
+//
 // libjpeg reports errors through error_exit, which must not return; ours longjmps back to the
 // setjmp of one of the three small functions below. They hold no object with a destructor, so
 // the jump skips no cleanup; the decoder belongs to a JpegReader, outside the jump.
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <span>
 #include <utility>
 
@@ -58,11 +64,13 @@ bool ReadHeader(jpeg_decompress_struct* cinfo, ErrorManager* err, std::FILE* fil
   return true;
 }
 
-bool StartDecompress(jpeg_decompress_struct* cinfo, ErrorManager* err, unsigned eighths) {
+bool StartDecompress(jpeg_decompress_struct* cinfo, ErrorManager* err, unsigned eighths,
+                     bool cmyk) {
   if (setjmp(err->jump)) return false;
   cinfo->scale_num = eighths;
   cinfo->scale_denom = 8;
-  cinfo->out_color_space = JCS_EXT_BGRX;  // bytes B, G, R, X: a little-endian 0xXXRRGGBB
+  // Bytes B, G, R, X: a little-endian 0xXXRRGGBB; or C, M, Y, K (YCCK converted by libjpeg).
+  cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
   jpeg_start_decompress(cinfo);
   return true;
 }
@@ -88,6 +96,17 @@ Orientation OrientationOf(const jpeg_decompress_struct& cinfo) {
     if (o != Orientation::Upright) return o;
   }
   return Orientation::Upright;
+}
+
+// A row of C, M, Y, K bytes, in place, to 0x00RRGGBB; `inverted` when 255 means no ink.
+void CmykToRgb(Pixel* row, int width, bool inverted) {
+  const Pixel flip = inverted ? 0u : 0xFFFFFFFFu;
+  for (int x = 0; x < width; ++x) {
+    const Pixel v = row[x] ^ flip;  // bytes (255 - C), (255 - M), (255 - Y), (255 - K)
+    const Pixel k = v >> 24;
+    const auto times = [k](Pixel c) { return (c * k + 127) / 255; };
+    row[x] = times(v & 0xFF) << 16 | times((v >> 8) & 0xFF) << 8 | times((v >> 16) & 0xFF);
+  }
 }
 
 // libjpeg's own rounding of a scaled dimension.
@@ -129,13 +148,15 @@ class JpegReader final : public PictureReader {
     shape_.stored = {static_cast<int>(cinfo_.image_width), static_cast<int>(cinfo_.image_height)};
     const PictureSize need = NeededStoredSize(shown, shape_.orientation, shape_.stored);
     const unsigned eighths = ChooseEighths(shape_.stored, need);
-    CheckBudget({static_cast<int>(Scaled(shape_.stored.width, eighths)),
-                 static_cast<int>(Scaled(shape_.stored.height, eighths))},
-                path_);
+    CheckStreamedBudget({static_cast<int>(Scaled(shape_.stored.width, eighths)),
+                         static_cast<int>(Scaled(shape_.stored.height, eighths))},
+                        path_);
     ThrowIfStopped(stop_, path_);
-    if (!StartDecompress(&cinfo_, &err_, eighths)) Fail();
+    cmyk_ = cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
+    inverted_ = cmyk_ && cinfo_.saw_Adobe_marker;
+    if (!StartDecompress(&cinfo_, &err_, eighths, cmyk_)) Fail();
     shape_.pixels = {static_cast<int>(cinfo_.output_width), static_cast<int>(cinfo_.output_height)};
-    CheckBudget(shape_.pixels, path_);
+    CheckStreamedBudget(shape_.pixels, path_);
     if (cinfo_.output_components != 4) throw Failure(path_, "unexpected pixel format");
   }
   JpegReader(const JpegReader&) = delete;
@@ -147,6 +168,10 @@ class JpegReader final : public PictureReader {
     ThrowIfStopped(stop_, path_);
     if (cinfo_.output_scanline >= cinfo_.output_height) throw Failure(path_, "no more rows");
     if (!ReadScanline(&cinfo_, &err_, row)) Fail();
+    if (cmyk_) {
+      CmykToRgb(row, shape_.pixels.width, inverted_);
+      return;
+    }
     // libjpeg fills the fourth byte; our pixels keep it zero.
     for (int x = 0; x < shape_.pixels.width; ++x) row[x] &= 0x00FFFFFFu;
   }
@@ -161,25 +186,11 @@ class JpegReader final : public PictureReader {
   ErrorManager& err_ = decoder_.err;
   jpeg_decompress_struct& cinfo_ = decoder_.cinfo;
   PictureShape shape_;
+  bool cmyk_ = false;      // the rows come as C, M, Y, K
+  bool inverted_ = false;  // and 255 means no ink
 };
 
 }  // namespace
-
-Picture DecodeJpeg(std::FILE* file, const std::string& path, const ShownSize& shown,
-                   const std::stop_token& stop) {
-  JpegReader reader(file, nullptr, path, shown, stop);
-  const PictureShape& shape = reader.Shape();
-  Picture picture;
-  picture.orientation = shape.orientation;
-  picture.stored = shape.stored;
-  try {
-    picture.pixels.Resize(shape.pixels.width, shape.pixels.height);
-  } catch (const std::bad_alloc&) {
-    throw Failure(path, "out of memory");
-  }
-  for (int y = 0; y < shape.pixels.height; ++y) reader.ReadRow(picture.pixels.Row(y));
-  return picture;
-}
 
 std::unique_ptr<PictureReader> OpenJpeg(FilePtr file, const std::string& path,
                                         const ShownSize& shown, const std::stop_token& stop) {

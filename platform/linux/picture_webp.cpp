@@ -1,12 +1,14 @@
 // WebP pictures through libwebp, whose decoder scales while it decodes: the picture comes at the
 // size it is shown (when that is smaller), premultiplied, which lays transparency on black.
-// Animated files are refused by the still-picture decoder.
+// Animated files are refused by the still-picture decoder. The orientation comes from the EXIF
+// chunk of an extended file.
 #include <webp/decode.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "platform/linux/picture_formats.h"
@@ -56,6 +58,7 @@ Picture DecodeWebp(std::FILE* file, const std::string& path, const ShownSize& sh
   if (config.input.has_animation) throw Failure(path, StatusText(VP8_STATUS_UNSUPPORTED_FEATURE));
 
   Picture picture;
+  picture.orientation = WebpExifOrientation(std::as_bytes(std::span<const std::uint8_t>(data)));
   picture.stored = {config.input.width, config.input.height};
   const PictureSize need = NeededStoredSize(shown, picture.orientation, picture.stored);
   // Scaled to the covering size, kept in proportion (the larger of the two axes' ratios).
