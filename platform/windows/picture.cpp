@@ -1,25 +1,37 @@
 // Pictures on Windows through the Windows Imaging Component: every format the system has a
-// decoder for (JPEG, PNG, BMP, GIF and TIFF on every Windows; WebP, HEIF and others where their
-// codecs are installed), found by the file's bytes, not its name. The component's scaler brings
-// the picture to the size it is shown (on the stored pixels, so a JPEG decoder that scales while
-// it decodes can), its converter to premultiplied 32-bit BGRA, which lays transparency on black.
-// A JPEG's EXIF orientation comes from its APP1 segment (platform/exif.h), and a JPEG whose scan
-// never ends is refused, as a file still being copied into the folder would show a grey band.
+// decoder for (JPEG, PNG, BMP, GIF and TIFF on every Windows; WebP, HEIF, AVIF and others where
+// their codecs are installed), found by the file's bytes, not its name. The component's scaler
+// brings the picture to the size it is shown (on the stored pixels, so a JPEG decoder that scales
+// while it decodes can), its converter to premultiplied 32-bit BGRA, which lays transparency on
+// black (and turns a CMYK JPEG's inks into RGB).
+//
+// Before any decoder is made the header is read here (platform/picture_header.h), and only the
+// decoder of the format it shows is made: a decoder may read the whole stored picture as soon as
+// it is made (Wine's do), so a file whose header claims more than the budget of picture.h is
+// refused unread, and one of a format without a decoder here is refused saying which. The
+// orientation comes from the file too: a JPEG's APP1 segment, a PNG's eXIf, a WebP's EXIF, a
+// TIFF's first directory, a HEIF file's own turn and mirror, which the component leaves to the
+// caller as it leaves EXIF. A JPEG whose scan never ends is refused, as a file still being
+// copied into the folder would show a grey band.
 #include "platform/picture.h"
 
 #include <wincodec.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "platform/picture_detail.h"
+#include "platform/picture_header.h"
 #include "platform/text.h"
 #include "platform/windows/com.h"
 
@@ -33,54 +45,60 @@ using namespace picture_detail;
 constexpr long long kMaxFileBytes = 256ll << 20;
 // A JPEG decoder may read the stored pixels at an eighth of each side, so more pixels can stand
 // behind a picture within the budget; but one that reads them whole first (Wine's does) needs
-// three bytes for each, which this bound keeps under a gigabyte.
-constexpr long long kMaxJpegStoredPixels = kMaxPicturePixels * 8;
+// a byte for each channel of each, which this bound keeps under a gigabyte.
+constexpr long long kMaxJpegStoredBytes = kMaxPicturePixels * 8 * 3;
 // Rows copied at a time, between which a stop is seen.
 constexpr int kRowsPerCopy = 128;
 
-// The extensions of the user's pictures, by the format each names.
-struct Extension {
-  const char* name;
-  const GUID* format;
-};
-constexpr Extension kExtensions[] = {
-    {"jpg", &GUID_ContainerFormatJpeg},  {"jpeg", &GUID_ContainerFormatJpeg},
-    {"jpe", &GUID_ContainerFormatJpeg},  {"jfif", &GUID_ContainerFormatJpeg},
-    {"png", &GUID_ContainerFormatPng},   {"bmp", &GUID_ContainerFormatBmp},
-    {"dib", &GUID_ContainerFormatBmp},   {"gif", &GUID_ContainerFormatGif},
-    {"tif", &GUID_ContainerFormatTiff},  {"tiff", &GUID_ContainerFormatTiff},
-    {"webp", &GUID_ContainerFormatWebp}, {"heic", &GUID_ContainerFormatHeif},
-    {"heif", &GUID_ContainerFormatHeif}, {"jxr", &GUID_ContainerFormatWmp},
-    {"wdp", &GUID_ContainerFormatWmp},
-};
+// The extensions of the user's pictures. A file's format is told by its bytes, not by these.
+constexpr const char* kExtensions[] = {"jpg",  "jpeg", "jpe",  "jfif", "png",  "bmp",
+                                       "dib",  "gif",  "tif",  "tiff", "webp", "heic",
+                                       "heif", "hif",  "avif", "jxr",  "wdp",  "jxl"};
 
 bool CreateFactory(Com<IWICImagingFactory>& factory) {
   return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                     IID_PPV_ARGS(factory.out())));
 }
 
-// Which of the extensions' formats this system decodes, asked once. Without the component every
-// Windows has, the formats it always brings stand in (decoding will tell).
-const std::vector<bool>& DecodableExtensions() {
-  static const std::vector<bool> decodable = [] {
-    std::vector<bool> known;
-    ComScope com;
-    Com<IWICImagingFactory> factory;
-    const bool asked = com.Usable() && CreateFactory(factory);
-    for (const Extension& e : kExtensions) {
-      if (!asked) {
-        known.push_back(
-            *e.format == GUID_ContainerFormatJpeg || *e.format == GUID_ContainerFormatPng ||
-            *e.format == GUID_ContainerFormatBmp || *e.format == GUID_ContainerFormatGif ||
-            *e.format == GUID_ContainerFormatTiff);
-        continue;
-      }
-      Com<IWICBitmapDecoder> decoder;
-      known.push_back(SUCCEEDED(factory->CreateDecoder(*e.format, nullptr, decoder.out())));
-    }
-    return known;
-  }();
-  return decodable;
+// The component's name for a format, nullptr for one it has none for.
+const GUID* ContainerOf(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Jpeg:
+      return &GUID_ContainerFormatJpeg;
+    case PictureFormat::Png:
+      return &GUID_ContainerFormatPng;
+    case PictureFormat::Gif:
+      return &GUID_ContainerFormatGif;
+    case PictureFormat::Bmp:
+      return &GUID_ContainerFormatBmp;
+    case PictureFormat::Tiff:
+      return &GUID_ContainerFormatTiff;
+    case PictureFormat::Webp:
+      return &GUID_ContainerFormatWebp;
+    case PictureFormat::Heif:
+    case PictureFormat::Avif:
+      return &GUID_ContainerFormatHeif;
+    case PictureFormat::JpegXr:
+      return &GUID_ContainerFormatWmp;
+    case PictureFormat::JpegXl:
+    case PictureFormat::Unknown:
+      break;
+  }
+  return nullptr;
+}
+
+// What to install for a format that Windows decodes only with an extension of its store.
+const char* CodecToInstall(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Heif:
+      return "the HEIF Image Extensions";
+    case PictureFormat::Avif:
+      return "the AV1 Video Extension";
+    case PictureFormat::Webp:
+      return "the WebP Image Extensions";
+    default:
+      return nullptr;
+  }
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
@@ -115,6 +133,7 @@ struct JpegFacts {
   Orientation orientation = Orientation::Upright;
   bool complete = false;            // the last scan ends in an EOI marker inside the file
   long long width = 0, height = 0;  // of the first frame header, 0 without one
+  int components = 0;               // of that frame: 1 grey, 3 colour, 4 CMYK or YCCK
 };
 
 // Walks a JPEG's markers: the size in its first frame header, the orientation of the first EXIF
@@ -151,9 +170,10 @@ JpegFacts ScanJpeg(std::span<const std::uint8_t> b) {
     }
     const bool frameHeader =
         marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frameHeader && facts.width == 0 && payload.size() >= 5) {
+    if (frameHeader && facts.width == 0 && payload.size() >= 6) {
       facts.height = payload[1] << 8 | payload[2];
       facts.width = payload[3] << 8 | payload[4];
+      facts.components = payload[5];
     }
     i += 2 + length;
     if (marker != 0xDA) continue;
@@ -187,48 +207,119 @@ bool IsPictureFileName(std::string_view fileName) {
       fileName.find_first_of("/\\", dot) != std::string_view::npos)
     return false;
   const std::string ext = ToLowerAscii(fileName.substr(dot + 1));
-  const std::vector<bool>& decodable = DecodableExtensions();
-  for (std::size_t i = 0; i < std::size(kExtensions); ++i)
-    if (ext == kExtensions[i].name) return decodable[i];
+  for (const char* known : kExtensions)
+    if (ext == known) return true;
   return false;
 }
+
+namespace {
+
+// Whether this system has a decoder for the component's format, asked once for each.
+bool SystemDecodes(IWICImagingFactory& factory, const GUID& container) {
+  static std::mutex mutex;
+  static std::vector<std::pair<GUID, bool>> known;
+  std::lock_guard lock(mutex);
+  for (const auto& [format, decodes] : known)
+    if (IsEqualGUID(format, container)) return decodes;
+  Com<IWICBitmapDecoder> decoder;
+  const bool decodes = SUCCEEDED(factory.CreateDecoder(container, nullptr, decoder.out()));
+  known.emplace_back(container, decodes);
+  return decodes;
+}
+
+// What the file says before any decoder reads it, held to the budget; throws PictureError.
+struct Header {
+  PictureFormat format = PictureFormat::Unknown;
+  const GUID* container = nullptr;
+  Orientation orientation = Orientation::Upright;
+  bool cmykJpeg = false;
+};
+
+Header ReadHeader(IWICImagingFactory& factory, std::span<const std::uint8_t> bytes,
+                  const std::string& path) {
+  const std::span<const std::byte> file = std::as_bytes(bytes);
+  Header header;
+  header.format = SniffPictureFormat(file.first(std::min(file.size(), kSniffBytes)));
+  header.container = ContainerOf(header.format);
+  const std::string name = PictureFormatName(header.format);
+  if (header.format == PictureFormat::Unknown)
+    throw Failure(path, "not a picture this system can decode");
+  if (header.container == nullptr || !SystemDecodes(factory, *header.container)) {
+    const char* codec = CodecToInstall(header.format);
+    throw Failure(path, (header.format == PictureFormat::Avif ? "an " : "a ") + name +
+                            " picture, and this system has no decoder for " + name +
+                            (codec != nullptr ? std::string(" (") + codec + " add one)" : ""));
+  }
+
+  if (header.format == PictureFormat::Jpeg) {
+    // Wine's decoder also reads past a forged frame size into its buffer: it is the frame
+    // header's size that counts here, even for a file that ends early.
+    const JpegFacts facts = ScanJpeg(bytes);
+    if (!facts.complete || facts.width == 0)
+      throw Failure(path, "the file ends early or is damaged");
+    if (facts.width * facts.height * std::max(facts.components, 1) > kMaxJpegStoredBytes)
+      throw Failure(path, "the picture is too large");
+    header.orientation = facts.orientation;
+    header.cmykJpeg = facts.components == 4;
+    return header;
+  }
+  const std::optional<ClaimedSize> size = ClaimedPictureSize(header.format, file);
+  if (!size) throw Failure(path, "the " + name + " header is damaged or cut short");
+  if (size->width <= 0 || size->height <= 0) throw Failure(path, "the picture is empty");
+  if (size->width > 0xFFFF || size->height > 0xFFFF || size->Pixels() > kMaxPicturePixels)
+    throw Failure(path, "the picture is too large");
+  switch (header.format) {
+    case PictureFormat::Png:
+      header.orientation = PngExifOrientation(file);
+      break;
+    case PictureFormat::Webp:
+      header.orientation = WebpExifOrientation(file);
+      break;
+    case PictureFormat::Tiff:
+      header.orientation = TiffOrientation(file);
+      break;
+    case PictureFormat::Heif:
+    case PictureFormat::Avif:
+      header.orientation = HeifOrientation(file);
+      break;
+    default:
+      break;
+  }
+  return header;
+}
+
+}  // namespace
 
 Picture DecodePictureFile(const std::string& path, const ShownSize& shown, std::stop_token stop) {
   ThrowIfStopped(stop, path);
   std::vector<std::uint8_t> bytes = ReadFileBytes(path);
   ThrowIfStopped(stop, path);
 
-  const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-  Picture picture;
-  if (jpeg) {
-    // Before the decoder is made: Wine's reads the whole stored picture as it is made, and a
-    // forged frame size would overrun its buffer.
-    const JpegFacts facts = ScanJpeg(bytes);
-    if (!facts.complete || facts.width == 0)
-      throw Failure(path, "the file ends early or is damaged");
-    if (facts.width * facts.height > kMaxJpegStoredPixels)
-      throw Failure(path, "the picture is too large");
-    picture.orientation = facts.orientation;
-  }
-
   ComScope com;
   if (!com.Usable()) throw Failure(path, "the imaging component cannot start");
   Com<IWICImagingFactory> factory;
   if (!CreateFactory(factory)) throw Failure(path, "the imaging component is missing");
+  const Header header = ReadHeader(*factory.get(), bytes, path);
+  const bool jpeg = header.format == PictureFormat::Jpeg;
+  Picture picture;
+  picture.orientation = header.orientation;
+
   Com<IWICStream> stream;
-  if (bytes.empty() || FAILED(factory->CreateStream(stream.out())) ||
+  if (FAILED(factory->CreateStream(stream.out())) ||
       FAILED(stream->InitializeFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()))))
     throw Failure(path, "not a picture this system can decode");
+  // The decoder of the format the header was read for, none that might claim the bytes.
   Com<IWICBitmapDecoder> decoder;
-  if (FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                              decoder.out())))
-    throw Failure(path, "not a picture this system can decode");
+  if (FAILED(factory->CreateDecoder(*header.container, nullptr, decoder.out())) ||
+      FAILED(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand)))
+    throw Failure(path, std::string("not a ") + PictureFormatName(header.format) +
+                            " picture this system can decode");
   Com<IWICBitmapFrameDecode> frame;
   UINT width = 0, height = 0;
   if (FAILED(decoder->GetFrame(0, frame.out())) || FAILED(frame->GetSize(&width, &height)))
     throw Failure(path, "no picture in the file");
   if (width == 0 || height == 0) throw Failure(path, "the picture is empty");
-  if (static_cast<long long>(width) * height > (jpeg ? kMaxJpegStoredPixels : kMaxPicturePixels))
+  if (static_cast<long long>(width) * height > (jpeg ? kMaxJpegStoredBytes / 3 : kMaxPicturePixels))
     throw Failure(path, "the picture is too large");
   picture.stored = {static_cast<int>(width), static_cast<int>(height)};
   const PictureSize out =
@@ -237,7 +328,8 @@ Picture DecodePictureFile(const std::string& path, const ShownSize& shown, std::
   ThrowIfStopped(stop, path);
 
   // The scaler first on a JPEG, whose decoder may then scale while it decodes; after the
-  // converter on the others, so that what is scaled is already laid on black.
+  // converter on the others, so that what is scaled is already laid on black, and on a CMYK
+  // JPEG, so that what is scaled is already RGB.
   const bool scaled = out.width != picture.stored.width || out.height != picture.stored.height;
   Com<IWICBitmapScaler> scaler;
   Com<IWICFormatConverter> converter;
@@ -256,7 +348,8 @@ Picture DecodePictureFile(const std::string& path, const ShownSize& shown, std::
       throw Failure(path, "unexpected pixel format");
     return converter.get();
   };
-  IWICBitmapSource* source = jpeg ? convert(scale(frame.get())) : scale(convert(frame.get()));
+  IWICBitmapSource* source =
+      jpeg && !header.cmykJpeg ? convert(scale(frame.get())) : scale(convert(frame.get()));
 
   try {
     picture.pixels.Resize(out.width, out.height);

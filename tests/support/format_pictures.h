@@ -151,6 +151,47 @@ inline std::string TiffHeader(std::uint32_t width, std::uint32_t height, bool bi
   return s + u32(0);
 }
 
+// A PNG of width x height grey pixels, all black, that is a few megabytes however large it
+// claims to be: its IDAT holds one deflate block of fixed codes, a literal 0 and then matches of
+// 258 bytes at distance 1 (13 bits each), up to the last row.
+inline std::string BlackPng(std::uint32_t width, std::uint32_t height) {
+  std::string data("\x78\x01", 2);  // zlib: deflate, 32 KB window
+  std::uint64_t bits = 0;
+  int count = 0;
+  const auto put = [&](std::uint32_t value, int n) {  // the low n bits of value, first bit first
+    bits |= static_cast<std::uint64_t>(value) << count;
+    count += n;
+    while (count >= 8) {
+      data += static_cast<char>(bits & 0xFF);
+      bits >>= 8;
+      count -= 8;
+    }
+  };
+  const auto code = [&](std::uint32_t value, int n) {  // a Huffman code: its top bit first
+    std::uint32_t reversed = 0;
+    for (int i = 0; i < n; ++i) reversed |= ((value >> i) & 1u) << (n - 1 - i);
+    put(reversed, n);
+  };
+  put(1, 1);  // the last block
+  put(1, 2);  // of fixed codes
+  const std::uint64_t total =
+      static_cast<std::uint64_t>(width + 1) * height;  // a filter byte a row
+  std::uint64_t left = total;
+  code(0x30, 8);  // the literal 0
+  --left;
+  for (; left >= 258; left -= 258) {
+    code(0xC5, 8);  // length 258 (code 285, no extra bits)
+    code(0, 5);     // distance 1 (code 0)
+  }
+  for (; left > 0; --left) code(0x30, 8);
+  code(0, 7);  // the end of the block
+  if (count > 0) put(0, 8 - count);
+  data += Be32(static_cast<std::uint32_t>(total % 65521) << 16 | 1);  // Adler-32 of zeros
+  const std::string header = Be32(width) + Be32(height) + std::string("\x08\x00\x00\x00\x00", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", data) +
+         PngChunk("IEND", "");
+}
+
 // ---- encoders (Linux; on Windows they throw, as the system has none of these) ----
 
 // How a four-channel JPEG stores its inks.

@@ -1,7 +1,9 @@
-// The picture service on Windows: the extensions of the formats the imaging component decodes,
-// the picture scaled to the smallest size in its proportion that covers the shown size (the
-// transposing orientations swapping it), the EXIF orientation of a JPEG read wherever its APP1
-// segment sits, transparency laid on black, and a JPEG whose scan never ends refused.
+// The picture service on Windows: the extensions of pictures, a format without a decoder here
+// refused saying so, a header that claims more than the budget refused before any decoder reads
+// the file (in little memory), the picture scaled to the smallest size in its proportion that
+// covers the shown size (the transposing orientations swapping it), the EXIF orientation of a
+// JPEG read wherever its APP1 segment sits, transparency laid on black, and a JPEG whose scan
+// never ends refused.
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <wincodec.h>
@@ -13,6 +15,8 @@
 
 #include "platform/picture.h"
 #include "tests/support/files.h"
+#include "tests/support/format_pictures.h"
+#include "tests/support/process_memory.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_jpeg.h"
 #include "tests/support/test_pictures.h"
@@ -40,15 +44,16 @@ bool SystemDecodes(const GUID& format) {
   return decodes;
 }
 
-TEST(WindowsPictureFileName, KnowsTheExtensionsOfWhatTheSystemDecodes) {
-  for (const char* yes : {"a.jpg", "a.JPG", "b.jpeg", "c.Jpe", "d.jfif", "e.png", "f.BMP", "g.dib",
-                          "h.gif", "i.tif", "j.TIFF", "two.dots.jpg"})
+// Every picture's extension, also of formats this system may have no decoder for: those are
+// refused when decoded, with a line that says why.
+TEST(WindowsPictureFileName, KnowsTheExtensionsOfPictures) {
+  for (const char* yes :
+       {"a.jpg", "a.JPG", "b.jpeg", "c.Jpe", "d.jfif", "e.png", "f.BMP", "g.dib", "h.gif", "i.tif",
+        "j.TIFF", "k.webp", "l.HEIC", "m.heif", "n.avif", "two.dots.jpg"})
     EXPECT_TRUE(IsPictureFileName(yes)) << yes;
   for (const char* no : {"a.txt", "a.mp4", "a.ico", "jpg", ".jpg", "a.jpg.txt", "a.jpgx", "a.",
                          "dir.jpg/x", "dir.jpg\\x"})
     EXPECT_FALSE(IsPictureFileName(no)) << no;
-  EXPECT_EQ(IsPictureFileName("k.webp"), SystemDecodes(GUID_ContainerFormatWebp));
-  EXPECT_EQ(IsPictureFileName("l.HEIC"), SystemDecodes(GUID_ContainerFormatHeif));
 }
 
 class WindowsPictures : public ::testing::Test {
@@ -178,6 +183,89 @@ TEST_F(WindowsPictures, AJpegThatEndsEarlyIsRefused) {
   }
   test::WriteFile(Path("trailer.jpg"), whole + "camera's own trailing data");
   EXPECT_NO_THROW(DecodePictureFile(Path("trailer.jpg"), nullptr)) << "data after the end";
+}
+
+// A HEIC or AVIF file where the system has no HEIF codec (Wine has none; Windows without the
+// store's extensions neither), a WebP without its codec, a JPEG XL: refused with the format's
+// name and what is missing, so the folder's line says why the picture is not shown.
+TEST_F(WindowsPictures, AFormatWithoutADecoderIsRefusedSayingSo) {
+  const struct {
+    const char* file;
+    std::string bytes;
+    const GUID* container;  // nullptr: no Windows decodes it
+    const char* named;
+  } cases[] = {
+      {"a.heic", test::HeifHeader(640, 480) + std::string(64, '\0'), &GUID_ContainerFormatHeif,
+       "HEIF"},
+      {"b.avif", test::HeifHeader(640, 480, {}, "avif") + std::string(64, '\0'),
+       &GUID_ContainerFormatHeif, "AVIF"},
+      {"c.webp",
+       "RIFF" + test::Le32(16) + "WEBPVP8L" + test::Le32(8) + "\x2F" + std::string(7, '\0'),
+       &GUID_ContainerFormatWebp, "WebP"},
+      {"d.jxl", std::string("\xFF\x0A\x10\x20", 4) + std::string(32, '\0'), nullptr, "JPEG XL"},
+  };
+  int refused = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (c.container != nullptr && SystemDecodes(*c.container)) continue;
+    test::WriteFile(Path(c.file), c.bytes);
+    try {
+      DecodePictureFile(Path(c.file), nullptr);
+      ADD_FAILURE() << "decoded";
+    } catch (const PictureError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.named), std::string::npos) << what;
+      EXPECT_NE(what.find("no decoder"), std::string::npos) << what;
+      EXPECT_NE(what.find(c.file), std::string::npos) << what;
+    }
+    ++refused;
+  }
+  EXPECT_GT(refused, 0) << "JPEG XL at least";
+}
+
+// A header that claims more than the budget: refused before the component's decoder is made,
+// since Wine's decoders read the whole stored picture as they are made. Each file is small and
+// well formed up to what the header claims.
+TEST_F(WindowsPictures, AHeaderClaimingTooMuchIsRefusedBeforeTheDecoder) {
+  test::WritePng(Path("small.png"), 8, 8, [](int, int) { return 0xFF102030u; });
+  std::string png = test::ReadFile(Path("small.png"));
+  png.replace(16, 8, test::Be32(30000) + test::Be32(30000));
+  png.replace(29, 4, test::Be32(test::Crc32(png.substr(12, 17))));
+  test::WriteBmp(Path("small.bmp"), test::QuadrantPicture(8, 8));
+  std::string bmp = test::ReadFile(Path("small.bmp"));
+  bmp.replace(18, 8, test::Le32(60000) + test::Le32(60000));
+  const struct {
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"huge.png", png},
+      {"huge.bmp", bmp},
+      {"huge.gif", test::GifHeader(60000, 60000, 60000, 60000) + std::string(64, '\0')},
+      {"huge.tif", test::TiffHeader(60000, 50000, false, true) + std::string(64, '\0')},
+      {"wide.gif", test::GifHeader(16, 16, 65535, 1024) + std::string(64, '\0')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    test::WriteFile(Path(c.file), c.bytes);
+    try {
+      DecodePictureFile(Path(c.file), nullptr);
+      ADD_FAILURE() << "decoded";
+    } catch (const PictureError& e) {
+      EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A PNG of 30000 x 30000 black pixels (6 MB of file) took Wine's decoder 900 MB and seconds as
+// it was made, before the size was seen. Now the header refuses it: the process's peak working
+// set grows by little more than the file it reads.
+TEST_F(WindowsPictures, AHugePngIsRefusedWithoutItsPixelsInMemory) {
+  test::WriteFile(Path("black.png"), test::BlackPng(30000, 30000));
+  const std::size_t before = test::PeakMemoryBytes();
+  ASSERT_GT(before, 0u);
+  EXPECT_THROW(DecodePictureFile(Path("black.png"), nullptr), PictureError);
+  const std::size_t grown = test::PeakMemoryBytes() - before;
+  EXPECT_LT(grown, std::size_t{64} << 20) << "the decode held " << (grown >> 20) << " MB";
 }
 
 }  // namespace

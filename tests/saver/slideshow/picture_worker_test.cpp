@@ -152,6 +152,8 @@ TEST_F(PictureWorkerTest, NothingToShowIsToldInOneLine) {
       {"missing folder", {}, "cannot be read"},
       {"no picture", {"notes.txt"}, "holds no picture"},
       {"nothing decodes", {"a.jpg", "b.png"}, "can be shown"},
+      // Pictures all the same, each told: the folder does not hold "no picture".
+      {"pictures of formats not shown", {"a.gif", "b.HEIC"}, "can be shown"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
