@@ -3,13 +3,15 @@
 // settings place it, the flag waves in its slot during the pause and nowhere else, the second
 // photograph follows, and a key ends the show leaving no media behind. The expected frames are
 // composed here from the JPEG files the show extracted. With a folder of the user's own, its
-// picture arrives upright and in proportion on black, with the flag.
+// picture arrives upright and in proportion on black, with the flag; a HEIC and a CMYK JPEG
+// there are shown too.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <QImage>
 #include <QRect>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -254,6 +256,52 @@ TEST_F(ShowPictures, APictureOfTheUsersFolderArrivesUprightInProportionOnBlackWi
   EXPECT_EQ(show_->WaitExit(10s), 0) << Diagnose();
   EXPECT_EQ(LeftoverMedia(), std::vector<std::string>{});
   EXPECT_TRUE(fs::exists(folder / "2024" / "camera.jpg")) << "the user's picture stays";
+}
+
+// A phone's HEIC (made by libheif's heif-enc) and a CMYK JPEG of print work (made by
+// ImageMagick, its inks inverted under Adobe's marker): both are shown, each upright and in its
+// colours, and neither is refused.
+TEST_F(ShowPictures, AHeicAndACmykJpegOfTheUsersFolderAreShown) {
+  Sandbox elsewhere;
+  const fs::path folder = elsewhere.Root() / "Phone and print";
+  const fs::path work = elsewhere.Root() / "work";
+  fs::create_directories(folder);
+  fs::create_directories(work);
+  const auto quadrants = [](const fs::path& file, int w, int h) {
+    const platform::Surface upright = test::QuadrantPicture(w, h);
+    test::WritePng(file.string(), w, h,
+                   [&](int x, int y) { return 0xFF000000u | upright.At(x, y); });
+  };
+  quadrants(work / "phone.png", kFolderPictureWidth, kFolderPictureHeight);
+  quadrants(work / "print.png", 1024, 768);
+  const auto run = [](const std::string& command) { return std::system(command.c_str()); };
+  ASSERT_EQ(run("heif-enc -q 90 -o '" + (folder / "phone.heic").string() + "' '" +
+                (work / "phone.png").string() + "' >/dev/null"),
+            0);
+  ASSERT_EQ(run("convert '" + (work / "print.png").string() + "' -colorspace CMYK -quality 95 '" +
+                (folder / "print.jpg").string() + "'"),
+            0);
+
+  StartShow(1024, 768, {.stretch = false, .pictureFolder = folder.string()});
+  const QRect slot = FlagSlot(1024, 768);
+  const QRect whole(0, 0, 1024, 768);
+  bool heic = false, cmyk = false;
+  QImage shot;
+  WaitUntil(
+      [&] {
+        shot = Screenshot(*x_);
+        heic = heic || MismatchesFromFitted(shot, {1024, 768}, kFittedOn1024x768, slot) == 0;
+        cmyk = cmyk || MismatchesFromFitted(shot, {1024, 768}, whole, slot) == 0;
+        return heic && cmyk;
+      },
+      30s);
+  EXPECT_TRUE(heic) << "the HEIC was not shown; last screen "
+                    << SavePng(shot, home_.Logs() / "heic-cmyk-screen.png") << "\n"
+                    << Diagnose();
+  EXPECT_TRUE(cmyk) << "the CMYK JPEG was not shown\n" << Diagnose();
+  show_->Signal(SIGTERM);
+  EXPECT_EQ(show_->WaitExit(10s), 0) << Diagnose();
+  EXPECT_EQ(show_->Stderr().find("cannot decode"), std::string::npos) << Diagnose();
 }
 
 struct PlacementCase {
