@@ -10,9 +10,10 @@
 // it is made (Wine's do), so a file whose header claims more than the budget of picture.h is
 // refused unread, and one of a format without a decoder here is refused saying which. The
 // orientation comes from the file too: a JPEG's APP1 segment, a PNG's eXIf, a WebP's EXIF, a
-// TIFF's first directory, a HEIF file's own turn and mirror, which the component leaves to the
-// caller as it leaves EXIF. A JPEG whose scan never ends is refused, as a file still being
-// copied into the folder would show a grey band.
+// TIFF's first directory, a HEIF file's own turn and mirror, which the component is taken to
+// leave to the caller as it leaves EXIF's (unless the size it gives shows the picture turned). A
+// JPEG whose scan never ends is refused, as a file still being copied into the folder would show a
+// grey band.
 #include "platform/picture.h"
 
 #include <wincodec.h>
@@ -246,7 +247,7 @@ Header ReadHeader(IWICImagingFactory& factory, std::span<const std::uint8_t> byt
     throw Failure(path, "not a picture this system can decode");
   if (header.container == nullptr || !SystemDecodes(factory, *header.container)) {
     const char* codec = CodecToInstall(header.format);
-    throw Failure(path, (header.format == PictureFormat::Avif ? "an " : "a ") + name +
+    throw Failure(path, std::string(header.format == PictureFormat::Avif ? "an " : "a ") + name +
                             " picture, and this system has no decoder for " + name +
                             (codec != nullptr ? std::string(" (") + codec + " add one)" : ""));
   }
@@ -308,20 +309,39 @@ Picture DecodePictureFile(const std::string& path, const ShownSize& shown, std::
   if (FAILED(factory->CreateStream(stream.out())) ||
       FAILED(stream->InitializeFromMemory(bytes.data(), static_cast<DWORD>(bytes.size()))))
     throw Failure(path, "not a picture this system can decode");
+  // A HEIF decoder without the video codec behind it (Windows' HEIF extension needs the HEVC
+  // one, an AVIF file the AV1 one) fails on the way, in ways that look like damage.
+  const bool needsVideoCodec =
+      header.format == PictureFormat::Heif || header.format == PictureFormat::Avif;
+  const auto damaged = [&](const char* what) {
+    return Failure(path, needsVideoCodec
+                             ? std::string(what) + " (or the system lacks its " +
+                                   (header.format == PictureFormat::Avif ? "AV1" : "HEVC") +
+                                   " video codec)"
+                             : std::string(what));
+  };
   // The decoder of the format the header was read for, none that might claim the bytes.
   Com<IWICBitmapDecoder> decoder;
   if (FAILED(factory->CreateDecoder(*header.container, nullptr, decoder.out())) ||
       FAILED(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand)))
-    throw Failure(path, std::string("not a ") + PictureFormatName(header.format) +
-                            " picture this system can decode");
+    throw damaged("the picture cannot be decoded");
   Com<IWICBitmapFrameDecode> frame;
   UINT width = 0, height = 0;
   if (FAILED(decoder->GetFrame(0, frame.out())) || FAILED(frame->GetSize(&width, &height)))
-    throw Failure(path, "no picture in the file");
+    throw damaged("no picture in the file");
   if (width == 0 || height == 0) throw Failure(path, "the picture is empty");
   if (static_cast<long long>(width) * height > (jpeg ? kMaxJpegStoredBytes / 3 : kMaxPicturePixels))
     throw Failure(path, "the picture is too large");
   picture.stored = {static_cast<int>(width), static_cast<int>(height)};
+  if (needsVideoCodec && SwapsAxes(picture.orientation)) {
+    // The component is taken to give a HEIF picture as stored, as it gives a JPEG, and to leave
+    // the turn to the caller. Should a decoder give it turned already, its size tells (the
+    // stored size is the 'ispe' one), and it is not turned again.
+    const std::optional<ClaimedSize> ispe =
+        ClaimedPictureSize(header.format, std::as_bytes(std::span<const std::uint8_t>(bytes)));
+    if (ispe && ispe->width != ispe->height && width == ispe->height && height == ispe->width)
+      picture.orientation = Orientation::Upright;
+  }
   const PictureSize out =
       CoveringSize(picture.stored, NeededStoredSize(shown, picture.orientation, picture.stored));
   CheckBudget(out, path);
@@ -363,7 +383,7 @@ Picture DecodePictureFile(const std::string& path, const ShownSize& shown, std::
     const WICRect band{0, y, out.width, rows};
     if (FAILED(source->CopyPixels(&band, stride, stride * static_cast<UINT>(rows),
                                   reinterpret_cast<BYTE*>(picture.pixels.Row(y)))))
-      throw Failure(path, "the picture data is damaged");
+      throw damaged("the picture data is damaged");
   }
   ThrowIfStopped(stop, path);
   // Bytes B, G, R, A premultiplied: a little-endian 0xAARRGGBB, the colour already on black.
