@@ -253,8 +253,8 @@ Header ReadHeader(IWICImagingFactory& factory, std::span<const std::uint8_t> byt
   }
 
   if (header.format == PictureFormat::Jpeg) {
-    // Wine's decoder also reads past a forged frame size into its buffer: it is the frame
-    // header's size that counts here, even for a file that ends early.
+    // Wine's decoder reads the whole stored picture as it is made, and a forged frame size
+    // would overrun its buffer.
     const JpegFacts facts = ScanJpeg(bytes);
     if (!facts.complete || facts.width == 0)
       throw Failure(path, "the file ends early or is damaged");
