@@ -239,7 +239,7 @@ class DaemonTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists("/usr/bin/xscreensaver") || !fs::exists("/usr/bin/xscreensaver-command"))
-      GTEST_SKIP() << "xscreensaver is not installed (scripts/setup-deps installs it)";
+      GTEST_SKIP() << "xscreensaver is not installed (scripts/setup-deps test installs it)";
     if (geteuid() == 0 && !fs::exists("/usr/bin/setpriv"))
       GTEST_SKIP() << "setpriv is missing: the daemon cannot run as another user";
     ASSERT_FALSE(ProgramsLineFromReadme().empty()) << "no programs: line in the README";
