@@ -13,6 +13,8 @@
 #   package_test.sh installer <packages> <version> <windows build> <windows32 build> win64|win32
 #                                                    the installer under Wine, in a prefix of
 #                                                    that kind: /S installs, /S uninstalls
+#   package_test.sh man <folder> <version>           the manual pages a build made (*.gz in
+#                                                    <folder>): clean for man, of the version
 #
 # Everything made here goes into a private folder that is removed at the end.
 set -uo pipefail
@@ -104,7 +106,23 @@ man_warnings() {
   LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$1" 2>&1 >/dev/null
 }
 
+# Each page: nothing for man to warn about, and the version in its title line.
+check_man_pages() {
+  for page in "$@"; do
+    [ -f "$page" ] || { fail "no manual page $page"; continue; }
+    warnings=$(man_warnings "$page")
+    [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
+    zcat "$page" | grep -q "^\.TH .* \"Quillmoor $version\"" || fail "$(basename "$page") is not of $version"
+  done
+}
+
 case $check in
+  man)
+    check_man_pages "$packages/Quillmoor.6.gz" "$packages/quillmoor-makedefault.1.gz" \
+      "$packages/quillmoor-maillist.1.gz"
+    finish
+    ;;
+
   deb)
     need "$deb"
     field() { dpkg-deb -f "$deb" "$1"; }
@@ -151,11 +169,7 @@ case $check in
     expect_eq "the changelog's package" quillmoor "$(dpkg-parsechangelog -l "$work/changelog" -S Source)"
     # The manual pages: clean for man, of this version, and found by the names people and
     # XScreenSaver's Documentation button ("man <program>") ask for.
-    for page in "$root"/usr/share/man/man*/*.gz; do
-      warnings=$(man_warnings "$page")
-      [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
-      zcat "$page" | grep -q "^\.TH .* \"Quillmoor $version\"" || fail "$(basename "$page") is not of $version"
-    done
+    check_man_pages "$root"/usr/share/man/man*/*.gz
     for name in Quillmoor quillmoor quillmoor-makedefault quillmoor-maillist; do
       found=$(MANPATH=$root/usr/share/man man -w "$name" 2>/dev/null)
       [[ $found == "$root/usr/share/man/"* ]] || fail "man $name finds [$found]"
@@ -338,7 +352,7 @@ case $check in
     ;;
 
   *)
-    echo "usage: $0 deb|lintian|install|zips|installer ..." >&2
+    echo "usage: $0 deb|lintian|install|zips|installer|man ..." >&2
     exit 2
     ;;
 esac
