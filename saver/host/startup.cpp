@@ -1,7 +1,8 @@
 // The start-up sequence of the saver, in the order the screensaver protocol needs it:
 // the mode from the first argument, the palette guard for the modes that show windows, the
 // password change (which needs neither lock nor window), the single-instance lock, and the window
-// of the mode with the settings loaded before its event loop starts.
+// of the mode with the settings loaded before its event loop starts. Before all of it, --help and
+// --version are answered, as on every Linux command.
 #include "saver/host/startup.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -17,7 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/program_info.h"
 #include "platform/linux/profile.h"
+#include "platform/linux/x11_display.h"
 #include "platform/linux/x11_message.h"
 #include "platform/linux/x11_window.h"
 #include "platform/linux/xdg_dirs.h"
@@ -32,20 +34,30 @@
 #include "saver/setup/setup_dialog.h"
 #include "saver/slideshow/scrn.h"
 
-// Xlib last: its macros clash with Qt's names.
-#include <X11/Xlib.h>
-
 namespace qm::saver {
 
 namespace {
 
 constexpr const char* kProgramName = "Quillmoor";
 
-std::string Format(std::string_view pattern, std::string_view value) {
-  std::string text(pattern);
-  if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
-  return text;
-}
+constexpr std::string_view kUsage =
+    "Usage: Quillmoor [/s | /c | /p WINDOW | /a [WINDOW]] [--root | --window-id ID] [--folder "
+    "DIR]\n"
+    "A photo-slideshow screensaver: photographs brought in by thirty transition effects, a\n"
+    "waving flag and MIDI music.\n"
+    "\n"
+    "  /s               run the show full screen (also any argument that is none of these)\n"
+    "  /c               open the settings dialog (also with no argument)\n"
+    "  /p WINDOW        show the small preview in the X window WINDOW (a decimal id)\n"
+    "  /a [WINDOW]      change the screensaver password (no password service on Linux: ends)\n"
+    "  --root           under XScreenSaver: draw into the daemon's window, else the root window\n"
+    "  --window-id ID   draw into the X window ID (0x... or decimal), as a preview does\n"
+    "  --folder DIR     show the pictures of DIR and the folders below it, for this run only\n"
+    "  --help           print this text and end\n"
+    "  --version        print the version and end\n"
+    "\n"
+    "The switches may be written /s, -s or s, in any case; only the first argument is one.\n"
+    "The settings are changed in the settings dialog (Quillmoor /c). See Quillmoor(6).\n";
 
 // The palette guard: a screen with 256 colours or fewer cannot show the pictures, so the user
 // gets told and the program ends. True when the start-up may go on.
@@ -60,17 +72,10 @@ bool PaletteGuardPasses() {
 
 // Qt's xcb platform aborts the process when it cannot reach the display; say so plainly instead.
 bool DisplayReachable() {
-  const char* platformName = std::getenv("QT_QPA_PLATFORM");
-  if (platformName != nullptr && *platformName != '\0' && std::strncmp(platformName, "xcb", 3) != 0)
-    return true;
-  Display* d = XOpenDisplay(nullptr);
-  if (d == nullptr) {
-    const char* name = std::getenv("DISPLAY");
-    ReportStartupError(Format("cannot open the X display '%s'", name ? name : ""));
-    return false;
-  }
-  XCloseDisplay(d);
-  return true;
+  const std::string problem = platform::X11DisplayProblem();
+  if (problem.empty()) return true;
+  ReportStartupError(problem);
+  return false;
 }
 
 // No window of the program gets a taskbar entry, whatever the mode: every top-level window is
@@ -236,6 +241,9 @@ void ReportStartupError(std::string_view text) {
 }
 
 int Startup(int argc, char** argv) {
+  if (const common::InfoOption info = common::InfoOptionOf(argc, argv);
+      info != common::InfoOption::kNone)
+    return common::AnswerInfoOption(info, kProgramName, kUsage, stdout);
   SessionSignals sessionSignals;
   LinuxStartup host(argc, argv, sessionSignals);
   return RunStartup(argc, argv, host);

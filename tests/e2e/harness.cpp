@@ -14,6 +14,7 @@
 #include <map>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "tests/support/files.h"
 
@@ -245,13 +246,17 @@ Sandbox::~Sandbox() {
 
 std::vector<std::string> Sandbox::Environment(const XServer& x,
                                               std::vector<std::string> extra) const {
+  extra.insert(extra.begin(), "DISPLAY=" + x.Name());
+  return EnvironmentWithoutDisplay(std::move(extra));
+}
+
+std::vector<std::string> Sandbox::EnvironmentWithoutDisplay(std::vector<std::string> extra) const {
   std::map<std::string, std::string> env = {
       {"HOME", Home().string()},
       {"XDG_CONFIG_HOME", ConfigHome().string()},
       {"XDG_CACHE_HOME", CacheHome().string()},
       {"XDG_RUNTIME_DIR", RuntimeDir().string()},
       {"TMPDIR", TempDir().string()},
-      {"DISPLAY", x.Name()},
       {"PATH", PathVariable()},
       {"LANG", "C.UTF-8"},
       {"QT_QPA_PLATFORM", "xcb"},

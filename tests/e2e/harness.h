@@ -94,6 +94,8 @@ class Sandbox {
   // and the sanitizer options of the test's own environment. `extra` entries ("NAME=value")
   // come last and win.
   std::vector<std::string> Environment(const XServer& x, std::vector<std::string> extra = {}) const;
+  // The same without any display: DISPLAY is not set.
+  std::vector<std::string> EnvironmentWithoutDisplay(std::vector<std::string> extra = {}) const;
 
  private:
   std::filesystem::path root_;

@@ -239,7 +239,7 @@ class DaemonTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists("/usr/bin/xscreensaver") || !fs::exists("/usr/bin/xscreensaver-command"))
-      GTEST_SKIP() << "xscreensaver is not installed (scripts/setup-deps installs it)";
+      GTEST_SKIP() << "xscreensaver is not installed (scripts/setup-deps test installs it)";
     if (geteuid() == 0 && !fs::exists("/usr/bin/setpriv"))
       GTEST_SKIP() << "setpriv is missing: the daemon cannot run as another user";
     ASSERT_FALSE(ProgramsLineFromReadme().empty()) << "no programs: line in the README";
@@ -593,11 +593,27 @@ TEST(InstallTest, PutsTheHackItsDescriptionAndTheMenuEntryWhereTheyAreLookedFor)
                           home.Logs());
   ASSERT_EQ(p->WaitExit(120s), 0) << p->Stdout() << p->Stderr();
 
-  for (const char* program : {"usr/libexec/xscreensaver/Quillmoor", "usr/bin/Quillmoor"}) {
+  // The saver once, in /usr/bin; the hack folder has a relative link to it, which resolves
+  // inside any staging folder too. The two small programs under names of the package's own.
+  for (const char* program : {"usr/libexec/xscreensaver/Quillmoor", "usr/bin/Quillmoor",
+                              "usr/bin/quillmoor-makedefault", "usr/bin/quillmoor-maillist"}) {
     SCOPED_TRACE(program);
     ASSERT_TRUE(fs::is_regular_file(stage / program));
     EXPECT_NE(fs::status(stage / program).permissions() & fs::perms::others_exec, fs::perms::none);
   }
+  const fs::path hack = stage / "usr/libexec/xscreensaver/Quillmoor";
+  ASSERT_TRUE(fs::is_symlink(hack));
+  EXPECT_EQ(fs::read_symlink(hack), fs::path("../../bin/Quillmoor"));
+  EXPECT_TRUE(fs::equivalent(hack, stage / "usr/bin/Quillmoor"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(stage / "usr/bin/Quillmoor")));
+  for (const char* generic : {"usr/bin/makedefault", "usr/bin/maillist"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(stage / generic))) << generic;
+  // Their manual pages, named as they are installed, and the package's documents.
+  for (const char* file :
+       {"usr/share/man/man6/Quillmoor.6.gz", "usr/share/man/man1/quillmoor-makedefault.1.gz",
+        "usr/share/man/man1/quillmoor-maillist.1.gz", "usr/share/doc/quillmoor/copyright",
+        "usr/share/doc/quillmoor/changelog.gz"})
+    EXPECT_TRUE(fs::is_regular_file(stage / file)) << file;
 
   // The settings dialog looks for "<program name in lower case>.xml" in its config folder.
   const fs::path xml = stage / "usr/share/xscreensaver/config/quillmoor.xml";

@@ -127,6 +127,49 @@ std::string VersionText(const std::string& program, const char* key) {
   return std::string(text, length > 0 ? length - 1 : 0);
 }
 
+// The program's icon (RT_GROUP_ICON 1) holds a picture for each size Explorer and Settings ask
+// for, and the system picks that very picture for each: none is scaled up from a smaller one.
+void ExpectIconOfEverySize(HMODULE file) {
+  HRSRC group = ::FindResourceA(file, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(14));
+  ASSERT_NE(group, nullptr) << "the icon (RT_GROUP_ICON)";
+  auto* directory = static_cast<BYTE*>(LockResource(LoadResource(file, group)));
+  const DWORD directorySize = SizeofResource(file, group);
+  ASSERT_GE(directorySize, 6u);
+  WORD count = 0;
+  std::memcpy(&count, directory + 4, sizeof count);
+  ASSERT_EQ(directorySize, 6u + 14u * count);  // GRPICONDIR and its GRPICONDIRENTRY rows
+  std::vector<int> sizes;
+  for (WORD i = 0; i < count; ++i) {
+    const BYTE* entry = directory + 6 + 14 * i;
+    sizes.push_back(entry[0] == 0 ? 256 : entry[0]);
+    WORD bits = 0;
+    std::memcpy(&bits, entry + 6, sizeof bits);
+    EXPECT_EQ(bits, 32) << sizes.back();
+  }
+  EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 256}));
+  for (const int size : {16, 24, 32, 48, 256}) {
+    SCOPED_TRACE(size);
+    const int id = LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
+    HRSRC picture = ::FindResourceA(file, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(3));
+    ASSERT_NE(picture, nullptr) << id;
+    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(file, picture)));
+    const DWORD length = SizeofResource(file, picture);
+    ASSERT_GE(length, 24u);
+    LONG width = 0;
+    if (std::memcmp(bytes, "\x89PNG", 4) == 0) {
+      width = static_cast<LONG>(bytes[16] << 24 | bytes[17] << 16 | bytes[18] << 8 | bytes[19]);
+      EXPECT_EQ(size, 256) << "only the largest is PNG";
+    } else {
+      std::memcpy(&width, bytes + 4, sizeof width);  // BITMAPINFOHEADER.biWidth
+    }
+    EXPECT_EQ(width, size) << "the system picks a picture of another size";
+    HICON icon = CreateIconFromResourceEx(const_cast<BYTE*>(bytes), length, TRUE, 0x00030000, size,
+                                          size, LR_DEFAULTCOLOR);
+    EXPECT_NE(icon, nullptr) << "the system cannot read the picture";
+    if (icon != nullptr) DestroyIcon(icon);
+  }
+}
+
 struct ProgramCase {
   const char* path;  // from the test program's folder
   const char* fileName;
@@ -163,8 +206,7 @@ TEST_P(WindowsPrograms, OneFileWithItsIconManifestAndVersion) {
 
   HMODULE file = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(file, nullptr);
-  EXPECT_NE(::FindResourceA(file, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(14)), nullptr)
-      << "the icon (RT_GROUP_ICON)";
+  ExpectIconOfEverySize(file);
   HRSRC manifest = ::FindResourceA(file, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
   ASSERT_NE(manifest, nullptr) << "the manifest (RT_MANIFEST)";
   const std::string text(static_cast<const char*>(LockResource(LoadResource(file, manifest))),

@@ -1,11 +1,15 @@
 #include "encoders.h"
 
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 #include <jpeglib.h>
+#include <zlib.h>
 
 namespace qm::media {
 
@@ -183,32 +187,139 @@ Bytes EncodeBmp24(const Image& img) {
   return b;
 }
 
-Bytes EncodeIco(const Image& img) {
-  if (img.w < 1 || img.h < 1 || img.w > 256 || img.h > 256)
-    throw std::runtime_error("an icon is 1 to 256 pixels wide and high");
-  // The picture of an icon is a BMP without its file header, whose height counts the pixel rows
-  // and the rows of the transparency mask after them together.
-  const Bytes bmp = EncodeBmp24(img);
-  Bytes dib(bmp.begin() + 14, bmp.end());
-  const auto doubled = static_cast<std::uint32_t>(img.h) * 2;
-  for (int i = 0; i < 4; ++i)
-    dib[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(doubled >> (8 * i));
-  const std::size_t maskRow = ((static_cast<std::size_t>(img.w) + 31) / 32) * 4;
-  dib.insert(dib.end(), maskRow * static_cast<std::size_t>(img.h), 0);  // 0: opaque
+namespace {
 
+std::uint8_t ToByte(double v) {
+  return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255));
+}
+
+void PutBig32(Bytes& b, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+// One PNG chunk: length, type, data and the CRC of type and data.
+void PutPngChunk(Bytes& b, const char* type, const Bytes& data) {
+  PutBig32(b, static_cast<std::uint32_t>(data.size()));
+  const std::size_t typeAt = b.size();
+  b.insert(b.end(), type, type + 4);
+  b.insert(b.end(), data.begin(), data.end());
+  const uLong crc = crc32(0, b.data() + typeAt, static_cast<uInt>(4 + data.size()));
+  PutBig32(b, static_cast<std::uint32_t>(crc));
+}
+
+std::uint8_t Paeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : (pb <= pc ? b : c));
+}
+
+// A picture of an icon as Windows has read it since its first version: a BMP without its file
+// header, 32 bits per pixel with alpha, whose height counts the pixel rows and the rows of the
+// transparency mask after them together; the mask marks the clear pixels, for the systems that
+// look at it alone.
+Bytes IconBitmap(const AlphaImage& img) {
+  const int w = img.colour.w, h = img.colour.h;
   Bytes b;
-  Put16(b, 0);                                           // reserved
-  Put16(b, 1);                                           // an icon
-  Put16(b, 1);                                           // one picture
-  b.push_back(static_cast<std::uint8_t>(img.w & 0xFF));  // 256 is written as 0
-  b.push_back(static_cast<std::uint8_t>(img.h & 0xFF));
-  b.push_back(0);  // no palette
-  b.push_back(0);
+  Put32(b, 40);
+  Put32(b, static_cast<std::uint32_t>(w));
+  Put32(b, static_cast<std::uint32_t>(h) * 2);
   Put16(b, 1);   // planes
-  Put16(b, 24);  // bits per pixel
-  Put32(b, static_cast<std::uint32_t>(dib.size()));
-  Put32(b, 6 + 16);  // the picture follows this header and its one entry
-  b.insert(b.end(), dib.begin(), dib.end());
+  Put16(b, 32);  // bits per pixel
+  Put32(b, 0);   // BI_RGB
+  Put32(b, static_cast<std::uint32_t>(w) * static_cast<std::uint32_t>(h) * 4);
+  for (int i = 0; i < 4; ++i) Put32(b, 0);  // resolution, palette
+  for (int y = h - 1; y >= 0; --y) {
+    for (int x = 0; x < w; ++x) {
+      const Rgb8 c = ToRgb8(img.colour.At(x, y));
+      b.push_back(c.b);
+      b.push_back(c.g);
+      b.push_back(c.r);
+      b.push_back(ToByte(img.alpha[static_cast<std::size_t>(y * w + x)]));
+    }
+  }
+  const std::size_t maskRow = ((static_cast<std::size_t>(w) + 31) / 32) * 4;
+  for (int y = h - 1; y >= 0; --y) {
+    Bytes row(maskRow, 0);
+    for (int x = 0; x < w; ++x)
+      if (ToByte(img.alpha[static_cast<std::size_t>(y * w + x)]) == 0)
+        row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    b.insert(b.end(), row.begin(), row.end());
+  }
+  return b;
+}
+
+}  // namespace
+
+Bytes EncodePng(const AlphaImage& img) {
+  const int w = img.colour.w, h = img.colour.h;
+  const std::size_t stride = static_cast<std::size_t>(w) * 4;
+  // Every row Paeth-filtered: the icon's gradients shrink best that way.
+  Bytes raw;
+  Bytes previous(stride, 0), row(stride);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Rgb8 c = ToRgb8(img.colour.At(x, y));
+      const std::size_t at = static_cast<std::size_t>(x) * 4;
+      row[at] = c.r;
+      row[at + 1] = c.g;
+      row[at + 2] = c.b;
+      row[at + 3] = ToByte(img.alpha[static_cast<std::size_t>(y * w + x)]);
+    }
+    raw.push_back(4);
+    for (std::size_t i = 0; i < stride; ++i) {
+      const int left = i >= 4 ? row[i - 4] : 0;
+      const int upLeft = i >= 4 ? previous[i - 4] : 0;
+      raw.push_back(static_cast<std::uint8_t>(row[i] - Paeth(left, previous[i], upLeft)));
+    }
+    previous.swap(row);
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  Bytes packed(packedSize);
+  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+    throw std::runtime_error("zlib cannot compress the picture");
+  packed.resize(packedSize);
+
+  Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  PutBig32(header, static_cast<std::uint32_t>(w));
+  PutBig32(header, static_cast<std::uint32_t>(h));
+  header.insert(header.end(),
+                {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter set, no interlace
+  PutPngChunk(b, "IHDR", header);
+  PutPngChunk(b, "IDAT", packed);
+  PutPngChunk(b, "IEND", {});
+  return b;
+}
+
+Bytes EncodeIco(const std::vector<AlphaImage>& pictures) {
+  Bytes data;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> placed;  // offset, size
+  const std::uint32_t headerSize = 6 + 16 * static_cast<std::uint32_t>(pictures.size());
+  for (const AlphaImage& img : pictures) {
+    if (img.colour.w != img.colour.h || img.colour.w < 1 || img.colour.w > 256 ||
+        img.alpha.size() != img.colour.px.size())
+      throw std::runtime_error("an icon's picture is square, 1 to 256 pixels, with its alpha");
+    const Bytes one = img.colour.w == 256 ? EncodePng(img) : IconBitmap(img);
+    placed.emplace_back(headerSize + static_cast<std::uint32_t>(data.size()),
+                        static_cast<std::uint32_t>(one.size()));
+    data.insert(data.end(), one.begin(), one.end());
+  }
+  Bytes b;
+  Put16(b, 0);  // reserved
+  Put16(b, 1);  // an icon
+  Put16(b, static_cast<unsigned>(pictures.size()));
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const int size = pictures[i].colour.w;
+    b.push_back(static_cast<std::uint8_t>(size & 0xFF));  // 256 is written as 0
+    b.push_back(static_cast<std::uint8_t>(size & 0xFF));
+    b.push_back(0);  // no palette
+    b.push_back(0);
+    Put16(b, 1);   // planes
+    Put16(b, 32);  // bits per pixel
+    Put32(b, placed[i].second);
+    Put32(b, placed[i].first);
+  }
+  b.insert(b.end(), data.begin(), data.end());
   return b;
 }
 

@@ -1,5 +1,5 @@
 // File formats the generator writes: baseline JPEG (libjpeg), Windows BMP in the three depths the
-// program reads, a 256-colour palette for the 8-bit picture, and the programs' icon.
+// program reads, a 256-colour palette for the 8-bit picture, PNG, and the programs' icon.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +28,13 @@ Bytes EncodeBmp565(const Image& img);
 // `dither` is set.
 Bytes EncodeBmp8(const Image& img, bool dither);
 
-// A Windows icon file holding the picture once, at 24 bits per pixel, every pixel opaque (at most
-// 256 x 256).
-Bytes EncodeIco(const Image& img);
+// PNG, 8 bits per channel, RGBA.
+Bytes EncodePng(const AlphaImage& img);
+
+// A Windows icon file with one picture per size, 32 bits per pixel with transparency (square
+// pictures of 1 to 256 pixels). The 256-pixel one is stored as PNG, as Windows has read it since
+// Vista; the smaller ones as bitmaps, which every version reads.
+Bytes EncodeIco(const std::vector<AlphaImage>& pictures);
 
 Bytes ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const Bytes& data);

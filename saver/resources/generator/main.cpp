@@ -125,7 +125,11 @@ int Run(int argc, char** argv) {
   Store(out, "SERVICE2.bmp", EncodeBmp24(RenderServiceCamera()));
   Store(out, "SERVICE3.bmp", EncodeBmp24(RenderServiceScreensaver(forServices[2])));
   Store(out, "ABOUTICON.bmp", EncodeBmp24(RenderAboutIcon()));
-  Store(out, "QUILLMOOR.ico", EncodeIco(RenderAboutIcon()));  // the Windows programs' icon
+  // The Windows programs' icon, in every size Explorer and Settings ask for, so that none is
+  // scaled up from a smaller one.
+  std::vector<AlphaImage> icons;
+  for (const int size : {16, 24, 32, 48, 256}) icons.push_back(RenderProgramIcon(size));
+  Store(out, "QUILLMOOR.ico", EncodeIco(icons));
   Store(out, "SIGNUPART.bmp", EncodeBmp8(RenderSignUpArt(), false));
   for (int n = 1; n <= kSongCount; ++n)
     Store(out, "SONG" + std::to_string(n) + ".mid", WriteMidi(ComposeSong(n)));

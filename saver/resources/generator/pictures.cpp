@@ -329,35 +329,82 @@ Image RenderServiceScreensaver(const Image& photo) {
   return img;
 }
 
+namespace {
+
+// The icon's picture at (x, y) of its 32 x 32 design, drawn `scale` pixels to a unit of it: the
+// rounded frame and the scene inside it, each with the share of the point it covers. Every edge
+// is anti-aliased over one pixel of the size it is drawn at.
+struct IconPoint {
+  Col frame;
+  double frameCover = 0;
+  Col scene;
+  double sceneCover = 0;
+  Col Colour() const { return Mix(frame, scene, sceneCover); }  // where the frame covers
+};
+
+IconPoint IconAt(double x, double y, double scale) {
+  IconPoint p;
+  p.frame = Mix(Hex(0xe8c060), Hex(0x9a6a1a), Clamp01((x + y) / 64));
+  p.frameCover = Cover(RoundRect(x, y, 1, 1, 31, 31, 4) * scale);
+  const double inner = RoundRect(x, y, 4, 4, 28, 28, 1.5) * scale;
+  if (inner < 0.5) {
+    // Sunset sky, a sun, two mountains and a lake.
+    Col s = Mix(Hex(0x3a5ab0), Hex(0xf0a060), Clamp01((y - 4) / 14));
+    s = Mix(s, Hex(0xfff0c0), Cover((std::hypot(x - 20, y - 12) - 3.2) * scale));
+    const double m1 = 19 - 9 * Clamp01(1 - std::fabs(x - 11) / 8);
+    const double m2 = 19 - 6 * Clamp01(1 - std::fabs(x - 21) / 7);
+    const double ridge = std::min(m1, m2);
+    const double below = Clamp01((y - ridge) * scale + 0.5);
+    s = Mix(s, Mix(Hex(0x2a3a5a), Hex(0x5a6a8a), Clamp01((x - 4) / 24)), below);
+    s = Mix(s, Hex(0xf6f8fc), below * Clamp01((12.5 - y) * scale) * (x < 15 ? 1 : 0));  // snow
+    if (y > 19)
+      s = Mix(Hex(0x3a6ab0), Hex(0x1a2a5a), Clamp01((y - 19) / 9)) +
+          Col{0.25, 0.15, 0.0} * (std::fabs(x - 20) < 1.5 ? 1.0 : 0.0);
+    p.scene = s;
+    p.sceneCover = Cover(inner);
+  }
+  return p;
+}
+
+}  // namespace
+
 Image RenderAboutIcon() {
   Image img(32, 32);
   Render(
       img,
       [&](double x, double y) {
+        const IconPoint p = IconAt(x, y, 1);
         Col c{1, 1, 1};
-        const double frame = RoundRect(x, y, 1, 1, 31, 31, 4);
-        c = Mix(c, Mix(Hex(0xe8c060), Hex(0x9a6a1a), Clamp01((x + y) / 64)), Cover(frame));
-        const double inner = RoundRect(x, y, 4, 4, 28, 28, 1.5);
-        if (inner < 0.5) {
-          // Sunset sky, a sun, two mountains and a lake.
-          Col s = Mix(Hex(0x3a5ab0), Hex(0xf0a060), Clamp01((y - 4) / 14));
-          s = Mix(s, Hex(0xfff0c0), Cover(std::hypot(x - 20, y - 12) - 3.2));
-          const double m1 = 19 - 9 * Clamp01(1 - std::fabs(x - 11) / 8);
-          const double m2 = 19 - 6 * Clamp01(1 - std::fabs(x - 21) / 7);
-          const double ridge = std::min(m1, m2);
-          s = Mix(s, Mix(Hex(0x2a3a5a), Hex(0x5a6a8a), Clamp01((x - 4) / 24)),
-                  Clamp01(y - ridge + 0.5));
-          s = Mix(s, Hex(0xf6f8fc),
-                  Clamp01(y - ridge + 0.5) * Clamp01(12.5 - y) * (x < 15 ? 1 : 0));  // snow
-          if (y > 19)
-            s = Mix(Hex(0x3a6ab0), Hex(0x1a2a5a), Clamp01((y - 19) / 9)) +
-                Col{0.25, 0.15, 0.0} * (std::fabs(x - 20) < 1.5 ? 1.0 : 0.0);
-          c = Mix(c, s, Cover(inner));
-        }
-        return c;
+        c = Mix(c, p.frame, p.frameCover);
+        return p.sceneCover > 0 ? Mix(c, p.scene, p.sceneCover) : c;
       },
       6);
   return img;
+}
+
+AlphaImage RenderProgramIcon(int size) {
+  const double scale = size / 32.0;
+  Image premultiplied(size, size), cover(size, size);
+  Render(
+      premultiplied,
+      [&](double x, double y) {
+        const IconPoint p = IconAt(x / scale, y / scale, scale);
+        return p.Colour() * p.frameCover;
+      },
+      6);
+  Render(
+      cover,
+      [&](double x, double y) {
+        return Col{IconAt(x / scale, y / scale, scale).frameCover, 0, 0};
+      },
+      6);
+  AlphaImage icon{Image(size, size), std::vector<double>(premultiplied.px.size())};
+  for (std::size_t i = 0; i < premultiplied.px.size(); ++i) {
+    const double a = Clamp01(cover.px[i].r);
+    icon.alpha[i] = a;
+    icon.colour.px[i] = a > 0 ? premultiplied.px[i] * (1 / a) : Col{};
+  }
+  return icon;
 }
 
 Image RenderSignUpArt() {

@@ -22,8 +22,11 @@ inline constexpr int kMonitorScreenLeft = 12, kMonitorScreenTop = 10, kMonitorSc
 Image RenderServiceStock(const Image& photoA, const Image& photoB);
 Image RenderServiceCamera();
 Image RenderServiceScreensaver(const Image& photo);
-// The About icon, 32 x 32.
+// The About icon, 32 x 32, on white.
 Image RenderAboutIcon();
+// The same picture as the programs' icon, `size` x `size`, drawn for that size, with its
+// rounded corners clear.
+AlphaImage RenderProgramIcon(int size);
 // The sign-up form's artwork, 161 x 313: a plover over the shore at dawn and the maker's name.
 Image RenderSignUpArt();
 

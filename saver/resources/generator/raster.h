@@ -136,6 +136,13 @@ struct Image {
   Col Sample(double x, double y) const;
 };
 
+// An image with its coverage: straight (not premultiplied) colours, and per pixel an alpha from
+// 0 (clear) to 1 (opaque).
+struct AlphaImage {
+  Image colour;
+  std::vector<double> alpha;
+};
+
 // Threads Render may use (default: up to 8, as the machine has cores).
 void SetRenderThreads(int threads);
 
