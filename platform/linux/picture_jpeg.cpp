@@ -90,6 +90,16 @@ Orientation OrientationOf(const jpeg_decompress_struct& cinfo) {
   return Orientation::Upright;
 }
 
+std::optional<CalendarDate> DateTakenOf(const jpeg_decompress_struct& cinfo) {
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
+    if (m->marker != JPEG_APP0 + 1) continue;
+    const std::optional<CalendarDate> taken = ExifDateTaken(
+        std::as_bytes(std::span<const JOCTET>(m->data, static_cast<std::size_t>(m->data_length))));
+    if (taken) return taken;
+  }
+  return std::nullopt;
+}
+
 // libjpeg's own rounding of a scaled dimension.
 long long Scaled(long long full, unsigned eighths) {
   return (full * eighths + 7) / 8;
@@ -126,6 +136,7 @@ class JpegReader final : public PictureReader {
     err_.pub.emit_message = OnMessage;
     if (!ReadHeader(&cinfo_, &err_, file)) Fail();
     shape_.orientation = OrientationOf(cinfo_);
+    shape_.taken = DateTakenOf(cinfo_);
     shape_.stored = {static_cast<int>(cinfo_.image_width), static_cast<int>(cinfo_.image_height)};
     const PictureSize need = NeededStoredSize(shown, shape_.orientation, shape_.stored);
     const unsigned eighths = ChooseEighths(shape_.stored, need);
@@ -172,6 +183,7 @@ Picture DecodeJpeg(std::FILE* file, const std::string& path, const ShownSize& sh
   Picture picture;
   picture.orientation = shape.orientation;
   picture.stored = shape.stored;
+  picture.taken = shape.taken;
   try {
     picture.pixels.Resize(shape.pixels.width, shape.pixels.height);
   } catch (const std::bad_alloc&) {

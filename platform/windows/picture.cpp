@@ -113,14 +113,15 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
 
 struct JpegFacts {
   Orientation orientation = Orientation::Upright;
+  std::optional<CalendarDate> taken;
   bool complete = false;            // the last scan ends in an EOI marker inside the file
   long long width = 0, height = 0;  // of the first frame header, 0 without one
 };
 
-// Walks a JPEG's markers: the size in its first frame header, the orientation of the first EXIF
-// APP1 segment, and whether its entropy-coded data comes to an end (there a byte FF is followed by
-// 00 or a restart marker; anything else is the next marker, another scan's tables in a progressive
-// file, or EOI).
+// Walks a JPEG's markers: the size in its first frame header, the orientation and the day taken of
+// the first EXIF APP1 segment, and whether its entropy-coded data comes to an end (there a byte FF
+// is followed by 00 or a restart marker; anything else is the next marker, another scan's tables in
+// a progressive file, or EOI).
 JpegFacts ScanJpeg(std::span<const std::uint8_t> b) {
   JpegFacts facts;
   bool exifSeen = false;
@@ -148,6 +149,7 @@ JpegFacts ScanJpeg(std::span<const std::uint8_t> b) {
         std::memcmp(payload.data(), "Exif\0\0", 6) == 0) {
       exifSeen = true;
       facts.orientation = ExifOrientation(std::as_bytes(payload));
+      facts.taken = ExifDateTaken(std::as_bytes(payload));
     }
     const bool frameHeader =
         marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
@@ -209,6 +211,7 @@ Picture DecodePictureFile(const std::string& path, const ShownSize& shown, std::
     if (facts.width * facts.height > kMaxJpegStoredPixels)
       throw Failure(path, "the picture is too large");
     picture.orientation = facts.orientation;
+    picture.taken = facts.taken;
   }
 
   ComScope com;
