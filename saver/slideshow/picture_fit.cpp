@@ -342,8 +342,10 @@ class RowWindow {
 
 void DrawPicture(Surface& frame, const Rect& dest, const Picture& picture,
                  const PictureWindow& source) {
-  const platform::PictureShape shape{
-      picture.orientation, picture.stored, {picture.pixels.Width(), picture.pixels.Height()}};
+  const platform::PictureShape shape{picture.orientation,
+                                     picture.stored,
+                                     {picture.pixels.Width(), picture.pixels.Height()},
+                                     picture.taken};
   WholeRows rows(picture.pixels);
   DrawRows(frame, dest, shape, source, rows);
 }
