@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace qm::saver {
@@ -352,6 +353,13 @@ void DrawPicture(Surface& frame, const Rect& dest, const Picture& picture,
 
 Rect PrepareFrame(const std::string& path, const FrameRequest& request, platform::Random& random,
                   Surface& frame, std::stop_token stop) {
+  platform::PictureShape shape;
+  return PrepareFrameWithShape(path, request, random, frame, std::move(stop), shape);
+}
+
+Rect PrepareFrameWithShape(const std::string& path, const FrameRequest& request,
+                           platform::Random& random, Surface& frame, std::stop_token stop,
+                           platform::PictureShape& shape) {
   FitPlan plan;
   const auto shown = [&](PictureSize upright) {
     plan = PlanFit(upright, request.screen, request.mode, request.placementRegion);
@@ -382,6 +390,7 @@ Rect PrepareFrame(const std::string& path, const FrameRequest& request, platform
   frame.Fill({d.Right, d.Top, W, d.Bottom}, platform::kBlack);
   RowWindow rows(*picture);
   DrawRows(frame, d, picture->Shape(), plan.source, rows);
+  shape = picture->Shape();
   return d;
 }
 
