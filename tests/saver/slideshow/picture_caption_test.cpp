@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -179,6 +180,38 @@ TEST_F(PictureCaptionTest, ThePreparedFrameCarriesTheCaptionAndNothingElseChange
   }
   EXPECT_GT(onName, 50) << "the name is drawn";
   EXPECT_GT(onDate, 50) << "the day is drawn";
+}
+
+// The show draws the captions on the worker's thread, where the pictures are prepared.
+TEST_F(PictureCaptionTest, TheWorkerDrawsTheCaptionOnItsOwnThread) {
+  const fs::path folder = home.Root() / "pictures";
+  fs::create_directories(folder);
+  const std::string file = (folder / "IMG_2041.jpg").string();
+  test::WriteJpegSurface(file, test::QuadrantPicture(320, 240),
+                         test::ExifSegmentTaken("2019:05:04 06:12:00"));
+  const FrameRequest request{{640, 480}, FitMode::Fit};
+  PictureWorker::Options options;
+  options.prepare = CaptionedPrepare(false);
+  PictureWorker worker(folder, request, std::make_unique<test::ScriptedRandom>(), options);
+  ASSERT_TRUE(worker.WaitUntilSettled(std::chrono::seconds(20)));
+  platform::Surface frame;
+  const std::optional<PictureWorker::Taken> taken = worker.TakeFrame(frame);
+  ASSERT_TRUE(taken.has_value());
+  test::ScriptedRandom random;
+  platform::Surface plain;
+  PrepareFrame(file, request, random, plain);
+  const CaptionPlace place = PlaceCaption(request.screen, taken->placed, {});
+  ASSERT_FALSE(place.Empty());
+  int changed = 0;
+  for (int y = 0; y < plain.Height(); ++y)
+    for (int x = 0; x < plain.Width(); ++x) {
+      if (plain.At(x, y) == frame.At(x, y)) continue;
+      ++changed;
+      ASSERT_TRUE(Meet({x, y, x + 1, y + 1}, place.nameLine) ||
+                  Meet({x, y, x + 1, y + 1}, place.dateLine))
+          << x << "," << y;
+    }
+  EXPECT_GT(changed, 100);
 }
 
 }  // namespace
