@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/path_name.h"
 #include "platform/text_drawing.h"
 #include "saver/transition/engine.h"
 #include "tests/support/scripted_random.h"
@@ -25,13 +26,16 @@ using platform::CalendarDate;
 
 class PictureCaptionTest : public ::testing::Test {
  protected:
-  std::string Path(const std::string& name) const { return (home.Root() / name).string(); }
+  // The program's narrow name of a file of the home (names in any language included).
+  std::string Path(const std::string& name) const {
+    return platform::NameOfPath(home.Root() / platform::PathFromName(name));
+  }
 
   // A file last changed at noon UTC on the day `days` after 1970; the day that is locally.
   CalendarDate Changed(const std::string& file, int days) {
-    test::WriteFile(file, "x");
+    test::WriteFile(platform::PathFromName(file), "x");
     const auto moment = std::chrono::system_clock::time_point(std::chrono::hours(days * 24 + 12));
-    fs::last_write_time(file, std::chrono::file_clock::from_sys(moment));
+    fs::last_write_time(platform::PathFromName(file), std::chrono::file_clock::from_sys(moment));
     return platform::LocalDate(moment);
   }
 
