@@ -1,13 +1,16 @@
-// The orientation tag of a photograph's EXIF block: which way up the camera was held, and where
-// the block sits in the files that carry one (a JPEG's APP1 segment, a PNG's eXIf chunk, a WebP's
-// EXIF chunk).
+// Two tags of a photograph's EXIF block, which way up the camera was held and the day it was
+// taken, and where the block sits in the files that carry one (a JPEG's APP1 segment, a PNG's
+// eXIf chunk, a WebP's EXIF chunk).
 //
 // Portable and free of any decoder, so every platform's picture service can use it on the bytes
 // of the file or of its EXIF segment.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
+
+#include "platform/calendar_date.h"
 
 namespace qm::platform {
 
@@ -37,13 +40,30 @@ Orientation ExifOrientation(std::span<const std::byte> segment);
 // with the "Exif\0\0" of a JPEG segment all the same (some writers copy it along) is read past it.
 Orientation TiffOrientation(std::span<const std::byte> tiff);
 
-// The orientation of a PNG file (its bytes from the start, the whole file or only its beginning):
-// the eXIf chunk's, when one comes before the first IDAT chunk, as the format places it.
-// Upright without one; the chunks' CRCs are not checked.
-Orientation PngExifOrientation(std::span<const std::byte> file);
+// The day the photograph was taken: DateTimeOriginal (tag 0x9003 of the Exif directory that IFD0's
+// tag 0x8769 points to), "YYYY:MM:DD HH:MM:SS" on the camera's clock. Nothing when the segment,
+// either directory or the tag is missing or damaged, and for a date that is blank or no real
+// day ("    :  :  ", "0000:00:00", a 31st of April: what cameras write whose clock was never
+// set). The parser never reads outside `segment`.
+std::optional<CalendarDate> ExifDateTaken(std::span<const std::byte> segment);
 
-// The orientation of a WebP file (its bytes from the start): its EXIF chunk's, which only the
-// extended layout (a VP8X chunk first) has.
-Orientation WebpExifOrientation(std::span<const std::byte> file);
+// The same from a bare TIFF structure, as TiffOrientation reads it.
+std::optional<CalendarDate> TiffDateTaken(std::span<const std::byte> tiff);
+
+// The EXIF block of a PNG file (its bytes from the start, the whole file or only its beginning):
+// the eXIf chunk's data, when one comes before the first IDAT chunk, as the format places it;
+// empty without one. The chunks' CRCs are not checked.
+std::span<const std::byte> PngExifBlock(std::span<const std::byte> file);
+
+// The EXIF block of a WebP file (its bytes from the start): its EXIF chunk's data, which only
+// the extended layout (a VP8X chunk first) has; empty without one.
+std::span<const std::byte> WebpExifBlock(std::span<const std::byte> file);
+
+inline Orientation PngExifOrientation(std::span<const std::byte> file) {
+  return TiffOrientation(PngExifBlock(file));
+}
+inline Orientation WebpExifOrientation(std::span<const std::byte> file) {
+  return TiffOrientation(WebpExifBlock(file));
+}
 
 }  // namespace qm::platform

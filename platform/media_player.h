@@ -9,11 +9,44 @@
 // from its event loop.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace qm::platform {
+
+// --- The songs a player takes, alike on every platform ------------------------------------------
+//
+// A song is a Standard MIDI File. The show's own songs are a few kilobytes and a long orchestral
+// file is about a megabyte; a larger file, or one that crowds its notes together, costs the
+// synthesizer seconds of work and gigabytes of memory before it sounds, so the players refuse:
+//  - a file larger than kMaxSongBytes (its size alone decides: it is never read);
+//  - more than kMaxSongEvents events in all;
+//  - more than kMaxSongEventsPerSecond events within any one second of the song (with its
+//    tempo changes), the first instant included: the synthesizer works through all the events
+//    of an instant at once, and a thousand notes cost it about 4 ms.
+inline constexpr std::uintmax_t kMaxSongBytes = std::uintmax_t{4} << 20;
+inline constexpr std::size_t kMaxSongEvents = 500'000;
+inline constexpr std::size_t kMaxSongEventsPerSecond = 10'000;
+
+// True when `path` names a regular file of at most kMaxSongBytes that begins as a Standard MIDI
+// File does ("MThd"): all that can be told without reading the song. Reads four bytes at most,
+// and never opens anything but a regular file (a FIFO would wait for a writer).
+bool MayBeSongFile(const std::string& path);
+
+// The whole file when MayBeSongFile holds for it; nullopt when not, or when it cannot be read
+// or grew meanwhile.
+std::optional<std::string> ReadSongFile(const std::string& path);
+
+// True when `song` is a Standard MIDI File within the limits above: its header, every track's
+// events (running status, meta events, system exclusive messages) read whole within their
+// chunks, and its events spread out in time. One pass over the bytes and a sort of at most
+// kMaxSongEvents instants; `stop`, when given, is asked between tracks and ends the check false.
+bool IsPlayableSong(std::string_view song, const std::function<bool()>& stop = {});
 
 class MediaPlayer {
  public:
@@ -33,8 +66,10 @@ class MediaPlayer {
   virtual const std::string& FileName() const = 0;
 
   // Opens FileName, closing an open device first. False when the file cannot be opened (missing,
-  // not MIDI, not loadable as a song, no event to play) or no device can play it; the device is
-  // then closed.
+  // not MIDI, beyond the limits above) or no device can play it; the device is then closed. What
+  // open checks of the song itself depends on the player: a player may leave the reading of the
+  // song to its play, away from the owner's thread, and a song that turns out unplayable there
+  // ends its play by itself, failed (LastPlayFailed).
   virtual bool Open() = 0;
 
   // Starts the open song from its beginning and returns at once. When that play ends, for
@@ -54,7 +89,8 @@ class MediaPlayer {
   virtual Mode GetMode() const = 0;
 
   // True when the play that ended last turned out unplayable: it ended by itself without having
-  // played anything (the song could not be loaded after all, or holds nothing to play). A play
+  // played anything (the song could not be loaded after all, is beyond the limits above, or holds
+  // nothing to play). A play
   // ended by Stop or Close never failed. The owner asks this in its end-of-play handler.
   virtual bool LastPlayFailed() const = 0;
 

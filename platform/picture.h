@@ -6,11 +6,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <string_view>
 
+#include "platform/calendar_date.h"
 #include "platform/exif.h"
 #include "platform/surface.h"
 
@@ -39,6 +41,7 @@ struct Picture {
   Surface pixels;                                  // 0x00RRGGBB, transparency laid on black
   Orientation orientation = Orientation::Upright;  // from the file's metadata
   PictureSize stored;                              // the stored pixels' size before reduction
+  std::optional<CalendarDate> taken;               // the day taken, from the file's metadata
 };
 
 // Given the picture's upright full size, the upright size the caller will show it at.
@@ -59,8 +62,9 @@ Picture DecodePictureFile(const std::string& path, const ShownSize& shown,
 // What a picture is before its pixels: as Picture says, and the size of the (reduced) pixels.
 struct PictureShape {
   Orientation orientation = Orientation::Upright;
-  PictureSize stored;  // the stored pixels' size before reduction
-  PictureSize pixels;  // the size of the rows that the reader gives
+  PictureSize stored;                 // the stored pixels' size before reduction
+  PictureSize pixels;                 // the size of the rows that the reader gives
+  std::optional<CalendarDate> taken;  // as Picture says
 };
 
 // A picture read one row at a time, so that a large photograph can be drawn while only a few of

@@ -27,6 +27,7 @@ Picture ReadWhole(PictureReader& reader, const std::string& path) {
   Picture picture;
   picture.orientation = shape.orientation;
   picture.stored = shape.stored;
+  picture.taken = shape.taken;
   try {
     picture.pixels.Resize(shape.pixels.width, shape.pixels.height);
   } catch (const std::bad_alloc&) {

@@ -12,8 +12,10 @@ namespace {
 class WholePictureReader final : public PictureReader {
  public:
   explicit WholePictureReader(Picture picture) : picture_(std::move(picture)) {
-    shape_ = {
-        picture_.orientation, picture_.stored, {picture_.pixels.Width(), picture_.pixels.Height()}};
+    shape_ = {picture_.orientation,
+              picture_.stored,
+              {picture_.pixels.Width(), picture_.pixels.Height()},
+              picture_.taken};
   }
   const PictureShape& Shape() const override { return shape_; }
   void ReadRow(Pixel* row) override {

@@ -2,18 +2,22 @@
 //
 // One synthesizer with the soundfont lives as long as the player (loading it costs tens of
 // milliseconds); the audio device lives from open to close, as a device of the system's media
-// interface does. Each play gets a fresh fluid_player and a worker thread that waits for its end
-// (or, offline, renders it) and then posts the end-of-play notification exactly once.
+// interface does. Each play gets a worker thread that reads and checks the song, hands it to a
+// fresh fluid_player, waits for its end (or, offline, renders it) and then posts the end-of-play
+// notification exactly once.
 //
 // Locking: FluidSynth does not guard its list of sample timers, which every fluid_player joins
 // and leaves, against the rendering thread. So all rendering (the device's callback, the offline
 // worker) and every change of the fluid_player happen under synth_mutex.
 //
-// FluidSynth takes any file whose chunks hold up and finds out only while it plays that it
-// cannot load the song: the play then ends at once. So open loads the song once on the idle
-// synthesizer (rendering one block into nothing) and refuses a file that does not load or holds
-// no tick to play, before any audio device is made; and a play that ends by itself without
-// having handed a single event to the synthesizer counts as failed.
+// Nothing of a song is read on the owner's thread but its size and header: a song of hundreds of
+// megabytes, or one whose millions of notes all fall on one instant, would keep that thread (and
+// with it the show's keys) busy for seconds. The play's worker reads the song and checks it
+// against the limits of platform/media_player.h before FluidSynth sees a byte of it; FluidSynth
+// then loads it from memory on its first block, work that the limits keep to a few tens of
+// milliseconds. FluidSynth takes any song whose chunks hold up and finds out only while it plays
+// that it cannot load it: a play that ends by itself without having handed a single event to the
+// synthesizer counts as failed, as does a song that the check refuses.
 #include "platform/linux/media_player.h"
 
 #include <dlfcn.h>
@@ -25,8 +29,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -55,41 +60,10 @@ void SilenceFluidSynthLog() {
   });
 }
 
-std::uint32_t BigEndian32(const unsigned char* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         std::uint32_t{p[3]};
-}
-
 constexpr int kOfflineBlockFrames = 1024;
 constexpr auto kDevicePollInterval = std::chrono::milliseconds(20);
 
 }  // namespace
-
-bool LooksLikeMidiFile(const std::string& path) {
-  if (path.empty() || !fluid_is_midifile(path.c_str())) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0);
-  std::array<unsigned char, 14> header{};
-  if (size < 14 || !in.read(reinterpret_cast<char*>(header.data()), header.size())) return false;
-  const std::uint32_t header_length = BigEndian32(header.data() + 4);
-  const unsigned tracks = (unsigned{header[10]} << 8) | header[11];
-  if (header_length < 6 || tracks == 0) return false;
-  // Walk the chunks after the header until a track chunk that fits in the file turns up.
-  std::streamoff pos = 8 + static_cast<std::streamoff>(header_length);
-  while (pos + 8 <= size) {
-    std::array<unsigned char, 8> chunk{};
-    in.seekg(pos);
-    if (!in.read(reinterpret_cast<char*>(chunk.data()), chunk.size())) return false;
-    const std::streamoff length = BigEndian32(chunk.data() + 4);
-    if (pos + 8 + length > size) return false;
-    if (chunk[0] == 'M' && chunk[1] == 'T' && chunk[2] == 'r' && chunk[3] == 'k') return true;
-    pos += 8 + length;
-  }
-  return false;
-}
 
 // The part of the player that queued notifications may still reach: they hold it weakly, so
 // once the player is gone they find nothing to call.
@@ -174,29 +148,9 @@ struct FluidSynthPlayer::Impl {
     return fluid_synth_handle_midi_event(self->synth, event);
   }
 
-  // Loads the song on the synthesizer, which no device renders yet, and renders one block into
-  // nothing: FluidSynth loads a song on the first block of its play. True when the song loaded
-  // and has ticks to play.
-  bool SongLoads(const std::string& path) {
-    std::lock_guard lock(synth_mutex);
-    fluid_player_t* trial = new_fluid_player(synth);
-    if (trial == nullptr) return false;
-    bool loads = false;
-    if (fluid_player_add(trial, path.c_str()) == FLUID_OK && fluid_player_play(trial) == FLUID_OK) {
-      std::array<std::int16_t, 2 * kOfflineBlockFrames> sink{};
-      fluid_synth_write_s16(synth, kOfflineBlockFrames, sink.data(), 0, 2, sink.data(), 1, 2);
-      loads = fluid_player_get_status(trial) != FLUID_PLAYER_DONE &&
-              fluid_player_get_total_ticks(trial) > 0;
-    }
-    fluid_player_stop(trial);
-    delete_fluid_player(trial);
-    fluid_synth_system_reset(synth);  // nothing of the trial may sound on the device
-    return loads;
-  }
-
   bool Open() {
     Close();
-    if (!LooksLikeMidiFile(file_name) || !EnsureSynth() || !SongLoads(file_name)) return false;
+    if (!MayBeSongFile(file_name) || !EnsureSynth()) return false;
     if (options.output == Output::Device) {
       driver = new_fluid_audio_driver2(settings, &Impl::RenderToDevice, this);
       if (driver == nullptr) return false;
@@ -211,20 +165,6 @@ struct FluidSynthPlayer::Impl {
     if (playing.load()) return true;
     JoinWorker();
     {
-      std::lock_guard lock(synth_mutex);
-      DeletePlayerLocked();
-      fluid_synth_system_reset(synth);
-      player = new_fluid_player(synth);
-      events_played = 0;
-      if (player == nullptr ||
-          fluid_player_set_playback_callback(player, &Impl::PlayEvent, this) != FLUID_OK ||
-          fluid_player_add(player, open_file.c_str()) != FLUID_OK ||
-          fluid_player_play(player) != FLUID_OK) {
-        DeletePlayerLocked();
-        return false;
-      }
-    }
-    {
       std::lock_guard lock(stop_mutex);
       stop_requested = false;
     }
@@ -233,18 +173,52 @@ struct FluidSynthPlayer::Impl {
       worker = std::thread([this] { RunPlay(); });
     } catch (const std::system_error&) {
       playing = false;
-      std::lock_guard lock(synth_mutex);
-      DeletePlayerLocked();
       return false;
     }
     return true;
   }
 
-  // Worker: waits for the end of the play (offline: renders it), then posts the notification.
+  bool StopRequested() {
+    std::lock_guard lock(stop_mutex);
+    return stop_requested;
+  }
+
+  enum class Start { kPlaying, kRefused, kStopped };
+
+  // Worker: reads and checks the song, and hands it to a new fluid_player.
+  Start StartSong() {
+    const std::optional<std::string> song = ReadSongFile(open_file);
+    if (StopRequested()) return Start::kStopped;
+    if (!song || !IsPlayableSong(*song, [this] { return StopRequested(); })) {
+      return StopRequested() ? Start::kStopped : Start::kRefused;
+    }
+    std::lock_guard lock(synth_mutex);
+    // A stop that came meanwhile found no fluid_player to stop: it is seen here, under the lock
+    // that it took after its request.
+    if (StopRequested()) return Start::kStopped;
+    DeletePlayerLocked();
+    fluid_synth_system_reset(synth);
+    player = new_fluid_player(synth);
+    events_played = 0;
+    // FluidSynth copies the bytes: the song it plays is the one checked, whatever the file
+    // became since.
+    if (player == nullptr ||
+        fluid_player_set_playback_callback(player, &Impl::PlayEvent, this) != FLUID_OK ||
+        fluid_player_add_mem(player, song->data(), song->size()) != FLUID_OK ||
+        fluid_player_play(player) != FLUID_OK) {
+      DeletePlayerLocked();
+      return Start::kRefused;
+    }
+    return Start::kPlaying;
+  }
+
+  // Worker: starts the song, waits for the end of its play (offline: renders it), then posts
+  // the notification.
   void RunPlay() {
     std::array<std::int16_t, 2 * kOfflineBlockFrames> sink{};
-    bool failed = false;
-    for (;;) {
+    const Start start = StartSong();
+    bool failed = start == Start::kRefused;
+    while (start == Start::kPlaying) {
       {
         std::unique_lock lock(stop_mutex);
         if (options.output == Output::Device) {

@@ -56,8 +56,4 @@ class FluidSynthPlayer final : public MediaPlayer {
   std::unique_ptr<Impl> impl_;
 };
 
-// True when the file is a Standard MIDI File whose chunk structure holds up: an "MThd" header of
-// at least six bytes naming one or more tracks, and at least one "MTrk" chunk inside the file.
-bool LooksLikeMidiFile(const std::string& path);
-
 }  // namespace qm::platform

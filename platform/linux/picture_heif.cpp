@@ -7,11 +7,15 @@
 // EXIF orientation in the file says the same again (phones write both) and is not applied.
 #include <libheif/heif.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/linux/picture_formats.h"
 
@@ -57,6 +61,25 @@ struct OptionsFreer {
   void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
 };
 
+// The day taken from the picture's first EXIF block, which HEIF stores after a 4-byte offset to
+// its TIFF header. A block larger than any real one is passed over.
+std::optional<CalendarDate> DateTakenOf(const heif_image_handle* handle) {
+  constexpr std::size_t kMaxExifBytes = 1 << 20;
+  heif_item_id id = 0;
+  if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) != 1)
+    return std::nullopt;
+  const std::size_t size = heif_image_handle_get_metadata_size(handle, id);
+  if (size < 4 || size > kMaxExifBytes) return std::nullopt;
+  std::vector<std::byte> block(size);
+  if (heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok)
+    return std::nullopt;
+  const std::size_t offset =
+      std::to_integer<std::size_t>(block[0]) << 24 | std::to_integer<std::size_t>(block[1]) << 16 |
+      std::to_integer<std::size_t>(block[2]) << 8 | std::to_integer<std::size_t>(block[3]);
+  if (offset > size - 4) return std::nullopt;
+  return TiffDateTaken(std::span<const std::byte>(block).subspan(4 + offset));
+}
+
 // The codecs are registered once per process; the registration lives as long as it.
 void StartLibrary() {
   static const bool started = [] {
@@ -83,6 +106,7 @@ class HeifReader final : public PictureReader {
     heif_image_handle* handle = nullptr;
     Check(heif_context_get_primary_image_handle(context_.get(), &handle));
     handle_.reset(handle);
+    shape_.taken = DateTakenOf(handle);
 
     // The size after the file's own transformations, which the decoder applies.
     shape_.stored = {heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)};

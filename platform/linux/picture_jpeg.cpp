@@ -109,6 +109,16 @@ void CmykToRgb(Pixel* row, int width, bool inverted) {
   }
 }
 
+std::optional<CalendarDate> DateTakenOf(const jpeg_decompress_struct& cinfo) {
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
+    if (m->marker != JPEG_APP0 + 1) continue;
+    const std::optional<CalendarDate> taken = ExifDateTaken(
+        std::as_bytes(std::span<const JOCTET>(m->data, static_cast<std::size_t>(m->data_length))));
+    if (taken) return taken;
+  }
+  return std::nullopt;
+}
+
 // libjpeg's own rounding of a scaled dimension.
 long long Scaled(long long full, unsigned eighths) {
   return (full * eighths + 7) / 8;
@@ -145,6 +155,7 @@ class JpegReader final : public PictureReader {
     err_.pub.emit_message = OnMessage;
     if (!ReadHeader(&cinfo_, &err_, file)) Fail();
     shape_.orientation = OrientationOf(cinfo_);
+    shape_.taken = DateTakenOf(cinfo_);
     shape_.stored = {static_cast<int>(cinfo_.image_width), static_cast<int>(cinfo_.image_height)};
     const PictureSize need = NeededStoredSize(shown, shape_.orientation, shape_.stored);
     const unsigned eighths = ChooseEighths(shape_.stored, need);

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -45,6 +46,7 @@ struct Header {
   bool interlaced = false;
   int passes = 1;
   Orientation orientation = Orientation::Upright;
+  std::optional<CalendarDate> taken;
 };
 
 bool ReadHeader(png_structp png, png_infop info, std::FILE* file, Header* header) {
@@ -57,9 +59,12 @@ bool ReadHeader(png_structp png, png_infop info, std::FILE* file, Header* header
   header->interlaced = interlace != PNG_INTERLACE_NONE;
   png_bytep exif = nullptr;
   png_uint_32 exifLength = 0;
-  if (png_get_eXIf_1(png, info, &exifLength, &exif) != 0 && exif != nullptr)
-    header->orientation = TiffOrientation(
-        std::as_bytes(std::span<const png_byte>(exif, static_cast<std::size_t>(exifLength))));
+  if (png_get_eXIf_1(png, info, &exifLength, &exif) != 0 && exif != nullptr) {
+    const auto block =
+        std::as_bytes(std::span<const png_byte>(exif, static_cast<std::size_t>(exifLength)));
+    header->orientation = TiffOrientation(block);
+    header->taken = TiffDateTaken(block);
+  }
 
   png_set_expand(png);    // palette to RGB, grey below 8 bits to 8, tRNS to alpha
   png_set_scale_16(png);  // 16 bits to 8, rounded
@@ -123,6 +128,7 @@ class PngReader final : public PictureReader {
     if (header.width > 0xFFFFu || header.height > 0xFFFFu)
       throw Failure(path_, "the picture is too large");
     shape_.orientation = header.orientation;
+    shape_.taken = header.taken;
     shape_.stored = {static_cast<int>(header.width), static_cast<int>(header.height)};
     shape_.pixels = shape_.stored;  // PNG has no reduced decode
     NeededStoredSize(shown, shape_.orientation, shape_.stored);

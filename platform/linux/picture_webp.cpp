@@ -58,7 +58,10 @@ Picture DecodeWebp(std::FILE* file, const std::string& path, const ShownSize& sh
   if (config.input.has_animation) throw Failure(path, StatusText(VP8_STATUS_UNSUPPORTED_FEATURE));
 
   Picture picture;
-  picture.orientation = WebpExifOrientation(std::as_bytes(std::span<const std::uint8_t>(data)));
+  const std::span<const std::byte> exif =
+      WebpExifBlock(std::as_bytes(std::span<const std::uint8_t>(data)));
+  picture.orientation = TiffOrientation(exif);
+  picture.taken = TiffDateTaken(exif);
   picture.stored = {config.input.width, config.input.height};
   const PictureSize need = NeededStoredSize(shown, picture.orientation, picture.stored);
   // Scaled to the covering size, kept in proportion (the larger of the two axes' ratios).

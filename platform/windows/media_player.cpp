@@ -4,6 +4,9 @@
 // (MCI sends "aborted" after a close) can never pass for the end of a later song, even when the
 // next device gets the same device id.
 //
+// Open checks the song against the limits of platform/media_player.h before the sequencer sees
+// it (the sequencer reads a song of 200 MB for seconds, on the owner's thread).
+//
 // A play failed when MCI reports it so (MCI_NOTIFY_FAILURE: the device could not play the song
 // after all), or when it ended as successful with nothing to play: a song of no length.
 #include "platform/windows/media_player.h"
@@ -12,6 +15,7 @@
 // mmsystem.h needs the types of windows.h.
 #include <mmsystem.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -143,6 +147,10 @@ const std::string& MciPlayer::FileName() const {
 bool MciPlayer::Open() {
   impl_->CloseDevice();
   if (impl_->file_name.empty() || impl_->file_name.find('\0') != std::string::npos) return false;
+  // The sequencer reads the whole song as it opens, on this thread: the limits go first, and a
+  // file beyond the size limit is never read at all.
+  const std::optional<std::string> song = ReadSongFile(impl_->file_name);
+  if (!song || !IsPlayableSong(*song)) return false;
   MCI_OPEN_PARMSA open{};
   open.lpstrElementName = impl_->file_name.c_str();
   DWORD flags = MCI_WAIT | MCI_OPEN_ELEMENT;

@@ -132,15 +132,16 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
 
 struct JpegFacts {
   Orientation orientation = Orientation::Upright;
+  std::optional<CalendarDate> taken;
   bool complete = false;            // the last scan ends in an EOI marker inside the file
   long long width = 0, height = 0;  // of the first frame header, 0 without one
   int components = 0;               // of that frame: 1 grey, 3 colour, 4 CMYK or YCCK
 };
 
-// Walks a JPEG's markers: the size in its first frame header, the orientation of the first EXIF
-// APP1 segment, and whether its entropy-coded data comes to an end (there a byte FF is followed by
-// 00 or a restart marker; anything else is the next marker, another scan's tables in a progressive
-// file, or EOI).
+// Walks a JPEG's markers: the size in its first frame header, the orientation and the day taken of
+// the first EXIF APP1 segment, and whether its entropy-coded data comes to an end (there a byte FF
+// is followed by 00 or a restart marker; anything else is the next marker, another scan's tables in
+// a progressive file, or EOI).
 JpegFacts ScanJpeg(std::span<const std::uint8_t> b) {
   JpegFacts facts;
   bool exifSeen = false;
@@ -168,6 +169,7 @@ JpegFacts ScanJpeg(std::span<const std::uint8_t> b) {
         std::memcmp(payload.data(), "Exif\0\0", 6) == 0) {
       exifSeen = true;
       facts.orientation = ExifOrientation(std::as_bytes(payload));
+      facts.taken = ExifDateTaken(std::as_bytes(payload));
     }
     const bool frameHeader =
         marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
@@ -233,6 +235,7 @@ struct Header {
   PictureFormat format = PictureFormat::Unknown;
   const GUID* container = nullptr;
   Orientation orientation = Orientation::Upright;
+  std::optional<CalendarDate> taken;  // from the EXIF block, where the format carries one
   bool cmykJpeg = false;
 };
 
@@ -261,6 +264,7 @@ Header ReadHeader(IWICImagingFactory& factory, std::span<const std::uint8_t> byt
     if (facts.width * facts.height * std::max(facts.components, 1) > kMaxJpegStoredBytes)
       throw Failure(path, "the picture is too large");
     header.orientation = facts.orientation;
+    header.taken = facts.taken;
     header.cmykJpeg = facts.components == 4;
     return header;
   }
@@ -271,13 +275,16 @@ Header ReadHeader(IWICImagingFactory& factory, std::span<const std::uint8_t> byt
     throw Failure(path, "the picture is too large");
   switch (header.format) {
     case PictureFormat::Png:
-      header.orientation = PngExifOrientation(file);
+      header.orientation = TiffOrientation(PngExifBlock(file));
+      header.taken = TiffDateTaken(PngExifBlock(file));
       break;
     case PictureFormat::Webp:
-      header.orientation = WebpExifOrientation(file);
+      header.orientation = TiffOrientation(WebpExifBlock(file));
+      header.taken = TiffDateTaken(WebpExifBlock(file));
       break;
     case PictureFormat::Tiff:
       header.orientation = TiffOrientation(file);
+      header.taken = TiffDateTaken(file);
       break;
     case PictureFormat::Heif:
     case PictureFormat::Avif:
@@ -304,6 +311,7 @@ Picture DecodePictureFile(const std::string& path, const ShownSize& shown, std::
   const bool jpeg = header.format == PictureFormat::Jpeg;
   Picture picture;
   picture.orientation = header.orientation;
+  picture.taken = header.taken;
 
   Com<IWICStream> stream;
   if (FAILED(factory->CreateStream(stream.out())) ||

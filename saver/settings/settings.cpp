@@ -12,6 +12,7 @@
 #include "platform/registry.h"
 #include "platform/user_dirs.h"
 #include "saver/settings/paths.h"
+#include "saver/settings/picture_caption_setting.h"
 #include "saver/settings/picture_folder_setting.h"
 
 namespace qm::saver {
@@ -45,6 +46,15 @@ class SettingsReader {
  public:
   explicit SettingsReader(Registry& registry)
       : registry_(registry), opened_(registry.OpenKey(kSettingsKey, false)) {}
+
+  // A boolean that is never written back: `fallback` when it cannot be read.
+  bool OptionalBool(const char* name, bool fallback) {
+    try {
+      if (opened_) return registry_.ReadBool(name);
+    } catch (const RegistryError&) {
+    }
+    return fallback;
+  }
 
   bool Bool(const char* name, bool fallback) {
     try {
@@ -148,8 +158,9 @@ void LoadSettings(Registry& registry, SaverSettings& s) {
   s.ShowFlag = reader.Bool("ShowFlag", true);
   s.TransEffects = reader.NonEmptyString("TransEffects", DefaultTransEffects());
   s.ShowPictures = reader.NonEmptyString("ShowPictures", DefaultShowPictures());
-  // The ninth value is optional: read like the others, never written back.
+  // The values beside the eight are optional: read like the others, never written back.
   s.PictureFolder = reader.String(kPictureFolderValue).value_or(std::string());
+  s.ShowPictureCaptions = reader.OptionalBool(kShowPictureCaptionsValue, false);
   reader.WriteDefaults();
 }
 

@@ -23,6 +23,7 @@ struct SaverSettings {
   std::int32_t WaitBetweenFrames = 0;  // seconds, 0 ... 60 once loaded
   std::string ShowPictures;            // one character per picture 1 ... 20; "1" shows
   std::string PictureFolder;  // the user's own pictures; "" = the embedded ones (never written)
+  bool ShowPictureCaptions = false;  // each own picture's name and date on it (never written)
 };
 
 // The default music folder, without a trailing separator: "c:\kqmusic" on Windows, the absolute

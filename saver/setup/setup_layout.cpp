@@ -127,6 +127,10 @@ constexpr std::array kLayout{
                   At(32, 74, 305, 21), "", kStartsDisabled},
     ControlLayout{C::btnBrowsePictureFolder, "btnBrowsePictureFolder", K::kButton, C::TabPictures,
                   At(344, 73, 73, 23), "Browse...", kStartsDisabled},
+    // A choice for the folder's pictures only, so it works while the folder does; in the free
+    // band below the picture marks.
+    ControlLayout{C::chkPictureCaptions, "chkPictureCaptions", K::kCheckBox, C::TabPictures,
+                  At(8, 272, 409, 17), "Show the name and date of each picture", kStartsDisabled},
 
     ControlLayout{C::OKButton, "OKButton", K::kButton, C::Setup, At(24, 328, 75, 33), "&Ok",
                   kDefaultButton},

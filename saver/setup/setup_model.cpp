@@ -11,6 +11,7 @@
 #include "platform/user_dirs.h"
 #include "saver/host/run_mode.h"
 #include "saver/settings/paths.h"
+#include "saver/settings/picture_caption_setting.h"
 #include "saver/settings/picture_folder_setting.h"
 #include "saver/setup/picture_chooser.h"
 #include "saver/setup/stored_pictures.h"
@@ -202,6 +203,9 @@ void SetupModel::RunClickHandler(SetupControl control) {
     case C::btnBrowsePictureFolder:
       btnBrowsePictureFolderClick();
       break;
+    case C::chkPictureCaptions:
+      chkPictureCaptionsClick();
+      break;
     default:
       break;
   }
@@ -278,6 +282,7 @@ void SetupModel::Activate() {
   // A folder typed and then switched off stays in its field for the next switch on.
   if (!settings_.PictureFolder.empty()) view_.SetText(C::edtPictureFolder, settings_.PictureFolder);
   SetBox(C::chkPictureFolder, !settings_.PictureFolder.empty());
+  SetBox(C::chkPictureCaptions, settings_.ShowPictureCaptions);
   EnablePictureFolderControls();
 }
 
@@ -305,6 +310,7 @@ void SetupModel::dddClick() {
   // Beside the eight, and only where a folder was ever chosen: a key that never had one keeps
   // exactly its eight values.
   SavePictureFolder(registry, settings_.PictureFolder);
+  SavePictureCaptions(registry, settings_.ShowPictureCaptions);
   view_.CloseDialog();
 }
 
@@ -469,10 +475,16 @@ void SetupModel::btnBrowsePictureFolderClick() {
   edtPictureFolderChange();
 }
 
+void SetupModel::chkPictureCaptionsClick() {
+  settings_.ShowPictureCaptions = view_.IsChecked(C::chkPictureCaptions);
+}
+
 void SetupModel::EnablePictureFolderControls() {
   const bool own = view_.IsChecked(C::chkPictureFolder);
   view_.SetEnabled(C::edtPictureFolder, own);
   view_.SetEnabled(C::btnBrowsePictureFolder, own);
+  // Greyed with the folder, it keeps its mark, as the picture marks keep theirs.
+  view_.SetEnabled(C::chkPictureCaptions, own);
   view_.SetEnabled(C::chkboxImagePreview1, !own);
   view_.SetEnabled(C::chkboxImagePreview2, !own);
 }

@@ -4,7 +4,8 @@
 // events here: the dialog's creation, activation and closing, the preview timer's ticks, and the
 // user's clicks and changes. Every control handler writes its value straight into the
 // process-wide SaverSettings; the dialog keeps no copy. OK writes all eight values to the key
-// store, then the folder of the user's own pictures when one was ever chosen, and closes; Cancel,
+// store, then the folder of the user's own pictures when one was ever chosen and the captions of
+// its pictures when they were ever on, and closes; Cancel,
 // Escape and any other close write nothing. Test runs the show modally on the values as they
 // stand.
 //
@@ -113,8 +114,9 @@ class SetupModel {
   void chkPictureFolderClick();
   void edtPictureFolderChange();
   void btnBrowsePictureFolderClick();
-  // The folder's field and button work while the box is on; the picture marks, which choose
-  // among the embedded twenty only, while it is off.
+  void chkPictureCaptionsClick();
+  // The folder's field and button, and the captions of its pictures, work while the box is on;
+  // the picture marks, which choose among the embedded twenty only, while it is off.
   void EnablePictureFolderControls();
 
   SetupView& view_;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace qm::saver {
@@ -342,14 +343,23 @@ class RowWindow {
 
 void DrawPicture(Surface& frame, const Rect& dest, const Picture& picture,
                  const PictureWindow& source) {
-  const platform::PictureShape shape{
-      picture.orientation, picture.stored, {picture.pixels.Width(), picture.pixels.Height()}};
+  const platform::PictureShape shape{picture.orientation,
+                                     picture.stored,
+                                     {picture.pixels.Width(), picture.pixels.Height()},
+                                     picture.taken};
   WholeRows rows(picture.pixels);
   DrawRows(frame, dest, shape, source, rows);
 }
 
 Rect PrepareFrame(const std::string& path, const FrameRequest& request, platform::Random& random,
                   Surface& frame, std::stop_token stop) {
+  platform::PictureShape shape;
+  return PrepareFrameWithShape(path, request, random, frame, std::move(stop), shape);
+}
+
+Rect PrepareFrameWithShape(const std::string& path, const FrameRequest& request,
+                           platform::Random& random, Surface& frame, std::stop_token stop,
+                           platform::PictureShape& shape) {
   FitPlan plan;
   const auto shown = [&](PictureSize upright) {
     plan = PlanFit(upright, request.screen, request.mode, request.placementRegion);
@@ -380,6 +390,7 @@ Rect PrepareFrame(const std::string& path, const FrameRequest& request, platform
   frame.Fill({d.Right, d.Top, W, d.Bottom}, platform::kBlack);
   RowWindow rows(*picture);
   DrawRows(frame, d, picture->Shape(), plan.source, rows);
+  shape = picture->Shape();
   return d;
 }
 

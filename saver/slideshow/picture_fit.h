@@ -70,4 +70,10 @@ struct FrameRequest {
 Rect PrepareFrame(const std::string& path, const FrameRequest& request, platform::Random& random,
                   platform::Surface& frame, std::stop_token stop = {});
 
+// PrepareFrame that also gives what the file says of the picture (its sizes, its orientation,
+// the day it was taken) in `shape`.
+Rect PrepareFrameWithShape(const std::string& path, const FrameRequest& request,
+                           platform::Random& random, platform::Surface& frame, std::stop_token stop,
+                           platform::PictureShape& shape);
+
 }  // namespace qm::saver

@@ -19,6 +19,7 @@
 #include "saver/settings/paths.h"
 #include "saver/settings/settings.h"
 #include "saver/slideshow/media.h"
+#include "saver/slideshow/picture_caption.h"
 
 namespace qm::saver {
 
@@ -283,10 +284,13 @@ void ShowController::StartPictureWorker(int width, int height) {
   platform::SeededRandom& program = platform::ProgramRandom();
   const auto seed = static_cast<std::uint64_t>(program.R(1 << 30)) << 30 |
                     static_cast<std::uint64_t>(program.R(1 << 30));
+  PictureWorker::Options options;
+  if (ShowSettings().ShowPictureCaptions)
+    options.prepare = CaptionedPrepare(ShowSettings().ShowFlag);
   try {
     pictures_ = std::make_unique<PictureWorker>(
         platform::PathFromName(ShowSettings().PictureFolder), PictureRequest(width, height),
-        std::make_unique<platform::SeededRandom>(seed));
+        std::make_unique<platform::SeededRandom>(seed), std::move(options));
   } catch (const std::exception& e) {
     std::fprintf(stderr,
                  "quillmoor: the pictures of \"%s\" cannot be prepared (%s); showing the "

@@ -43,6 +43,12 @@ constexpr Rect FlagSlot(int x, int y) {
   return {x, y, x + kFlagFrameWidth, y + kFlagFrameHeight};
 }
 
+// The slot that ComposeNextFrame stamps the flag into on a frame of W x H: FlagX = W - 220,
+// FlagY = H - 150.
+constexpr Rect FlagSlotOnFrame(int W, int H) {
+  return FlagSlot(W - 220, H - 150);
+}
+
 struct Surfaces {
   Surface Image1;                 // what the user sees; the window's size
   Surface copypic;                // the composed next frame; effects only read it

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -37,7 +38,7 @@ inline void WriteFolderPicture(const std::filesystem::path& folder,
 // picture's edges and from the lines between its quadrants, where JPEG blurs. -1 for a shot of
 // another size than `screen`.
 inline long MismatchesFromFitted(const QImage& shot, QSize screen, const QRect& placed,
-                                 const QRect& skip = {}) {
+                                 const QRegion& skip = {}) {
   if (shot.size() != screen) return -1;
   const QImage rgb = shot.convertToFormat(QImage::Format_RGB32);
   const int midX = placed.left() + placed.width() / 2, midY = placed.top() + placed.height() / 2;
@@ -46,7 +47,7 @@ inline long MismatchesFromFitted(const QImage& shot, QSize screen, const QRect& 
   for (int y = 0; y < rgb.height(); ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
     for (int x = 0; x < rgb.width(); ++x) {
-      if (skip.contains(x, y)) continue;
+      if (skip.contains(QPoint(x, y))) continue;
       const platform::Pixel p = line[x] & 0xFFFFFFu;
       if (!placed.contains(x, y)) {
         differing += p != platform::kBlack;

@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,9 @@
 #include "platform/jpeg.h"
 #include "platform/resources.h"
 #include "platform/surface.h"
+#include "platform/text_drawing.h"
+#include "saver/slideshow/picture_caption.h"
+#include "saver/transition/engine.h"
 #include "tests/e2e/folder_pictures.h"
 #include "tests/e2e/harness.h"
 
@@ -51,6 +55,7 @@ struct ShowSettings {
   bool showFlag = true;
   int effect = kLargeRandomBlocks;
   std::string pictureFolder{};  // stored only when not empty
+  bool captions = false;        // "ShowPictureCaptions", stored only when on
 };
 
 std::string Dword(const char* name, int value) {
@@ -73,6 +78,8 @@ void PinSettings(const Sandbox& home, const ShowSettings& s) {
   if (!s.pictureFolder.empty())
     std::ofstream(home.RegistryFile(), std::ios::app)
         << "\"PictureFolder\"=\"" << s.pictureFolder << "\"\n";
+  if (s.captions)
+    std::ofstream(home.RegistryFile(), std::ios::app) << Dword("ShowPictureCaptions", 1);
 }
 
 std::string Slurp(const fs::path& p) {
@@ -302,6 +309,51 @@ TEST_F(ShowPictures, AHeicAndACmykJpegOfTheUsersFolderAreShown) {
   show_->Signal(SIGTERM);
   EXPECT_EQ(show_->WaitExit(10s), 0) << Diagnose();
   EXPECT_EQ(show_->Stderr().find("cannot decode"), std::string::npos) << Diagnose();
+}
+
+// With "Show the name and date of each picture" the folder's picture arrives with its caption
+// in its lower left corner, light with a dark shadow, and is the fitted picture everywhere else.
+TEST_F(ShowPictures, APictureOfTheUsersFolderCarriesItsNameAndDayInItsLowerLeftCorner) {
+  Sandbox elsewhere;
+  const fs::path folder = elsewhere.Root() / "My Pictures";
+  fs::create_directories(folder);
+  test::WriteJpegSurface(
+      (folder / "Harbour at dawn.jpg").string(),
+      test::StoredFor(test::QuadrantPicture(kFolderPictureWidth, kFolderPictureHeight),
+                      platform::Orientation::Rotate90),
+      test::ExifSegmentTaken("2019:05:04 06:12:00", false, 6));
+  StartShow(1024, 768, {.stretch = false, .pictureFolder = folder.string(), .captions = true});
+  const QRect slot = FlagSlot(1024, 768);
+  const saver::CaptionPlace place =
+      saver::PlaceCaption({1024, 768}, {224, 0, 800, 768}, transition::FlagSlotOnFrame(1024, 768));
+  ASSERT_FALSE(place.Empty());
+  const QRect caption(place.nameLine.Left, place.nameLine.Top, place.nameLine.Width(),
+                      place.dateLine.Bottom - place.nameLine.Top);
+  QImage shot;
+  long differing = -1;
+  int light = 0, dark = 0;
+  const bool shown = WaitUntil(
+      [&] {
+        shot = Screenshot(*x_);
+        differing = MismatchesFromFitted(shot, {1024, 768}, kFittedOn1024x768,
+                                         QRegion(slot) + QRegion(caption));
+        light = dark = 0;
+        const QImage part = shot.copy(caption).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < part.height(); ++y)
+          for (int x = 0; x < part.width(); ++x) {
+            const platform::Pixel p = part.pixel(x, y) & 0xFFFFFFu;
+            light += test::ChannelDistance(p, platform::kLightText) < 40;
+            dark += test::ChannelDistance(p, platform::kTextShadow) < 40;
+          }
+        return differing == 0 && light > 100 && dark > 100;
+      },
+      20s);
+  EXPECT_TRUE(shown) << differing << " pixels differ from the fitted picture, " << light
+                     << " light and " << dark << " dark ones in the caption; see "
+                     << SavePng(shot, home_.Logs() / "caption-screen.png") << "\n"
+                     << Diagnose();
+  Key(*x_, "a");
+  EXPECT_EQ(show_->WaitExit(10s), 0) << Diagnose();
 }
 
 struct PlacementCase {

@@ -1,6 +1,7 @@
 // The FluidSynth player, rendering offline (no audio device needed): a song plays to its end and
 // raises its notification once, on the owner's thread; stop and close raise it once too; files
-// that are not MIDI, a missing soundfont and a missing device make the open fail.
+// that are not MIDI or too large, a missing soundfont and a missing device make the open fail;
+// a song that the play finds unplayable (the song check, or FluidSynth itself) ends it failed.
 #include "platform/linux/media_player.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/resources.h"
+#include "tests/support/midi_songs.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::platform {
@@ -249,24 +251,25 @@ TEST_F(FluidSynthPlayerTest, ANotificationHandlerMayOpenTheNextSong) {
   EXPECT_EQ(ends, 3);
 }
 
-TEST_F(FluidSynthPlayerTest, FilesThatAreNotMidiDoNotOpen) {
+TEST_F(FluidSynthPlayerTest, FilesThatAreNotMidiOrTooLargeDoNotOpen) {
   const fs::path text = home.Root() / "text.mid";
   const fs::path junk = home.Root() / "junk.mid";
-  const fs::path cut = home.Root() / "cut.mid";
+  const fs::path huge = home.Root() / "huge.mid";
   test::WriteFile(text, "this is no song");
   test::WriteFile(junk, "MThd" + std::string(60, '\x7f'));
-  std::string whole = test::ReadFile(short_song);
-  test::WriteFile(cut, whole.substr(0, whole.size() / 2));  // the track runs past the end
+  // A song at the start of 200 MB (sparse: nothing of it may be read).
+  fs::copy_file(short_song, huge);
+  fs::resize_file(huge, std::uintmax_t{200} << 20);
   auto player = MakePlayer();
-  for (const fs::path& p : {text, junk, cut, home.Root() / "missing.mid", home.Root()}) {
+  for (const fs::path& p : {text, junk, huge, home.Root() / "missing.mid", home.Root()}) {
     SCOPED_TRACE(p.string());
-    EXPECT_FALSE(LooksLikeMidiFile(p.string()));
+    EXPECT_FALSE(MayBeSongFile(p.string()));
     player->SetFileName(p.string());
     EXPECT_FALSE(player->Open());
     EXPECT_EQ(player->GetMode(), Mode::NotReady);
     EXPECT_FALSE(player->Play());
   }
-  EXPECT_TRUE(LooksLikeMidiFile(short_song.string()));
+  EXPECT_TRUE(MayBeSongFile(short_song.string()));
   queue.Drain(100ms);
   EXPECT_EQ(notifications, 0);
 }
@@ -289,41 +292,52 @@ void PrintTo(const UnloadableCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class UnloadableSongTest : public FluidSynthPlayerTest,
+class UnplayableSongTest : public FluidSynthPlayerTest,
                            public ::testing::WithParamInterface<UnloadableCase> {};
 
-// FluidSynth accepts these files and finds out only while playing that they hold no song: each
-// play would end at once, and the next song of a one-file folder would be the same file again.
-TEST_P(UnloadableSongTest, PassesTheMidiCheckButDoesNotOpen) {
+// Files that look like songs to the open, which reads only their size and header. The play reads
+// them and finds them unplayable, by the song check or by FluidSynth's own loading: it ends by
+// itself, failed, once, so that the music stops rather than opening the next song (in a one-file
+// folder, this same file again). Before the play read the songs, FluidSynth loaded them on the
+// owner's thread, and the notes of the first instant played there too: seconds for the notes of
+// a song crowded onto one instant.
+TEST_P(UnplayableSongTest, OpensButItsPlayEndsFailedOnce) {
   const fs::path file = home.Root() / "bad.mid";
   test::WriteFile(file, GetParam().bytes);
-  ASSERT_TRUE(LooksLikeMidiFile(file.string()));
+  ASSERT_TRUE(MayBeSongFile(file.string()));
   auto player = MakePlayer();
   player->SetFileName(file.string());
-  EXPECT_FALSE(player->Open());
-  EXPECT_EQ(player->GetMode(), Mode::NotReady);
-  EXPECT_FALSE(player->Play());
+  ASSERT_TRUE(player->Open());
+  ASSERT_TRUE(player->Play());
+  queue.RunUntil(1, 20s);
+  ASSERT_EQ(notifications, 1);
+  EXPECT_TRUE(player->LastPlayFailed());
+  EXPECT_EQ(player->GetMode(), Mode::Stopped);
   queue.Drain(100ms);
-  EXPECT_EQ(notifications, 0);
+  EXPECT_EQ(notifications, 1);
   // The player still plays a good song afterwards.
   player->SetFileName(short_song.string());
   ASSERT_TRUE(player->Open());
   ASSERT_TRUE(player->Play());
-  queue.RunUntil(1, 20s);
-  EXPECT_EQ(notifications, 1);
+  queue.RunUntil(2, 20s);
+  EXPECT_EQ(notifications, 2);
   EXPECT_FALSE(player->LastPlayFailed());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, UnloadableSongTest,
+    Files, UnplayableSongTest,
     ::testing::Values(
         // 32 bytes: the header and a track of ten bytes that are no events.
         UnloadableCase{"ThirtyTwoBytesOfGarbageEvents", MidiChunks(std::string(10, '\xff'))},
-        UnloadableCase{"SixteenMegabytesOfGarbageEvents",
-                       MidiChunks(std::string(16 << 20, '\xff'))},
+        UnloadableCase{"ThreeMegabytesOfGarbageEvents", MidiChunks(std::string(3 << 20, '\xff'))},
         // A note whose event is cut short by an unknown status byte.
         UnloadableCase{"AnUnknownEvent", MidiChunks(std::string("\0\x90\x3c\x40\0\xf4\0\0", 8))},
-        UnloadableCase{"OnlyTheEndOfTheTrack", MidiChunks(std::string("\0\xff\x2f\0", 4))}),
+        // FluidSynth's to refuse: it loads, but has no tick to play.
+        UnloadableCase{"OnlyTheEndOfTheTrack", MidiChunks(std::string("\0\xff\x2f\0", 4))},
+        UnloadableCase{"ATrackThatRunsPastTheEndOfTheFile",
+                       MidiChunks(std::string("\0\x90\x3c\x40\x60\x80\x3c\0", 8)).substr(0, 27)},
+        UnloadableCase{"TwentyThousandNotesOnTheFirstInstant",
+                       test::NotesOnTheFirstInstant(20000)}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(FluidSynthPlayerTest, APlayThatEndsByItselfHavingPlayedNothingFailed) {

@@ -242,6 +242,48 @@ TEST(PictureHeader, HeifTurnsAndMirrorsInTheirOrder) {
       << "cut short";
 }
 
+TEST(ExifDateTaken, ReadsTheDayInBothByteOrdersAndNothingThatIsNoDay) {
+  const std::string good = test::ExifSegmentTaken("2023:07:14 18:30:05");
+  std::string pointerAsShort = good;  // the Exif directory's offset as a SHORT
+  pointerAsShort[6 + 8 + 2 + 12 + 2] = 3;
+  std::string dateAsNumber = good;  // DateTimeOriginal as a LONG
+  dateAsNumber[6 + 38 + 2 + 2] = 4;
+  std::string distant = good;  // the text's offset beyond the end
+  distant[6 + 38 + 2 + 8] = '\x7F';
+  const struct {
+    const char* what;
+    std::string segment;
+    std::optional<CalendarDate> taken;
+  } cases[] = {
+      {"little-endian", good, CalendarDate{2023, 7, 14}},
+      {"big-endian", test::ExifSegmentTaken("2023:07:14 18:30:05", true),
+       CalendarDate{2023, 7, 14}},
+      {"a leap day", test::ExifSegmentTaken("2024:02:29 00:00:00"), CalendarDate{2024, 2, 29}},
+      {"dashes", test::ExifSegmentTaken("1999-12-31 23:59:59"), CalendarDate{1999, 12, 31}},
+      {"the day alone", test::ExifSegmentTaken("2001:01:01"), CalendarDate{2001, 1, 1}},
+      {"a clock never set", test::ExifSegmentTaken("0000:00:00 00:00:00"), std::nullopt},
+      {"blank", test::ExifSegmentTaken("    :  :     :  :  "), std::nullopt},
+      {"no leap day that year", test::ExifSegmentTaken("2023:02:29 12:00:00"), std::nullopt},
+      {"the 31st of April", test::ExifSegmentTaken("2023:04:31 12:00:00"), std::nullopt},
+      {"month 13", test::ExifSegmentTaken("2023:13:01 12:00:00"), std::nullopt},
+      {"no separators", test::ExifSegmentTaken("20230714 183005"), std::nullopt},
+      {"too short", test::ExifSegmentTaken("2023:07"), std::nullopt},
+      {"cut inside the text", good.substr(0, good.size() - 14), std::nullopt},
+      {"text outside the segment", distant, std::nullopt},
+      {"no Exif directory", test::ExifSegment(6), std::nullopt},
+      {"the directory's offset of another type", pointerAsShort, std::nullopt},
+      {"the date of another type", dateAsNumber, std::nullopt},
+      {"empty", "", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExifDateTaken(Bytes(c.segment)), c.taken) << c.what;
+  EXPECT_EQ(ExifOrientation(Bytes(test::ExifSegmentTaken("2023:07:14 18:30:05", true, 6))),
+            Orientation::Rotate90)
+      << "the orientation beside the date";
+  // As PNG's eXIf and WebP's EXIF chunks hold the block: the bare TIFF structure, no "Exif\0\0".
+  EXPECT_EQ(TiffDateTaken(Bytes(good.substr(6))), (CalendarDate{2023, 7, 14}));
+  EXPECT_EQ(ExifDateTaken(Bytes(good.substr(6))), std::nullopt) << "a JPEG segment needs its magic";
+}
+
 TEST(PictureFileName, KnowsTheExtensionsInAnyCase) {
   for (const char* yes : {"a.jpg", "a.JPG", "b.jpeg", "c.Jpe", "d.png", "e.PNG", "f.bmp", "g.webp",
                           "h.HEIC", "i.heif", "j.avif", "two.dots.jpg"})
@@ -259,6 +301,33 @@ class PictureFiles : public ::testing::Test {
   fs::path dir = home.Root();
   std::string Path(const char* name) const { return (dir / name).string(); }
 };
+
+// The day taken travels with the picture, from the same EXIF segment as the orientation, to the
+// whole decode and to the row reader alike.
+TEST_F(PictureFiles, AJpegGivesTheDayItWasTaken) {
+  const Surface pixels = test::QuadrantPicture(64, 48);
+  test::WriteJpegSurface(Path("taken.jpg"), pixels,
+                         test::ExifSegmentTaken("2019:05:04 10:11:12", true, 6));
+  test::WriteJpegSurface(Path("plain.jpg"), pixels, test::ExifSegment(6));
+  const auto any = [](PictureSize upright) { return upright; };
+  const Picture taken = DecodePictureFile(Path("taken.jpg"), any);
+  EXPECT_EQ(taken.taken, (CalendarDate{2019, 5, 4}));
+  EXPECT_EQ(taken.orientation, Orientation::Rotate90);
+  EXPECT_EQ(OpenPictureFile(Path("taken.jpg"), any)->Shape().taken, (CalendarDate{2019, 5, 4}));
+  EXPECT_EQ(DecodePictureFile(Path("plain.jpg"), any).taken, std::nullopt);
+  EXPECT_EQ(OpenPictureFile(Path("plain.jpg"), any)->Shape().taken, std::nullopt);
+}
+
+// A phone's HEIC keeps its EXIF block in the file's metadata, after an offset to the TIFF header.
+TEST_F(PictureFiles, AHeicGivesTheDayItWasTaken) {
+  const Surface pixels = test::QuadrantPicture(64, 48);
+  test::WriteHeif(Path("taken.heic"), pixels, 1, test::ExifSegmentTaken("2021:08:30 07:00:00"),
+                  false);
+  test::WriteHeif(Path("plain.heic"), pixels, 1, {}, false);
+  const auto any = [](PictureSize upright) { return upright; };
+  EXPECT_EQ(DecodePictureFile(Path("taken.heic"), any).taken, (CalendarDate{2021, 8, 30}));
+  EXPECT_EQ(OpenPictureFile(Path("plain.heic"), any)->Shape().taken, std::nullopt);
+}
 
 // A picture of 640 x 480 that the caller wants at various sizes: libjpeg's eighths round up, and
 // the smallest one that covers both axes is chosen, baseline or progressive; an orientation that

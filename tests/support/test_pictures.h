@@ -161,6 +161,46 @@ inline std::string ExifSegment(int orientation, bool bigEndian = false) {
   return s;
 }
 
+// An EXIF APP1 payload as a camera writes it: IFD0 with the orientation and the offset of the
+// Exif directory, which holds DateTimeOriginal as `taken` (ASCII, with its closing NUL) after
+// the directories.
+inline std::string ExifSegmentTaken(const std::string& taken, bool bigEndian = false,
+                                    int orientation = 1) {
+  std::string s("Exif\0\0", 6);
+  const auto u16 = [&](unsigned v) {
+    const char hi = static_cast<char>((v >> 8) & 0xFF), lo = static_cast<char>(v & 0xFF);
+    s += bigEndian ? hi : lo;
+    s += bigEndian ? lo : hi;
+  };
+  const auto u32 = [&](unsigned v) {
+    u16(bigEndian ? v >> 16 : v & 0xFFFF);
+    u16(bigEndian ? v & 0xFFFF : v >> 16);
+  };
+  s += bigEndian ? "MM" : "II";
+  u16(42);
+  u32(8);  // IFD0 right after the header, 38 bytes with its two entries
+  u16(2);
+  u16(0x0112);  // Orientation, SHORT, 1 value
+  u16(3);
+  u32(1);
+  u16(static_cast<unsigned>(orientation));
+  u16(0);
+  u16(0x8769);  // the Exif directory's offset, LONG
+  u16(4);
+  u32(1);
+  u32(38);
+  u32(0);  // no next IFD
+  u16(1);  // the Exif directory: one entry, 18 bytes; the text after it
+  u16(0x9003);
+  u16(2);
+  u32(static_cast<unsigned>(taken.size() + 1));
+  u32(56);
+  u32(0);
+  s += taken;
+  s += '\0';
+  return s;
+}
+
 // Writes a 24-bit bottom-up BMP of `pixels`.
 inline void WriteBmp(const std::string& path, const Surface& pixels) {
   const int w = pixels.Width(), h = pixels.Height();

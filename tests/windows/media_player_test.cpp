@@ -14,6 +14,7 @@
 
 #include "platform/resources.h"
 #include "saver/settings/paths.h"
+#include "tests/support/midi_songs.h"
 #include "tests/support/temp_home.h"
 #include "tests/windows/message_pump.h"
 
@@ -62,15 +63,23 @@ class MciPlayerTest : public ::testing::Test {
   int notifications = 0;
 };
 
-TEST_F(MciPlayerTest, OpensMidiFilesOnly) {
-  const std::string text = saver::GetTempDirectory() + "not a song.mid";
-  test::WriteFile(text, "this is no MIDI file");
+// The songs' limits come before the sequencer, which reads a song of 200 MB for seconds (and one
+// of 100 MB whose notes crowd its first instant for two), on the owner's thread.
+TEST_F(MciPlayerTest, OpensMidiFilesWithinTheSongsLimitsOnly) {
   const std::string folder = saver::GetTempDirectory();
+  const std::string text = folder + "not a song.mid";
+  test::WriteFile(text, "this is no MIDI file");
+  const std::string huge = folder + "huge.mid";
+  std::filesystem::copy_file(song1, huge);
+  std::filesystem::resize_file(huge, std::uintmax_t{200} << 20);  // sparse: never to be read
+  const std::string crowded = folder + "crowded.mid";
+  test::WriteFile(crowded, test::NotesOnTheFirstInstant(20000));
   struct Case {
     std::string file;
     bool opens;
   };
-  const Case cases[] = {{song1, true},   {song2, true}, {text, false}, {folder + "none.mid", false},
+  const Case cases[] = {{song1, true},   {song2, true},    {text, false},
+                        {huge, false},   {crowded, false}, {folder + "none.mid", false},
                         {folder, false}, {"", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -10,6 +10,12 @@
 #     with PictureFolder naming a folder of the prefix that holds a tall JPEG and a wide PNG, /s
 #     shows one of them fitted into the screen in proportion, centred on black (compared with
 #     the fit that ImageMagick makes of the same file).
+#   show_e2e.sh captions <Quillmoor.scr> <screenshot folder>
+#     with "ShowPictureCaptions" on and a folder of one JPEG of the screen's size, at 96 and 144 dpi
+#     (LogPixels, a new Wine server for each): /s shows the picture with its caption in its lower
+#     left corner, light text with a dark shadow, of the same size in device pixels at both
+#     scales, and the picture everywhere else; kept as show-captions-<dpi>dpi.png, to be looked
+#     at.
 #   show_e2e.sh names <Quillmoor.scr> <media folder> <screenshot folder>
 #     names outside any ANSI code page: with the temporary folder (TEMP and TMP of the prefix's
 #     HKCU\Environment) named "临时", MusicDir "C:\qm-names\Music\Œuvres" holding "Für Elise.mid"
@@ -218,6 +224,65 @@ run_folder() {
   rm -rf "$folder"
 }
 
+# count_near <image> <colour>: how many pixels of the image are within 12 % of the colour.
+count_near() {
+  convert "$1" -fuzz 12% -fill white -opaque "$2" -fill black +opaque white \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+run_captions() {
+  local folder="$WINEPREFIX/drive_c/qm-captions"
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  # The screen's size, so that every placement puts it over the whole screen.
+  convert -size 1024x768 gradient:'#e03020-#2040e0' -quality 95 "$folder/Harbour at dawn.jpg"
+  touch -d '2021-03-05 12:00' "$folder/Harbour at dawn.jpg"
+  # The caption's two lines: an em of 15 pixels (768 / 50), a line of 23, a margin of 15 from the
+  # picture's corner, at most 40 ems wide; the flag's corner well to the right.
+  local caption=600x46+15+707 mask="rectangle 15,707 614,752"
+  convert "$folder/Harbour at dawn.jpg" -fill black -draw "$mask" "$work/fit-caption.png"
+  small "$work/fit-caption.png" "$work/ref-caption.png"
+  local dpi
+  for dpi in 96 144; do
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+      </dev/null >/dev/null 2>&1
+    wineserver -k </dev/null >/dev/null 2>&1
+    wineserver -w </dev/null >/dev/null 2>&1
+    wine reg delete "$key" /f >/dev/null 2>&1
+    wine reg add "$key" /v PictureFolder /t REG_SZ /d 'C:\qm-captions' /f >/dev/null 2>&1
+    wine reg add "$key" /v ShowPictureCaptions /t REG_DWORD /d 1 /f >/dev/null 2>&1
+    wine reg add "$key" /v StretchImagesToFit /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    wine reg add "$key" /v WaitBetweenFrames /t REG_DWORD /d 60 /f >/dev/null 2>&1
+    wine "$scr" /s </dev/null >"$work/show.log" 2>&1 &
+    show_pid=$!
+    shows_the_captioned_picture() {
+      shot "$work/screen.png" 1024x768+0+0
+      convert "$work/screen.png" -fill black -draw "$mask" "$work/masked.png"
+      small "$work/masked.png" "$work/screen-small.png"
+      closest "$work/screen-small.png" "$work/ref-caption.png"
+      below "$best" 0.03 || return 1
+      convert "$work/screen.png" -crop "$caption" +repage "$work/caption.png"
+      light=$(count_near "$work/caption.png" '#f4f4f4')
+      dark=$(count_near "$work/caption.png" '#000000')
+      [ "$light" -gt 100 ] && [ "$dark" -gt 100 ]
+    }
+    if wait_for 40 shows_the_captioned_picture; then
+      echo "$dpi dpi: the picture fitted on black (RMSE $best), its caption $light light and" \
+        "$dark dark pixels"
+    else
+      fail "$dpi dpi: no captioned picture (RMSE ${best:-?}, caption ${light:-?} light," \
+        "${dark:-?} dark pixels)"
+    fi
+    cp "$work/screen.png" "$screenshots/show-captions-${dpi}dpi.png"
+    end_with_a_key
+  done
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f \
+    </dev/null >/dev/null 2>&1
+  wineserver -k </dev/null >/dev/null 2>&1
+  wineserver -w </dev/null >/dev/null 2>&1
+  rm -rf "$folder"
+}
+
 run_names() {
   local media=${1:?media folder}
   local user profile
@@ -366,6 +431,11 @@ case $mode in
   show) run_show ;;
   modes) run_modes ;;
   folder) run_folder ;;
+  captions)
+    screenshots=${3:?screenshot folder}
+    mkdir -p "$screenshots"
+    run_captions
+    ;;
   names)
     screenshots=${4:?screenshot folder}
     mkdir -p "$screenshots"
@@ -377,7 +447,7 @@ case $mode in
     run_monitors
     ;;
   preview) run_preview "${3:-}" "${4:-}" ;;
-  *) echo "usage: $0 show|folder|names|monitors|modes|preview ..." >&2; exit 2 ;;
+  *) echo "usage: $0 show|folder|captions|names|monitors|modes|preview ..." >&2; exit 2 ;;
 esac
 [ $failures = 0 ] && echo "passed" || echo "$failures check(s) failed" >&2
 exit $((failures > 0))

@@ -476,6 +476,21 @@ TEST_F(SetupDialogTest, OwnPicturesFolderIsTypedOrBrowsedForAndOkStoresIt) {
   EXPECT_EQ(Read("ShowPictures"), Text(kOnes20));
 }
 
+// The captions' box in the Qt dialog: greyed until the folder's box is on, and OK stores it.
+TEST_F(SetupDialogTest, TheCaptionsBoxWorksWithTheFolderAndOkStoresIt) {
+  TSetup& d = Open();
+  ShowPage(C::TabPictures);
+  QCheckBox* captions = Box(C::chkPictureCaptions);
+  EXPECT_EQ(captions->text(), "Show the name and date of each picture");
+  EXPECT_FALSE(captions->isEnabled());
+  ClickBox(Box(C::chkPictureFolder));
+  ASSERT_TRUE(captions->isEnabled());
+  ClickBox(captions);
+  EXPECT_TRUE(Settings().ShowPictureCaptions);
+  QTest::mouseClick(d.OKButton, Qt::LeftButton);
+  EXPECT_EQ(Read("ShowPictureCaptions"), Dword(1));
+}
+
 // --- OK, Cancel and the ways of closing ----------------------------------------------------------
 
 TEST_F(SetupDialogTest, OnlyOkWritesAndEveryCloseRemovesThePreviewFiles) {

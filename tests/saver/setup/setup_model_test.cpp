@@ -19,6 +19,7 @@
 #include "platform/user_dirs.h"
 #include "saver/host/run_mode.h"
 #include "saver/settings/paths.h"
+#include "saver/settings/picture_caption_setting.h"
 #include "saver/settings/picture_folder_setting.h"
 #include "saver/setup/theme_colour.h"
 #include "tests/support/temp_home.h"
@@ -532,6 +533,81 @@ TEST_F(SetupModelTest, AStoredFolderIsShownAndSwitchingItOffClearsItAtOk) {
   EXPECT_EQ(view.texts[C::edtPictureFolder], "/srv/pictures");
   model.Clicked(C::OKButton);
   EXPECT_EQ(StoredPictureFolder(), std::string()) << "cleared, meaning the embedded twenty";
+}
+
+// Whether the key has the captions' value, and what it holds.
+std::optional<int> StoredPictureCaptions() {
+  platform::Registry reg;
+  if (!reg.OpenKey(kSettingsKey, false) || !reg.ValueExists(kShowPictureCaptionsValue))
+    return std::nullopt;
+  return reg.ReadInteger(kShowPictureCaptionsValue);
+}
+
+// The captions are the folder's pictures' own: the box works while the folder's box is on, and
+// keeps its mark, greyed, while it is off.
+TEST_F(SetupModelTest, TheCaptionsBoxWorksWithTheFolderAndOkStoresItAfterTheEight) {
+  Open();
+  EXPECT_FALSE(view.checked[C::chkPictureCaptions]);
+  EXPECT_FALSE(view.enabled[C::chkPictureCaptions]);
+  view.UserClicksBox(model, C::chkPictureCaptions);
+  EXPECT_FALSE(settings.ShowPictureCaptions) << "greyed: a click does nothing";
+
+  view.UserClicksBox(model, C::chkPictureFolder);
+  EXPECT_TRUE(view.enabled[C::chkPictureCaptions]);
+  view.UserClicksBox(model, C::chkPictureCaptions);
+  EXPECT_TRUE(settings.ShowPictureCaptions);
+  view.UserClicksBox(model, C::chkPictureFolder);  // the folder off again
+  EXPECT_FALSE(view.enabled[C::chkPictureCaptions]);
+  EXPECT_TRUE(view.checked[C::chkPictureCaptions]);
+  EXPECT_TRUE(settings.ShowPictureCaptions) << "kept for the folder's next switch on";
+
+  home.ClearKeyStore();
+  model.Clicked(C::OKButton);
+  EXPECT_EQ(view.closes, 1);
+  EXPECT_EQ(StoredPictureCaptions(), 1);
+  const std::string file = home.KeyStoreText().value_or("");
+  const std::size_t eighth = file.find("\"ShowPictures\"=");
+  ASSERT_NE(eighth, std::string::npos) << file;
+  EXPECT_NE(file.find("\"ShowPictureCaptions\"=dword:00000001",
+                      test::TempHome::kKeepsWriteOrder ? eighth : 0),
+            std::string::npos)
+      << file;
+}
+
+TEST_F(SetupModelTest, CaptionsNeverChosenStoreNothingAndAStoredChoiceIsShownAndCleared) {
+  Open();
+  view.UserClicksBox(model, C::chkPictureFolder);
+  view.UserClicksBox(model, C::chkPictureCaptions);
+  view.UserClicksBox(model, C::chkPictureCaptions);  // off again
+  model.Clicked(C::OKButton);
+  EXPECT_EQ(StoredPictureCaptions(), std::nullopt);
+  EXPECT_EQ(home.KeyStoreText().value_or("").find("ShowPictureCaptions"), std::string::npos);
+
+  Store(kPictureFolderValue, std::nullopt, "/srv/pictures");
+  Store(kShowPictureCaptionsValue, 1);
+  SetupModel again(view, settings, random, "/opt/quillmoor/Quillmoor");
+  again.FormCreate();
+  platform::Registry registry;
+  LoadSettings(registry, settings);
+  again.FormActivate();
+  EXPECT_TRUE(view.checked[C::chkPictureCaptions]);
+  EXPECT_TRUE(view.enabled[C::chkPictureCaptions]);
+  view.UserClicksBox(again, C::chkPictureCaptions);
+  EXPECT_FALSE(settings.ShowPictureCaptions);
+  again.Clicked(C::OKButton);
+  EXPECT_EQ(StoredPictureCaptions(), 0) << "written over the value that was there";
+}
+
+TEST(SetupLayoutTest, TheCaptionsBoxOverlapsNothingElseOnItsPage) {
+  const ControlLayout& row = LayoutOf(C::chkPictureCaptions);
+  EXPECT_EQ(row.parent, C::TabPictures);
+  for (const ControlLayout& other : SetupLayout()) {
+    if (other.parent != row.parent || other.id == row.id) continue;
+    const platform::Rect& a = row.place;
+    const platform::Rect& b = other.place;
+    EXPECT_FALSE(a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom)
+        << "covers " << other.name;
+  }
 }
 
 TEST_F(SetupModelTest, ClosingRemovesThePreviewFilesAndEndsTheEvents) {

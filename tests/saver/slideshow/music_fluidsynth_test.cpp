@@ -15,6 +15,7 @@
 #include "saver/settings/paths.h"
 #include "saver/settings/settings.h"
 #include "saver/slideshow/music.h"
+#include "tests/support/midi_songs.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::saver {
@@ -105,11 +106,22 @@ TEST(RealPlayerMusicTest, AnUnplayableSongIsOpenedOnce) {
   settings.MusicDir = AddTrailingBackslash(music_dir.string());
   if (!fs::exists(platform::FluidSynthPlayer::SoundfontPath({})))
     GTEST_SKIP() << "no General MIDI soundfont";
-  for (std::size_t size : {std::size_t{10}, std::size_t{16} << 20}) {
-    SCOPED_TRACE(size);
+  const struct {
+    const char* what;
+    std::string song;
+    std::uintmax_t size;  // made sparse to this size when larger
+  } cases[] = {
+      {"ten bytes of garbage events", GarbageSong(10), 0},
+      {"sixteen megabytes of garbage events", GarbageSong(std::size_t{16} << 20), 0},
+      {"the notes of a song on its first instant", test::NotesOnTheFirstInstant(20000), 0},
+      {"a song of 200 MB", test::Melody(100), std::uintmax_t{200} << 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     fs::remove_all(music_dir);
     fs::create_directories(music_dir);
-    test::WriteFile(music_dir / "only.mid", GarbageSong(size));
+    test::WriteFile(music_dir / "only.mid", c.song);
+    if (c.size > 0) fs::resize_file(music_dir / "only.mid", c.size);
     PostedTasks loop;
     CountingPlayer counted(loop.Poster());
     Music m{counted};
