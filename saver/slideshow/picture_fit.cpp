@@ -348,19 +348,22 @@ void DrawPicture(Surface& frame, const Rect& dest, const Picture& picture,
   DrawRows(frame, dest, shape, source, rows);
 }
 
+PictureSize DecodeSizeFor(PictureSize upright, const FrameRequest& request) {
+  const FitPlan plan = PlanFit(upright, request.screen, request.mode, request.placementRegion);
+  if (plan.dest.Empty()) return PictureSize{1, 1};
+  const auto whole = [](double full, int shownPixels, double window) {
+    return static_cast<int>(std::ceil(full * shownPixels / window - 1e-6));
+  };
+  return PictureSize{whole(upright.width, plan.dest.Width(), plan.source.width),
+                     whole(upright.height, plan.dest.Height(), plan.source.height)};
+}
+
 Rect PrepareFrame(const std::string& path, const FrameRequest& request, platform::Random& random,
                   Surface& frame, std::stop_token stop) {
   FitPlan plan;
   const auto shown = [&](PictureSize upright) {
     plan = PlanFit(upright, request.screen, request.mode, request.placementRegion);
-    if (plan.dest.Empty()) return PictureSize{1, 1};
-    // The whole picture's size at the scale of dest, rounded up so that a reduced decode still
-    // covers every pixel of dest.
-    const auto whole = [](double full, int shownPixels, double window) {
-      return static_cast<int>(std::ceil(full * shownPixels / window - 1e-6));
-    };
-    return PictureSize{whole(upright.width, plan.dest.Width(), plan.source.width),
-                       whole(upright.height, plan.dest.Height(), plan.source.height)};
+    return DecodeSizeFor(upright, request);
   };
   const std::unique_ptr<platform::PictureReader> picture =
       platform::OpenPictureFile(path, shown, stop);

@@ -61,6 +61,10 @@ struct FrameRequest {
   friend bool operator==(const FrameRequest&, const FrameRequest&) = default;
 };
 
+// The whole upright picture's size at the scale at which `request` shows it, rounded up: what a
+// reduced decode must cover so that every shown pixel has its source.
+PictureSize DecodeSizeFor(PictureSize upright, const FrameRequest& request);
+
 // Decodes `path` at the size it is shown and makes `frame` the screen's size, black, with the
 // picture placed as `request` says (random draws only for RandomPosition, once the file has
 // opened as a picture). The rows are drawn as they are decoded, so a photograph never exists
