@@ -169,32 +169,25 @@ Walk WalkFor(Orientation o, int dw, int dh, std::ptrdiff_t stride) {
 
 FitMode FitModeFor(bool stretchImagesToFit, bool randomImagePosition) {
   if (randomImagePosition) return FitMode::RandomPosition;
-  return stretchImagesToFit ? FitMode::Fill : FitMode::Fit;
+  return stretchImagesToFit ? FitMode::Fit : FitMode::OwnSize;
 }
 
 FitPlan PlanFit(PictureSize picture, PictureSize screen, FitMode mode, PictureSize region) {
   FitPlan plan;
   if (picture.width <= 0 || picture.height <= 0 || screen.width <= 0 || screen.height <= 0)
     return plan;
-  const double pw = picture.width, ph = picture.height;
-  plan.source = {0, 0, pw, ph};
+  plan.source = {0, 0, static_cast<double>(picture.width), static_cast<double>(picture.height)};
+  const auto centred = [&](PictureSize s) {
+    const int x = (screen.width - s.width) / 2, y = (screen.height - s.height) / 2;
+    return Rect{x, y, x + s.width, y + s.height};
+  };
   switch (mode) {
-    case FitMode::Fit: {
-      const PictureSize s = FitInside(picture, screen);
-      const int x = (screen.width - s.width) / 2, y = (screen.height - s.height) / 2;
-      plan.dest = {x, y, x + s.width, y + s.height};
+    case FitMode::Fit:
+      plan.dest = centred(FitInside(picture, screen));
       break;
-    }
-    case FitMode::Fill: {
-      plan.dest = {0, 0, screen.width, screen.height};
-      const double sw = screen.width, sh = screen.height;
-      if (pw * sh >= ph * sw) {
-        const double w = ph * sw / sh;
-        plan.source = {(pw - w) / 2, 0, w, ph};
-      } else {
-        const double h = pw * sh / sw;
-        plan.source = {0, (ph - h) / 2, pw, h};
-      }
+    case FitMode::OwnSize: {
+      const bool fits = picture.width <= screen.width && picture.height <= screen.height;
+      plan.dest = centred(fits ? picture : FitInside(picture, screen));
       break;
     }
     case FitMode::RandomPosition: {

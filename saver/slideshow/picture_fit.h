@@ -17,17 +17,19 @@ namespace qm::saver {
 using platform::PictureSize;
 using platform::Rect;
 
-// Fit: the whole picture as large as the screen allows, centred on black. Fill ("Scale the
-// images so they fill the screen"): the whole screen covered, the picture's overflow cut away
-// evenly on both sides. RandomPosition: fitted into the placement region (800 x 600) and put at a
-// random place on the screen.
-enum class FitMode { Fit, Fill, RandomPosition };
+// Every mode shows the whole picture, in proportion; none crops. Fit ("Scale the images so they
+// fill the screen"): as large as the screen allows, enlarged or shrunk, centred on black.
+// OwnSize (that setting off): at its own size where it fits on the screen, else as Fit does,
+// centred. RandomPosition: fitted into the placement region (800 x 600) and put at a random place
+// on the screen.
+enum class FitMode { Fit, OwnSize, RandomPosition };
 
 // The mode that the show's two placement settings ask for (the random position wins, as when
 // the settings are loaded).
 FitMode FitModeFor(bool stretchImagesToFit, bool randomImagePosition);
 
-// A window of the upright picture, in its full-size pixels; fractional where a crop is.
+// A window of the upright picture, in its full-size pixels (the whole picture for every mode; a
+// part of it where DrawPicture is asked for one).
 struct PictureWindow {
   double left = 0, top = 0, width = 0, height = 0;
 };
