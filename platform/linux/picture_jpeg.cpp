@@ -1,7 +1,7 @@
 // JPEG pictures through libjpeg: the EXIF orientation from the APP1 segment, and DCT scaling to
-// the smallest eighth of the full size that still covers the size the picture is shown at, so a
-// 24-megapixel photograph never exists at full size in memory; read through a PictureReader, it
-// never exists whole at all, only the rows being drawn.
+// the smallest eighth of the full size that leaves the resampler room (ReductionEighths), so a
+// 24-megapixel photograph shown on a common screen never exists at full size in memory; read
+// through a PictureReader, it never exists whole at all, only the rows being drawn.
 //
 // libjpeg reports errors through error_exit, which must not return; ours longjmps back to the
 // setjmp of one of the three small functions below. They hold no object with a destructor, so
@@ -90,18 +90,6 @@ Orientation OrientationOf(const jpeg_decompress_struct& cinfo) {
   return Orientation::Upright;
 }
 
-// libjpeg's own rounding of a scaled dimension.
-long long Scaled(long long full, unsigned eighths) {
-  return (full * eighths + 7) / 8;
-}
-
-// The smallest eighth of the full size that covers `need` on both axes.
-unsigned ChooseEighths(PictureSize full, PictureSize need) {
-  for (unsigned m = 1; m < 8; ++m)
-    if (Scaled(full.width, m) >= need.width && Scaled(full.height, m) >= need.height) return m;
-  return 8;
-}
-
 // libjpeg's decoder and its error manager. Destroying a decoder that was never created (all
 // zero) does nothing, so it is destroyed however far the set-up came.
 struct Decoder {
@@ -128,10 +116,8 @@ class JpegReader final : public PictureReader {
     shape_.orientation = OrientationOf(cinfo_);
     shape_.stored = {static_cast<int>(cinfo_.image_width), static_cast<int>(cinfo_.image_height)};
     const PictureSize need = NeededStoredSize(shown, shape_.orientation, shape_.stored);
-    const unsigned eighths = ChooseEighths(shape_.stored, need);
-    CheckBudget({static_cast<int>(Scaled(shape_.stored.width, eighths)),
-                 static_cast<int>(Scaled(shape_.stored.height, eighths))},
-                path_);
+    const unsigned eighths = ReductionEighths(shape_.stored, need);
+    CheckBudget(ReducedSize(shape_.stored, eighths), path_);
     ThrowIfStopped(stop_, path_);
     if (!StartDecompress(&cinfo_, &err_, eighths)) Fail();
     shape_.pixels = {static_cast<int>(cinfo_.output_width), static_cast<int>(cinfo_.output_height)};
