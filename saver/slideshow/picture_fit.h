@@ -1,5 +1,5 @@
 // A picture of the user's own on the show's frame: where it goes (pure geometry), the resampling
-// that puts it there upright and smooth, and the whole preparation of a frame from a file.
+// that puts it there upright and sharp, and the whole preparation of a frame from a file.
 //
 // The frame has the screen's size and is black where the picture does not reach, so the effects
 // reveal it exactly as they reveal the embedded photographs.
@@ -50,7 +50,7 @@ FitPlan PlanFit(PictureSize picture, PictureSize screen, FitMode mode,
 FitPlan MovedTo(FitPlan plan, int x, int y);
 
 // Draws `source` of `picture` (turned upright by its orientation, whatever its reduction) onto
-// `dest` of `frame`: averaged over each pixel's area where it shrinks, bilinear where it grows.
+// `dest` of `frame`, resampled with a Lanczos-3 kernel, widened by the ratio where it shrinks.
 // Parts of dest outside the frame are cut away with the matching part of the source.
 void DrawPicture(platform::Surface& frame, const Rect& dest, const platform::Picture& picture,
                  const PictureWindow& source);
