@@ -242,7 +242,7 @@ namespace {
 // result for kBlockRows output rows, laid out so that the pass across reads each source column of
 // all of them as one run of kLanes values.
 constexpr int kChannels = 4;
-constexpr int kBlockRows = 8;
+constexpr int kBlockRows = 16;
 constexpr int kLanes = kBlockRows * kChannels;
 // The pass down goes over a row in pieces of this many values, so that the piece of the sum
 // stays in the first-level cache while the ring's rows add to it.
