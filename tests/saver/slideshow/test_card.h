@@ -206,17 +206,23 @@ inline Reference LanczosReference(const platform::Surface& full, int width, int 
   // Across first, every source row to `width` columns; then down.
   const auto line = static_cast<std::size_t>(width) * 3;  // values of an output row
   std::vector<double> across(static_cast<std::size_t>(full.Height()) * line);
+  std::vector<double> channels(static_cast<std::size_t>(full.Width()) * 3);
   for (int y = 0; y < full.Height(); ++y) {
     const platform::Pixel* row = full.Row(y);
+    for (std::size_t x = 0; x < static_cast<std::size_t>(full.Width()); ++x) {
+      channels[x * 3] = static_cast<double>((row[x] >> 16) & 0xFF);
+      channels[x * 3 + 1] = static_cast<double>((row[x] >> 8) & 0xFF);
+      channels[x * 3 + 2] = static_cast<double>(row[x] & 0xFF);
+    }
     double* out = across.data() + static_cast<std::size_t>(y) * line;
-    for (int i = 0; i < width; ++i) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(width); ++i) {
       double r = 0, g = 0, b = 0;
-      const std::vector<double>& w = ax.weights[static_cast<std::size_t>(i)];
-      const platform::Pixel* p = row + ax.first[static_cast<std::size_t>(i)];
-      for (std::size_t t = 0; t < w.size(); ++t) {
-        r += w[t] * static_cast<double>((p[t] >> 16) & 0xFF);
-        g += w[t] * static_cast<double>((p[t] >> 8) & 0xFF);
-        b += w[t] * static_cast<double>(p[t] & 0xFF);
+      const std::vector<double>& w = ax.weights[i];
+      const double* p = channels.data() + static_cast<std::size_t>(ax.first[i]) * 3;
+      for (std::size_t t = 0; t < w.size(); ++t, p += 3) {
+        r += w[t] * p[0];
+        g += w[t] * p[1];
+        b += w[t] * p[2];
       }
       out[i * 3] = r;
       out[i * 3 + 1] = g;
