@@ -255,11 +255,49 @@ void Widen(const Pixel* from, int count, std::int16_t* to) {
   for (std::size_t e = 0; e < n; ++e) to[e] = static_cast<std::int16_t>(bytes[e] << kSourceShift);
 }
 
-// The sums of a block's column, kBlockRows pixels, back to bytes in the pixels' order.
-void Narrow(const std::int16_t* sum, unsigned char* bytes) {
-  for (int k = 0; k < kLanes; ++k)
-    bytes[k] = static_cast<unsigned char>(
-        std::clamp((sum[k] + (1 << (kOutBits - 1))) >> kOutBits, 0, 255));
+// The pass down over [from, to) of a row: the sum of `count` ring rows, each times its weight,
+// added to what `sum` holds, then doubled.
+QM_VECTOR_CLONES void Down(std::int16_t* sum, const std::int16_t* const* rows,
+                           const std::int16_t* weight, std::size_t count, std::size_t from,
+                           std::size_t to) {
+  std::size_t t = 0;
+  for (; t + 4 <= count; t += 4) {
+    const std::int16_t *r0 = rows[t], *r1 = rows[t + 1], *r2 = rows[t + 2], *r3 = rows[t + 3];
+    const std::int16_t w0 = weight[t], w1 = weight[t + 1], w2 = weight[t + 2], w3 = weight[t + 3];
+    for (std::size_t e = from; e < to; ++e)
+      sum[e] = static_cast<std::int16_t>(sum[e] + MulHigh(r0[e], w0) + MulHigh(r1[e], w1) +
+                                         MulHigh(r2[e], w2) + MulHigh(r3[e], w3));
+  }
+  for (; t < count; ++t) {
+    const std::int16_t* r0 = rows[t];
+    const std::int16_t w0 = weight[t];
+    for (std::size_t e = from; e < to; ++e)
+      sum[e] = static_cast<std::int16_t>(sum[e] + MulHigh(r0[e], w0));
+  }
+  for (std::size_t e = from; e < to; ++e) sum[e] = static_cast<std::int16_t>(sum[e] * 2);
+}
+
+// The pass across a block: for each output column in [begin, end) its kLanes sums, as bytes.
+QM_VECTOR_CLONES void Across(const std::int16_t* block, const AxisTaps& xt, std::size_t begin,
+                             std::size_t end, unsigned char* bytes) {
+  const auto width = static_cast<std::size_t>(xt.width);
+  std::int16_t sum[kLanes];
+  for (std::size_t i = begin; i < end; ++i, bytes += kLanes) {
+    const auto from = static_cast<std::size_t>(xt.from[i]);
+    const std::int16_t* column =
+        block + (static_cast<std::size_t>(xt.first[i] - xt.lowest) + from) * kLanes;
+    const std::int16_t* weight = xt.weight.data() + i * width;
+    std::fill(sum, sum + kLanes, xt.start[i]);
+    for (std::size_t t = from, to = static_cast<std::size_t>(xt.to[i]); t < to;
+         ++t, column += kLanes) {
+      const std::int16_t wt = weight[t];
+      for (int k = 0; k < kLanes; ++k)
+        sum[k] = static_cast<std::int16_t>(sum[k] + MulHigh(column[k], wt));
+    }
+    for (int k = 0; k < kLanes; ++k)
+      bytes[k] = static_cast<unsigned char>(
+          std::clamp((sum[k] + (1 << (kOutBits - 1))) >> kOutBits, 0, 255));
+  }
 }
 
 // Draws `source` of a picture of `shape` onto `dest`. `rows(y)` gives stored row y of its pixels;
@@ -321,64 +359,40 @@ void DrawRows(Surface& frame, const Rect& dest, const platform::PictureShape& sh
   };
   int next = yt.first.empty() ? 0 : yt.first[0];
 
-  // The pass across for the block's first `count` rows, output rows j0 on.
+  // The pass across for the block's first `count` rows, output rows j0 on, kColumns output
+  // columns at a time.
+  constexpr std::size_t kColumns = 256;
+  std::vector<unsigned char> sums(kColumns * kLanes);
   const auto across = [&](int j0, int count) {
-    const auto width = static_cast<std::size_t>(xt.width);
-    std::int16_t sum[kLanes];
-    unsigned char bytes[kLanes];
-    for (int i = 0; i < outW; ++i) {
-      const auto ii = static_cast<std::size_t>(i);
-      const auto from = static_cast<std::size_t>(xt.from[ii]);
-      const std::int16_t* column =
-          block.data() + (static_cast<std::size_t>(xt.first[ii] - x0) + from) * kLanes;
-      const std::int16_t* weight = xt.weight.data() + ii * width;
-      std::fill(sum, sum + kLanes, xt.start[ii]);
-      for (std::size_t t = from, to = static_cast<std::size_t>(xt.to[ii]); t < to;
-           ++t, column += kLanes) {
-        const std::int16_t wt = weight[t];
-        for (int k = 0; k < kLanes; ++k)
-          sum[k] = static_cast<std::int16_t>(sum[k] + MulHigh(column[k], wt));
-      }
-      Narrow(sum, bytes);
-      Pixel* out = base + i * walk.stepI + j0 * walk.stepJ;
-      for (int r = 0; r < count; ++r, out += walk.stepJ) {
-        Pixel p;
-        std::memcpy(&p, bytes + r * kChannels, sizeof p);
-        *out = p & 0x00FFFFFFu;
+    for (std::size_t begin = 0; begin < static_cast<std::size_t>(outW); begin += kColumns) {
+      const std::size_t end = std::min(static_cast<std::size_t>(outW), begin + kColumns);
+      Across(block.data(), xt, begin, end, sums.data());
+      const unsigned char* bytes = sums.data();
+      for (std::size_t i = begin; i < end; ++i, bytes += kLanes) {
+        Pixel* out = base + static_cast<std::ptrdiff_t>(i) * walk.stepI + j0 * walk.stepJ;
+        for (int r = 0; r < count; ++r, out += walk.stepJ) {
+          Pixel p;
+          std::memcpy(&p, bytes + r * kChannels, sizeof p);
+          *out = p & 0x00FFFFFFu;
+        }
       }
     }
   };
 
+  std::vector<const std::int16_t*> taps(ringRows);
   for (int j = 0; j < outH; ++j) {
     const auto jj = static_cast<std::size_t>(j);
     const int first = yt.first[jj];
     for (; next < first + yt.width; ++next) Widen(rows(next) + x0, span, slot(next));
 
-    // The pass down, into `down`, four rows of the ring at a time, then doubled.
-    const std::int16_t* weight = yt.weight.data() + jj * ringRows;
-    for (std::size_t from = 0; from < values; from += kPiece) {
-      const std::size_t to = std::min(values, from + kPiece);
-      std::int16_t* sum = down.data();
-      std::fill(sum + from, sum + to, yt.start[jj]);
-      std::size_t t = static_cast<std::size_t>(yt.from[jj]);
-      const auto used = static_cast<std::size_t>(yt.to[jj]);
-      for (; t + 4 <= used; t += 4) {
-        const int y = first + static_cast<int>(t);
-        const std::int16_t *r0 = slot(y), *r1 = slot(y + 1), *r2 = slot(y + 2), *r3 = slot(y + 3);
-        const std::int16_t w0 = weight[t], w1 = weight[t + 1], w2 = weight[t + 2],
-                           w3 = weight[t + 3];
-        for (std::size_t e = from; e < to; ++e)
-          sum[e] = static_cast<std::int16_t>(sum[e] + MulHigh(r0[e], w0) + MulHigh(r1[e], w1) +
-                                             MulHigh(r2[e], w2) + MulHigh(r3[e], w3));
-      }
-      for (; t < used; ++t) {
-        const std::int16_t* r0 = slot(first + static_cast<int>(t));
-        const std::int16_t w0 = weight[t];
-        for (std::size_t e = from; e < to; ++e)
-          sum[e] = static_cast<std::int16_t>(sum[e] + MulHigh(r0[e], w0));
-      }
-      for (std::size_t e = from; e < to; ++e) sum[e] = static_cast<std::int16_t>(sum[e] * 2);
-    }
+    // The pass down, into `down`.
+    const auto from = static_cast<std::size_t>(yt.from[jj]),
+               to = static_cast<std::size_t>(yt.to[jj]);
+    for (std::size_t t = from; t < to; ++t) taps[t - from] = slot(first + static_cast<int>(t));
+    std::fill(down.begin(), down.end(), yt.start[jj]);
+    for (std::size_t piece = 0; piece < values; piece += kPiece)
+      Down(down.data(), taps.data(), yt.weight.data() + jj * ringRows + from, to - from, piece,
+           std::min(values, piece + kPiece));
     // Into the block's lanes for this row.
     const int lane = j % kBlockRows;
     std::int16_t* into = block.data() + static_cast<std::size_t>(lane) * kChannels;
