@@ -216,10 +216,15 @@ double FromChild(const char* mode, const std::string& argument) {
 
 class Collector : public benchmark::ConsoleReporter {
  public:
+  // A benchmark run several times counts by its median, any other by its one run.
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      if (r.run_type == Run::RT_Iteration)
         ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+      else if (r.aggregate_name == "median")
+        ms[r.run_name.str()] = r.GetAdjustedRealTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   double Find(const std::string& prefix) const {
@@ -261,17 +266,24 @@ int main(int argc, char** argv) {
       scales.insert(m);
     }
   }
+  // The decodes and the fits are measured apart, so each counts by the median of a few runs:
+  // the machine's other work then moves their ratio less.
+  constexpr int kRuns = 5;
   for (unsigned m : scales)
     benchmark::RegisterBenchmark(("JpegDecode/" + std::to_string(m) + "of8").c_str(), BM_JpegDecode,
                                  m)
         ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+        ->UseRealTime()
+        ->Repetitions(kRuns)
+        ->ReportAggregatesOnly(true);
   for (const Case& c : cases)
     benchmark::RegisterBenchmark(
         ("DecodeAndFit/" + std::string(c.name) + "/" + ScreenName(c.screen)).c_str(),
         BM_DecodeAndFit, c.file, FitMode::Fit, c.screen)
         ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+        ->UseRealTime()
+        ->Repetitions(kRuns)
+        ->ReportAggregatesOnly(true);
   for (const Case& c : cases)
     benchmark::RegisterBenchmark(
         ("Resample/" + std::string(c.name) + "/" + ScreenName(c.screen)).c_str(), BM_Resample,

@@ -133,8 +133,10 @@ class JpegReader final : public PictureReader {
     ThrowIfStopped(stop_, path_);
     if (cinfo_.output_scanline >= cinfo_.output_height) throw Failure(path_, "no more rows");
     if (!ReadScanline(&cinfo_, &err_, row)) Fail();
-    // libjpeg fills the fourth byte; our pixels keep it zero.
-    for (int x = 0; x < shape_.pixels.width; ++x) row[x] &= 0x00FFFFFFu;
+    // libjpeg fills the fourth byte; our pixels keep it zero. (The width read once: the row
+    // might alias the shape as far as the compiler knows, which would keep the loop scalar.)
+    const int width = shape_.pixels.width;
+    for (int x = 0; x < width; ++x) row[x] &= 0x00FFFFFFu;
   }
 
  private:

@@ -38,12 +38,30 @@ PictureSize FitInside(PictureSize picture, PictureSize box) {
 // as it is where the picture grows.
 constexpr double kLobes = 3.0;
 
-double Lanczos3(double x) {
-  x = std::abs(x);
+double Lanczos3Exact(double x) {
   if (x < 1e-9) return 1.0;
-  if (x >= kLobes) return 0.0;
   const double px = std::numbers::pi * x;
   return kLobes * std::sin(px) * std::sin(px / kLobes) / (px * px);
+}
+
+// From a table, interpolated: a picture's taps take tens of thousands of values, and two sines
+// each cost more than the rest of making them. The table's steps (1/1024) keep the error below a
+// millionth, far under the weights' own steps (1/16384).
+double Lanczos3(double x) {
+  constexpr int kSteps = 1024;
+  constexpr int kSize = static_cast<int>(kLobes) * kSteps + 2;
+  static const std::vector<double> table = [] {
+    std::vector<double> t(kSize);
+    for (int i = 0; i < kSize; ++i)
+      t[static_cast<std::size_t>(i)] =
+          i < kSize - 2 ? Lanczos3Exact(static_cast<double>(i) / kSteps) : 0.0;
+    return t;
+  }();
+  x = std::abs(x) * kSteps;
+  if (x >= kLobes * kSteps) return 0.0;
+  const auto i = static_cast<std::size_t>(x);
+  const double f = x - static_cast<double>(i);
+  return table[i] + (table[i + 1] - table[i]) * f;
 }
 
 // Fixed point, in 16-bit lanes, so that each multiply takes the high half of a 16 x 16-bit
@@ -244,6 +262,9 @@ namespace {
 constexpr int kChannels = 4;
 constexpr int kBlockRows = 16;
 constexpr int kLanes = kBlockRows * kChannels;
+// The pass down's rows go into a block kGroup at a time, so that each of its cache lines is
+// fetched once for them, not once for each.
+constexpr std::size_t kGroup = 4;
 // The pass down goes over a row in pieces of this many values, so that the piece of the sum
 // stays in the first-level cache while the ring's rows add to it.
 constexpr std::size_t kPiece = 4096;
@@ -352,7 +373,7 @@ void DrawRows(Surface& frame, const Rect& dest, const platform::PictureShape& sh
   const int x0 = xt.lowest, span = xt.highest - xt.lowest + 1;
   const auto values = static_cast<std::size_t>(span) * kChannels;
   const auto ringRows = static_cast<std::size_t>(yt.width);
-  std::vector<std::int16_t> ring(ringRows * values), down(values);
+  std::vector<std::int16_t> ring(ringRows * values), down(kGroup * values);
   std::vector<std::int16_t> block(static_cast<std::size_t>(span) * kLanes, 0);
   const auto slot = [&](int y) {
     return ring.data() + static_cast<std::size_t>(y) % ringRows * values;
@@ -385,20 +406,29 @@ void DrawRows(Surface& frame, const Rect& dest, const platform::PictureShape& sh
     const int first = yt.first[jj];
     for (; next < first + yt.width; ++next) Widen(rows(next) + x0, span, slot(next));
 
-    // The pass down, into `down`.
+    // The pass down, into the group's row of `down`.
+    const int lane = j % kBlockRows;
+    const std::size_t member = static_cast<std::size_t>(lane) % kGroup;
+    std::int16_t* sum = down.data() + member * values;
     const auto from = static_cast<std::size_t>(yt.from[jj]),
                to = static_cast<std::size_t>(yt.to[jj]);
     for (std::size_t t = from; t < to; ++t) taps[t - from] = slot(first + static_cast<int>(t));
-    std::fill(down.begin(), down.end(), yt.start[jj]);
+    std::fill(sum, sum + values, yt.start[jj]);
     for (std::size_t piece = 0; piece < values; piece += kPiece)
-      Down(down.data(), taps.data(), yt.weight.data() + jj * ringRows + from, to - from, piece,
+      Down(sum, taps.data(), yt.weight.data() + jj * ringRows + from, to - from, piece,
            std::min(values, piece + kPiece));
-    // Into the block's lanes for this row.
-    const int lane = j % kBlockRows;
-    std::int16_t* into = block.data() + static_cast<std::size_t>(lane) * kChannels;
-    for (std::size_t x = 0; x < static_cast<std::size_t>(span); ++x, into += kLanes)
-      std::memcpy(into, down.data() + x * kChannels, kChannels * sizeof(std::int16_t));
-    if (lane == kBlockRows - 1 || j == outH - 1) across(j - lane, lane + 1);
+    // A full group into the block's lanes, its rows side by side in each column.
+    const bool last = j == outH - 1;
+    if (member == kGroup - 1 || last) {
+      const std::size_t rowsDown = member + 1;
+      std::int16_t* into =
+          block.data() + static_cast<std::size_t>(lane - static_cast<int>(member)) * kChannels;
+      for (std::size_t x = 0; x < static_cast<std::size_t>(span); ++x, into += kLanes)
+        for (std::size_t g = 0; g < rowsDown; ++g)
+          std::memcpy(into + g * kChannels, down.data() + g * values + x * kChannels,
+                      kChannels * sizeof(std::int16_t));
+    }
+    if (lane == kBlockRows - 1 || last) across(j - lane, lane + 1);
   }
 }
 
