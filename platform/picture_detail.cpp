@@ -1,6 +1,7 @@
 // The picture decoders' shared helpers of picture_detail.h, for every platform.
 #include "platform/picture_detail.h"
 
+#include <algorithm>
 #include <new>
 
 namespace qm::platform::picture_detail {
@@ -48,6 +49,28 @@ PictureSize NeededStoredSize(const ShownSize& shown, Orientation orientation, Pi
   if (swap) want = {want.height, want.width};
   const auto clamp = [](int v, int full) { return v < 1 ? 1 : (v > full ? full : v); };
   return {clamp(want.width, stored.width), clamp(want.height, stored.height)};
+}
+
+unsigned ReductionEighths(PictureSize full, PictureSize need) {
+  // In tenths: 18 / 10 of what is shown, at most the whole axis.
+  const auto wanted = [](int fullSide, int shown) {
+    return std::min(static_cast<long long>(fullSide) * 10, static_cast<long long>(shown) * 18);
+  };
+  const long long wantW = wanted(full.width, need.width), wantH = wanted(full.height, need.height);
+  for (unsigned m = 1; m < 8; ++m) {
+    const PictureSize r = ReducedSize(full, m);
+    if (static_cast<long long>(r.width) * 10 >= wantW &&
+        static_cast<long long>(r.height) * 10 >= wantH)
+      return m;
+  }
+  return 8;
+}
+
+PictureSize ReducedSize(PictureSize full, unsigned eighths) {
+  const auto side = [&](int v) {
+    return static_cast<int>((static_cast<long long>(v) * eighths + 7) / 8);
+  };
+  return {side(full.width), side(full.height)};
 }
 
 }  // namespace qm::platform::picture_detail

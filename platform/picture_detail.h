@@ -28,4 +28,15 @@ void ThrowIfStopped(const std::stop_token& stop, const std::string& path);
 // orientations, each at least 1 and at most the stored full size.
 PictureSize NeededStoredSize(const ShownSize& shown, Orientation orientation, PictureSize stored);
 
+// The reduction, in eighths of the full size, that a decoder which can reduce (a JPEG's DCT
+// scaling, the imaging component's scaler) brings a picture to, `need` being the stored size the
+// caller shows it at: the smallest that keeps about 1.8 times `need` on each axis (or the whole
+// axis, where that is less), else 8, the full size. The reduction is no clean filter: it keeps
+// detail up to its own pixel frequency and folds some of what lies beyond into it; with that
+// room, what it folds lies above what the frame can show, where the resampler takes it out.
+unsigned ReductionEighths(PictureSize full, PictureSize need);
+
+// `full` reduced to eighths / 8 on each axis, rounded up as libjpeg rounds it.
+PictureSize ReducedSize(PictureSize full, unsigned eighths);
+
 }  // namespace qm::platform::picture_detail

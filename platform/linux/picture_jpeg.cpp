@@ -1,7 +1,7 @@
 // JPEG pictures through libjpeg: the EXIF orientation from the APP1 segment, and DCT scaling to
-// the smallest eighth of the full size that still covers the size the picture is shown at, so a
-// 24-megapixel photograph never exists at full size in memory; read through a PictureReader, it
-// never exists whole at all, only the rows being drawn.
+// the smallest eighth of the full size that leaves the resampler room (ReductionEighths), so a
+// 24-megapixel photograph shown on a common screen never exists at full size in memory; read
+// through a PictureReader, it never exists whole at all, only the rows being drawn.
 //
 // CMYK and YCCK files (from print and stock work) come from libjpeg as CMYK, which is turned into
 // RGB here, each channel the product of its ink's and black's complements:
@@ -119,18 +119,6 @@ std::optional<CalendarDate> DateTakenOf(const jpeg_decompress_struct& cinfo) {
   return std::nullopt;
 }
 
-// libjpeg's own rounding of a scaled dimension.
-long long Scaled(long long full, unsigned eighths) {
-  return (full * eighths + 7) / 8;
-}
-
-// The smallest eighth of the full size that covers `need` on both axes.
-unsigned ChooseEighths(PictureSize full, PictureSize need) {
-  for (unsigned m = 1; m < 8; ++m)
-    if (Scaled(full.width, m) >= need.width && Scaled(full.height, m) >= need.height) return m;
-  return 8;
-}
-
 // libjpeg's decoder and its error manager. Destroying a decoder that was never created (all
 // zero) does nothing, so it is destroyed however far the set-up came.
 struct Decoder {
@@ -158,10 +146,8 @@ class JpegReader final : public PictureReader {
     shape_.taken = DateTakenOf(cinfo_);
     shape_.stored = {static_cast<int>(cinfo_.image_width), static_cast<int>(cinfo_.image_height)};
     const PictureSize need = NeededStoredSize(shown, shape_.orientation, shape_.stored);
-    const unsigned eighths = ChooseEighths(shape_.stored, need);
-    CheckStreamedBudget({static_cast<int>(Scaled(shape_.stored.width, eighths)),
-                         static_cast<int>(Scaled(shape_.stored.height, eighths))},
-                        path_);
+    const unsigned eighths = ReductionEighths(shape_.stored, need);
+    CheckStreamedBudget(ReducedSize(shape_.stored, eighths), path_);
     ThrowIfStopped(stop_, path_);
     cmyk_ = cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
     inverted_ = cmyk_ && cinfo_.saw_Adobe_marker;
@@ -183,8 +169,10 @@ class JpegReader final : public PictureReader {
       CmykToRgb(row, shape_.pixels.width, inverted_);
       return;
     }
-    // libjpeg fills the fourth byte; our pixels keep it zero.
-    for (int x = 0; x < shape_.pixels.width; ++x) row[x] &= 0x00FFFFFFu;
+    // libjpeg fills the fourth byte; our pixels keep it zero. (The width read once: the row
+    // might alias the shape as far as the compiler knows, which would keep the loop scalar.)
+    const int width = shape_.pixels.width;
+    for (int x = 0; x < width; ++x) row[x] &= 0x00FFFFFFu;
   }
 
  private:

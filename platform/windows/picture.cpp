@@ -1,9 +1,9 @@
 // Pictures on Windows through the Windows Imaging Component: every format the system has a
 // decoder for (JPEG, PNG, BMP, GIF and TIFF on every Windows; WebP, HEIF, AVIF and others where
 // their codecs are installed), found by the file's bytes, not its name. The component's scaler
-// brings the picture to the size it is shown (on the stored pixels, so a JPEG decoder that scales
-// while it decodes can), its converter to premultiplied 32-bit BGRA, which lays transparency on
-// black (and turns a CMYK JPEG's inks into RGB).
+// brings the picture near the size it is shown (on the stored pixels, so a JPEG decoder that
+// scales while it decodes can), its converter to premultiplied 32-bit BGRA, which lays
+// transparency on black (and turns a CMYK JPEG's inks into RGB).
 //
 // Before any decoder is made the header is read here (platform/picture_header.h), and only the
 // decoder of the format it shows is made: a decoder may read the whole stored picture as soon as
@@ -188,20 +188,6 @@ JpegFacts ScanJpeg(std::span<const std::uint8_t> b) {
   return facts;
 }
 
-// The smallest size in the stored picture's proportion that covers `need` on both axes, at most
-// the stored size.
-PictureSize CoveringSize(PictureSize stored, PictureSize need) {
-  if (need.width >= stored.width || need.height >= stored.height) return stored;
-  const long long byWidth = static_cast<long long>(need.width) * stored.height;
-  const long long byHeight = static_cast<long long>(need.height) * stored.width;
-  const auto up = [](long long a, long long b) { return static_cast<int>((a + b - 1) / b); };
-  PictureSize out = byWidth >= byHeight ? PictureSize{need.width, up(byWidth, stored.width)}
-                                        : PictureSize{up(byHeight, stored.height), need.height};
-  if (out.width > stored.width) out.width = stored.width;
-  if (out.height > stored.height) out.height = stored.height;
-  return out;
-}
-
 }  // namespace
 
 bool IsPictureFileName(std::string_view fileName) {
@@ -350,8 +336,12 @@ Picture DecodePictureFile(const std::string& path, const ShownSize& shown, std::
     if (ispe && ispe->width != ispe->height && width == ispe->height && height == ispe->width)
       picture.orientation = Orientation::Upright;
   }
-  const PictureSize out =
-      CoveringSize(picture.stored, NeededStoredSize(shown, picture.orientation, picture.stored));
+  // The eighth that a JPEG's DCT scaling would choose, whatever the format: about twice the
+  // shown size, so that the resampler after the scaler has room to take out what the frame
+  // cannot show.
+  const PictureSize out = ReducedSize(
+      picture.stored, ReductionEighths(picture.stored, NeededStoredSize(shown, picture.orientation,
+                                                                        picture.stored)));
   CheckBudget(out, path);
   ThrowIfStopped(stop, path);
 

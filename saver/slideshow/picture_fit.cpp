@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <numbers>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -32,76 +34,94 @@ PictureSize FitInside(PictureSize picture, PictureSize box) {
   return {static_cast<int>(std::clamp(w, 1ll, bw)), box.height};
 }
 
-// Weights are fixed point: the weights of one output pixel add up to exactly kOne. With 13 bits
-// a weighted sum of one channel stays below 2^21, so the three channels of a pixel are summed at
-// once in one 64-bit word, 21 bits apart ("spread"): one multiply-add per source pixel.
-constexpr int kWeightBits = 13;
-constexpr std::int32_t kOne = 1 << kWeightBits;
-constexpr int kLane = 21;
-constexpr std::uint64_t kLaneMask = 0xFFull | (0xFFull << kLane) | (0xFFull << (2 * kLane));
-constexpr std::uint64_t kRounding = (kOne / 2) * (1ull | (1ull << kLane) | (1ull << (2 * kLane)));
+// The kernel: Lanczos-3, widened by the ratio where the picture shrinks, so that it takes out
+// what the frame's pixels cannot hold (a box filter lets fine patterns through as moiré), and
+// as it is where the picture grows.
+constexpr double kLobes = 3.0;
 
-inline std::uint64_t Spread(Pixel p) {
-  return (p & 0xFFull) | (static_cast<std::uint64_t>(p & 0xFF00u) << (kLane - 8)) |
-         (static_cast<std::uint64_t>(p & 0xFF0000u) << (2 * kLane - 16));
+double Lanczos3Exact(double x) {
+  if (x < 1e-9) return 1.0;
+  const double px = std::numbers::pi * x;
+  return kLobes * std::sin(px) * std::sin(px / kLobes) / (px * px);
 }
 
-// A sum of weighted spread pixels back to spread 8-bit channels, rounded.
-inline std::uint64_t Reduce(std::uint64_t sum) {
-  return ((sum + kRounding) >> kWeightBits) & kLaneMask;
+// From a table, interpolated: a picture's taps take tens of thousands of values, and two sines
+// each cost more than the rest of making them. The table's steps (1/1024) keep the error below a
+// millionth, far under the weights' own steps (1/16384).
+double Lanczos3(double x) {
+  constexpr int kSteps = 1024;
+  constexpr int kSize = static_cast<int>(kLobes) * kSteps + 2;
+  static const std::vector<double> table = [] {
+    std::vector<double> t(kSize);
+    for (int i = 0; i < kSize; ++i)
+      t[static_cast<std::size_t>(i)] =
+          i < kSize - 2 ? Lanczos3Exact(static_cast<double>(i) / kSteps) : 0.0;
+    return t;
+  }();
+  x = std::abs(x) * kSteps;
+  if (x >= kLobes * kSteps) return 0.0;
+  const auto i = static_cast<std::size_t>(x);
+  const double f = x - static_cast<double>(i);
+  return table[i] + (table[i + 1] - table[i]) * f;
 }
 
-inline Pixel Pack(std::uint64_t spread) {
-  return static_cast<Pixel>((spread & 0xFF) | ((spread >> (kLane - 8)) & 0xFF00u) |
-                            ((spread >> (2 * kLane - 16)) & 0xFF0000u));
+// Fixed point, in 16-bit lanes, so that each multiply takes the high half of a 16 x 16-bit
+// product (one vector instruction for eight values), weights in units of 2^-14 (a weight may
+// pass 1 where the kernel meets an edge). A source channel v is held as v * 2^7; the pass down
+// gives it in units of 2^-5, doubled to 2^-6 for the pass across, which gives it in units of
+// 2^-4. Each product is rounded down; the bias that this adds (half a unit per weight) is given
+// back in the sum's starting value.
+constexpr int kWeightBits = 14;
+constexpr int kSourceShift = 7;
+constexpr int kOutBits = 4;
+
+inline std::int16_t MulHigh(std::int16_t value, std::int16_t weight) {
+  return static_cast<std::int16_t>((static_cast<std::int32_t>(value) * weight) >> 16);
 }
 
 // Each output pixel k of one axis reads a run of `width` consecutive source pixels from
 // `first[k]`, with the weights weight[k * width ...]. Every run has the same width, the widest
-// any pixel needs (zero weights fill the others), so the inner loops run a fixed count.
+// any pixel needs (zero weights fill the others), so that a ring of `width` rows holds what an
+// output row reads.
 struct AxisTaps {
   int width = 0;
   std::vector<int> first;
-  std::vector<std::int32_t> weight;
+  std::vector<std::int16_t> weight;
+  std::vector<std::int16_t> start;  // each sum's starting value: the rounding given back
+  // The weights of each run that are not zero lie at [from, to) of it: the others are skipped.
+  std::vector<int> from, to;
   int lowest = 0, highest = 0;  // the source pixels the runs read, highest included
 };
 
 // Taps that resample the source interval [start, start + length) of an axis of `size` pixels
-// onto `n` pixels: box filter where it shrinks, linear interpolation where it grows. Source
-// positions beyond the axis read its end pixels.
+// onto `n` pixels. Where the kernel reaches beyond the axis, the weights of the pixels on it are
+// made whole again.
 AxisTaps MakeTaps(double start, double length, int size, int n) {
-  // The weights of each output pixel as a run from source pixel runFirst[k].
+  constexpr int one = 1 << kWeightBits;
+  // The positive weights of an output pixel may add up to 1.9 (above 1 by the negative lobes)
+  // before the sums could leave 16 bits: 255 * 2^6 * 1.9 < 2^15.
+  constexpr int maxPositive = one * 19 / 10;
+  const double scale = length / n, widen = std::max(scale, 1.0), support = kLobes * widen;
   std::vector<int> runFirst(static_cast<std::size_t>(n));
   std::vector<std::vector<double>> runs(static_cast<std::size_t>(n));
-  const double scale = length / n;
   for (int k = 0; k < n; ++k) {
+    const double centre = start + (k + 0.5) * scale - 0.5;
+    const int lo = std::max(0, static_cast<int>(std::floor(centre - support)) + 1);
+    const int hi = std::min(size - 1, static_cast<int>(std::ceil(centre + support)) - 1);
     std::vector<double>& run = runs[static_cast<std::size_t>(k)];
-    int& lo = runFirst[static_cast<std::size_t>(k)];
-    const auto add = [&](int p, double w) {
-      p = std::clamp(p, 0, size - 1);
-      if (run.empty()) lo = p;
-      if (p < lo) {
-        run.insert(run.begin(), static_cast<std::size_t>(lo - p), 0.0);
-        lo = p;
-      }
-      if (static_cast<std::size_t>(p - lo) >= run.size())
-        run.resize(static_cast<std::size_t>(p - lo) + 1, 0.0);
-      run[static_cast<std::size_t>(p - lo)] += w;
-    };
-    if (scale > 1.0) {
-      const double from = start + k * scale, to = from + scale;
-      for (int p = static_cast<int>(std::floor(from)); p < to; ++p) {
-        const double overlap = std::min(to, p + 1.0) - std::max(from, static_cast<double>(p));
-        if (overlap > 1e-9) add(p, overlap / scale);
-      }
-    } else {
-      const double c = start + (k + 0.5) * scale - 0.5;
-      const double p0 = std::floor(c);
-      const double f = c - p0;
-      add(static_cast<int>(p0), 1.0 - f);
-      if (f > 1e-9) add(static_cast<int>(p0) + 1, f);
+    double total = 0;
+    for (int p = lo; p <= hi; ++p) {
+      run.push_back(Lanczos3((p - centre) / widen));
+      total += run.back();
     }
-    if (run.empty()) add(static_cast<int>(start), 1.0);
+    if (run.empty() || total < 1e-6) {  // nothing of the kernel on the axis: the nearest pixel
+      run.assign(1, 1.0);
+      runFirst[static_cast<std::size_t>(k)] =
+          std::clamp(static_cast<int>(std::lround(centre)), 0, size - 1);
+      continue;
+    }
+    for (double& w : run) w /= total;
+    runFirst[static_cast<std::size_t>(k)] = lo;
   }
 
   AxisTaps t;
@@ -109,28 +129,52 @@ AxisTaps MakeTaps(double start, double length, int size, int n) {
   t.width = std::min(t.width, size);
   t.first.resize(static_cast<std::size_t>(n));
   t.weight.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(t.width), 0);
+  t.start.resize(static_cast<std::size_t>(n));
+  t.from.resize(static_cast<std::size_t>(n));
+  t.to.resize(static_cast<std::size_t>(n));
   t.lowest = size - 1;
   t.highest = 0;
+  std::vector<int> fixed;
   for (int k = 0; k < n; ++k) {
-    const auto& run = runs[static_cast<std::size_t>(k)];
+    const auto kk = static_cast<std::size_t>(k);
+    const std::vector<double>& run = runs[kk];
     // A run that would read past the axis starts earlier, zeros in front.
-    const int first = std::min(runFirst[static_cast<std::size_t>(k)], size - t.width);
-    const int skip = runFirst[static_cast<std::size_t>(k)] - first;
+    const int first = std::min(runFirst[kk], size - t.width);
+    const int skip = runFirst[kk] - first;
     // To fixed point, the rounding error given to the heaviest weight so the sum is exact.
-    double total = 0;
-    for (double w : run) total += w;
-    std::int32_t* out =
-        t.weight.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(t.width);
-    std::int32_t sum = 0;
-    int heaviest = skip;
+    fixed.assign(run.size(), 0);
+    int sum = 0, positive = 0;
+    std::size_t heaviest = 0;
+    for (std::size_t r = 0; r < run.size(); ++r) {
+      fixed[r] = static_cast<int>(std::lround(run[r] * one));
+      sum += fixed[r];
+      if (fixed[r] > fixed[heaviest]) heaviest = r;
+    }
+    fixed[heaviest] += one - sum;
+    for (int w : fixed) positive += std::max(w, 0);
+    if (positive > maxPositive) {
+      // Never for this kernel; were it so, the negative lobes go rather than the sums overflow.
+      sum = 0;
+      for (int& w : fixed) {
+        w = static_cast<int>(static_cast<long long>(std::max(w, 0)) * one / positive);
+        sum += w;
+      }
+      fixed[heaviest] += one - sum;
+    }
+    std::int16_t* out = t.weight.data() + kk * static_cast<std::size_t>(t.width);
+    int used = 0, from = t.width, to = 0;
     for (std::size_t r = 0; r < run.size(); ++r) {
       const int at = skip + static_cast<int>(r);
-      out[at] = static_cast<std::int32_t>(std::lround(run[r] / total * kOne));
-      sum += out[at];
-      if (out[at] > out[heaviest]) heaviest = at;
+      out[at] = static_cast<std::int16_t>(fixed[r]);
+      if (fixed[r] == 0) continue;
+      ++used;
+      from = std::min(from, at);
+      to = at + 1;
     }
-    out[heaviest] += kOne - sum;
-    t.first[static_cast<std::size_t>(k)] = first;
+    t.start[kk] = static_cast<std::int16_t>(used / 2);
+    t.from[kk] = std::min(from, to);
+    t.to[kk] = to;
+    t.first[kk] = first;
     t.lowest = std::min(t.lowest, first);
     t.highest = std::max(t.highest, first + t.width - 1);
   }
@@ -170,32 +214,25 @@ Walk WalkFor(Orientation o, int dw, int dh, std::ptrdiff_t stride) {
 
 FitMode FitModeFor(bool stretchImagesToFit, bool randomImagePosition) {
   if (randomImagePosition) return FitMode::RandomPosition;
-  return stretchImagesToFit ? FitMode::Fill : FitMode::Fit;
+  return stretchImagesToFit ? FitMode::Fit : FitMode::OwnSize;
 }
 
 FitPlan PlanFit(PictureSize picture, PictureSize screen, FitMode mode, PictureSize region) {
   FitPlan plan;
   if (picture.width <= 0 || picture.height <= 0 || screen.width <= 0 || screen.height <= 0)
     return plan;
-  const double pw = picture.width, ph = picture.height;
-  plan.source = {0, 0, pw, ph};
+  plan.source = {0, 0, static_cast<double>(picture.width), static_cast<double>(picture.height)};
+  const auto centred = [&](PictureSize s) {
+    const int x = (screen.width - s.width) / 2, y = (screen.height - s.height) / 2;
+    return Rect{x, y, x + s.width, y + s.height};
+  };
   switch (mode) {
-    case FitMode::Fit: {
-      const PictureSize s = FitInside(picture, screen);
-      const int x = (screen.width - s.width) / 2, y = (screen.height - s.height) / 2;
-      plan.dest = {x, y, x + s.width, y + s.height};
+    case FitMode::Fit:
+      plan.dest = centred(FitInside(picture, screen));
       break;
-    }
-    case FitMode::Fill: {
-      plan.dest = {0, 0, screen.width, screen.height};
-      const double sw = screen.width, sh = screen.height;
-      if (pw * sh >= ph * sw) {
-        const double w = ph * sw / sh;
-        plan.source = {(pw - w) / 2, 0, w, ph};
-      } else {
-        const double h = pw * sh / sw;
-        plan.source = {0, (ph - h) / 2, pw, h};
-      }
+    case FitMode::OwnSize: {
+      const bool fits = picture.width <= screen.width && picture.height <= screen.height;
+      plan.dest = centred(fits ? picture : FitInside(picture, screen));
       break;
     }
     case FitMode::RandomPosition: {
@@ -219,10 +256,75 @@ FitPlan MovedTo(FitPlan plan, int x, int y) {
 
 namespace {
 
+// Every row of the ring and of a block holds the four bytes of each pixel (the fourth, always
+// zero, is carried along rather than taken out, which costs more). A block is the pass down's
+// result for kBlockRows output rows, laid out so that the pass across reads each source column of
+// all of them as one run of kLanes values.
+constexpr int kChannels = 4;
+constexpr int kBlockRows = 16;
+constexpr int kLanes = kBlockRows * kChannels;
+// The pass down's rows go into a block kGroup at a time, so that each of its cache lines is
+// fetched once for them, not once for each.
+constexpr std::size_t kGroup = 4;
+// The pass down goes over a row in pieces of this many values, so that the piece of the sum
+// stays in the first-level cache while the ring's rows add to it.
+constexpr std::size_t kPiece = 4096;
+
+// A stored row's bytes, each v * 2^7.
+void Widen(const Pixel* from, int count, std::int16_t* to) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(from);
+  const std::size_t n = static_cast<std::size_t>(count) * kChannels;
+  for (std::size_t e = 0; e < n; ++e) to[e] = static_cast<std::int16_t>(bytes[e] << kSourceShift);
+}
+
+// The pass down over [from, to) of a row: the sum of `count` ring rows, each times its weight,
+// added to what `sum` holds, then doubled.
+QM_VECTOR_CLONES void Down(std::int16_t* sum, const std::int16_t* const* rows,
+                           const std::int16_t* weight, std::size_t count, std::size_t from,
+                           std::size_t to) {
+  std::size_t t = 0;
+  for (; t + 4 <= count; t += 4) {
+    const std::int16_t *r0 = rows[t], *r1 = rows[t + 1], *r2 = rows[t + 2], *r3 = rows[t + 3];
+    const std::int16_t w0 = weight[t], w1 = weight[t + 1], w2 = weight[t + 2], w3 = weight[t + 3];
+    for (std::size_t e = from; e < to; ++e)
+      sum[e] = static_cast<std::int16_t>(sum[e] + MulHigh(r0[e], w0) + MulHigh(r1[e], w1) +
+                                         MulHigh(r2[e], w2) + MulHigh(r3[e], w3));
+  }
+  for (; t < count; ++t) {
+    const std::int16_t* r0 = rows[t];
+    const std::int16_t w0 = weight[t];
+    for (std::size_t e = from; e < to; ++e)
+      sum[e] = static_cast<std::int16_t>(sum[e] + MulHigh(r0[e], w0));
+  }
+  for (std::size_t e = from; e < to; ++e) sum[e] = static_cast<std::int16_t>(sum[e] * 2);
+}
+
+// The pass across a block: for each output column in [begin, end) its kLanes sums, as bytes.
+QM_VECTOR_CLONES void Across(const std::int16_t* block, const AxisTaps& xt, std::size_t begin,
+                             std::size_t end, unsigned char* bytes) {
+  const auto width = static_cast<std::size_t>(xt.width);
+  std::int16_t sum[kLanes];
+  for (std::size_t i = begin; i < end; ++i, bytes += kLanes) {
+    const auto from = static_cast<std::size_t>(xt.from[i]);
+    const std::int16_t* column =
+        block + (static_cast<std::size_t>(xt.first[i] - xt.lowest) + from) * kLanes;
+    const std::int16_t* weight = xt.weight.data() + i * width;
+    std::fill(sum, sum + kLanes, xt.start[i]);
+    for (std::size_t t = from, to = static_cast<std::size_t>(xt.to[i]); t < to;
+         ++t, column += kLanes) {
+      const std::int16_t wt = weight[t];
+      for (int k = 0; k < kLanes; ++k)
+        sum[k] = static_cast<std::int16_t>(sum[k] + MulHigh(column[k], wt));
+    }
+    for (int k = 0; k < kLanes; ++k)
+      bytes[k] = static_cast<unsigned char>(
+          std::clamp((sum[k] + (1 << (kOutBits - 1))) >> kOutBits, 0, 255));
+  }
+}
+
 // Draws `source` of a picture of `shape` onto `dest`. `rows(y)` gives stored row y of its pixels;
-// once told by rows.Keep(n) how many rows one output row reads at most, it is asked for rows in
-// increasing order, never for one more than n rows above the lowest it was last asked for, so a
-// reader that keeps the last n rows can serve it (RowWindow).
+// it is asked for rows in increasing order, each once at most (rows skipped are never asked
+// for), and the row it gave may be overwritten by the next.
 template <typename Rows>
 void DrawRows(Surface& frame, const Rect& dest, const platform::PictureShape& shape,
               const PictureWindow& source, Rows& rows) {
@@ -263,39 +365,71 @@ void DrawRows(Surface& frame, const Rect& dest, const platform::PictureShape& sh
 
   const AxisTaps xt = MakeTaps(xStart, xLength, sw, outW);
   const AxisTaps yt = MakeTaps(yStart, yLength, sh, outH);
-  rows.Keep(yt.width);
   const std::ptrdiff_t stride = frame.Stride();
   const Walk walk = WalkFor(o, cut.Width(), cut.Height(), stride);
   Pixel* base = frame.Data() + cut.Top * stride + cut.Left + walk.origin;
 
-  // One row of the output grid: first the source rows averaged into a row of spread columns,
-  // then the columns averaged.
+  // The ring: the source rows that output row j reads (yt.width of them), each held from column
+  // x0 on, widened. Row y lives in slot y % yt.width.
   const int x0 = xt.lowest, span = xt.highest - xt.lowest + 1;
-  const auto spanSize = static_cast<std::size_t>(span);
-  std::vector<std::uint64_t> column(spanSize);
+  const auto values = static_cast<std::size_t>(span) * kChannels;
+  const auto ringRows = static_cast<std::size_t>(yt.width);
+  std::vector<std::int16_t> ring(ringRows * values), down(kGroup * values);
+  std::vector<std::int16_t> block(static_cast<std::size_t>(span) * kLanes, 0);
+  const auto slot = [&](int y) {
+    return ring.data() + static_cast<std::size_t>(y) % ringRows * values;
+  };
+  int next = yt.first.empty() ? 0 : yt.first[0];
+
+  // The pass across for the block's first `count` rows, output rows j0 on, kColumns output
+  // columns at a time.
+  constexpr std::size_t kColumns = 256;
+  std::vector<unsigned char> sums(kColumns * kLanes);
+  const auto across = [&](int j0, int count) {
+    for (std::size_t begin = 0; begin < static_cast<std::size_t>(outW); begin += kColumns) {
+      const std::size_t end = std::min(static_cast<std::size_t>(outW), begin + kColumns);
+      Across(block.data(), xt, begin, end, sums.data());
+      const unsigned char* bytes = sums.data();
+      for (std::size_t i = begin; i < end; ++i, bytes += kLanes) {
+        Pixel* out = base + static_cast<std::ptrdiff_t>(i) * walk.stepI + j0 * walk.stepJ;
+        for (int r = 0; r < count; ++r, out += walk.stepJ) {
+          Pixel p;
+          std::memcpy(&p, bytes + r * kChannels, sizeof p);
+          *out = p & 0x00FFFFFFu;
+        }
+      }
+    }
+  };
+
+  std::vector<const std::int16_t*> taps(ringRows);
   for (int j = 0; j < outH; ++j) {
     const auto jj = static_cast<std::size_t>(j);
-    const std::int32_t* wy = yt.weight.data() + jj * static_cast<std::size_t>(yt.width);
-    std::fill(column.begin(), column.end(), 0u);
-    for (int t = 0; t < yt.width; ++t) {
-      const auto weight = static_cast<std::uint64_t>(wy[t]);
-      if (weight == 0) continue;
-      const Pixel* row = rows(yt.first[jj] + t) + x0;
-      for (std::size_t x = 0; x < spanSize; ++x) column[x] += weight * Spread(row[x]);
-    }
-    for (std::uint64_t& c : column) c = Reduce(c);
+    const int first = yt.first[jj];
+    for (; next < first + yt.width; ++next) Widen(rows(next) + x0, span, slot(next));
 
-    Pixel* out = base + j * walk.stepJ;
-    const std::uint64_t* col = column.data() - x0;
-    const int* first = xt.first.data();
-    const std::int32_t* wx = xt.weight.data();
-    const int width = xt.width;
-    for (int i = 0; i < outW; ++i, out += walk.stepI, wx += width) {
-      const std::uint64_t* c = col + first[i];
-      std::uint64_t sum = 0;
-      for (int t = 0; t < width; ++t) sum += static_cast<std::uint64_t>(wx[t]) * c[t];
-      *out = Pack(Reduce(sum));
+    // The pass down, into the group's row of `down`.
+    const int lane = j % kBlockRows;
+    const std::size_t member = static_cast<std::size_t>(lane) % kGroup;
+    std::int16_t* sum = down.data() + member * values;
+    const auto from = static_cast<std::size_t>(yt.from[jj]),
+               to = static_cast<std::size_t>(yt.to[jj]);
+    for (std::size_t t = from; t < to; ++t) taps[t - from] = slot(first + static_cast<int>(t));
+    std::fill(sum, sum + values, yt.start[jj]);
+    for (std::size_t piece = 0; piece < values; piece += kPiece)
+      Down(sum, taps.data(), yt.weight.data() + jj * ringRows + from, to - from, piece,
+           std::min(values, piece + kPiece));
+    // A full group into the block's lanes, its rows side by side in each column.
+    const bool last = j == outH - 1;
+    if (member == kGroup - 1 || last) {
+      const std::size_t rowsDown = member + 1;
+      std::int16_t* into =
+          block.data() + static_cast<std::size_t>(lane - static_cast<int>(member)) * kChannels;
+      for (std::size_t x = 0; x < static_cast<std::size_t>(span); ++x, into += kLanes)
+        for (std::size_t g = 0; g < rowsDown; ++g)
+          std::memcpy(into + g * kChannels, down.data() + g * values + x * kChannels,
+                      kChannels * sizeof(std::int16_t));
     }
+    if (lane == kBlockRows - 1 || last) across(j - lane, lane + 1);
   }
 }
 
@@ -303,39 +437,31 @@ void DrawRows(Surface& frame, const Rect& dest, const platform::PictureShape& sh
 class WholeRows {
  public:
   explicit WholeRows(const Surface& pixels) : pixels_(pixels) {}
-  void Keep(int) {}
   const Pixel* operator()(int y) const { return pixels_.Row(y); }
 
  private:
   const Surface& pixels_;
 };
 
-// The rows of a reader as DrawRows asks for them: the last rows read are kept, every earlier one
-// is gone, so a photograph never needs more memory than a few of its rows.
-class RowWindow {
+// The rows of a reader as DrawRows asks for them, through one row of memory: a photograph is
+// never held whole, only the rows being drawn (in DrawRows' ring).
+class RowReader {
  public:
-  explicit RowWindow(platform::PictureReader& reader)
-      : reader_(reader), width_(reader.Shape().pixels.width) {}
-
-  void Keep(int rows) {
-    keep_ = std::max(rows, 1);
-    rows_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(keep_), 0);
-  }
+  explicit RowReader(platform::PictureReader& reader)
+      : reader_(reader), row_(static_cast<std::size_t>(reader.Shape().pixels.width)) {}
 
   const Pixel* operator()(int y) {
-    if (y < next_ - keep_) throw std::logic_error("a row of the picture is asked for again");
-    while (next_ <= y) reader_.ReadRow(Slot(next_++));
-    return Slot(y);
+    if (y < next_) throw std::logic_error("a row of the picture is asked for again");
+    while (next_ <= y) {
+      reader_.ReadRow(row_.data());
+      ++next_;
+    }
+    return row_.data();
   }
 
  private:
-  Pixel* Slot(int y) {
-    return rows_.data() + static_cast<std::size_t>(y % keep_) * static_cast<std::size_t>(width_);
-  }
   platform::PictureReader& reader_;
-  int width_;
-  int keep_ = 0;
-  std::vector<Pixel> rows_;
+  std::vector<Pixel> row_;
   int next_ = 0;
 };
 
@@ -351,6 +477,16 @@ void DrawPicture(Surface& frame, const Rect& dest, const Picture& picture,
   DrawRows(frame, dest, shape, source, rows);
 }
 
+PictureSize DecodeSizeFor(PictureSize upright, const FrameRequest& request) {
+  const FitPlan plan = PlanFit(upright, request.screen, request.mode, request.placementRegion);
+  if (plan.dest.Empty()) return PictureSize{1, 1};
+  const auto whole = [](double full, int shownPixels, double window) {
+    return static_cast<int>(std::ceil(full * shownPixels / window - 1e-6));
+  };
+  return PictureSize{whole(upright.width, plan.dest.Width(), plan.source.width),
+                     whole(upright.height, plan.dest.Height(), plan.source.height)};
+}
+
 Rect PrepareFrame(const std::string& path, const FrameRequest& request, platform::Random& random,
                   Surface& frame, std::stop_token stop) {
   platform::PictureShape shape;
@@ -363,14 +499,7 @@ Rect PrepareFrameWithShape(const std::string& path, const FrameRequest& request,
   FitPlan plan;
   const auto shown = [&](PictureSize upright) {
     plan = PlanFit(upright, request.screen, request.mode, request.placementRegion);
-    if (plan.dest.Empty()) return PictureSize{1, 1};
-    // The whole picture's size at the scale of dest, rounded up so that a reduced decode still
-    // covers every pixel of dest.
-    const auto whole = [](double full, int shownPixels, double window) {
-      return static_cast<int>(std::ceil(full * shownPixels / window - 1e-6));
-    };
-    return PictureSize{whole(upright.width, plan.dest.Width(), plan.source.width),
-                       whole(upright.height, plan.dest.Height(), plan.source.height)};
+    return DecodeSizeFor(upright, request);
   };
   const std::unique_ptr<platform::PictureReader> picture =
       platform::OpenPictureFile(path, shown, stop);
@@ -388,7 +517,7 @@ Rect PrepareFrameWithShape(const std::string& path, const FrameRequest& request,
   frame.Fill({0, d.Bottom, W, H}, platform::kBlack);
   frame.Fill({0, d.Top, d.Left, d.Bottom}, platform::kBlack);
   frame.Fill({d.Right, d.Top, W, d.Bottom}, platform::kBlack);
-  RowWindow rows(*picture);
+  RowReader rows(*picture);
   DrawRows(frame, d, picture->Shape(), plan.source, rows);
   shape = picture->Shape();
   return d;

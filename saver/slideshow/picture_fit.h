@@ -1,5 +1,5 @@
 // A picture of the user's own on the show's frame: where it goes (pure geometry), the resampling
-// that puts it there upright and smooth, and the whole preparation of a frame from a file.
+// that puts it there upright and sharp, and the whole preparation of a frame from a file.
 //
 // The frame has the screen's size and is black where the picture does not reach, so the effects
 // reveal it exactly as they reveal the embedded photographs.
@@ -17,17 +17,19 @@ namespace qm::saver {
 using platform::PictureSize;
 using platform::Rect;
 
-// Fit: the whole picture as large as the screen allows, centred on black. Fill ("Scale the
-// images so they fill the screen"): the whole screen covered, the picture's overflow cut away
-// evenly on both sides. RandomPosition: fitted into the placement region (800 x 600) and put at a
-// random place on the screen.
-enum class FitMode { Fit, Fill, RandomPosition };
+// Every mode shows the whole picture, in proportion; none crops. Fit ("Scale the images so they
+// fill the screen"): as large as the screen allows, enlarged or shrunk, centred on black.
+// OwnSize (that setting off): at its own size where it fits on the screen, else as Fit does,
+// centred. RandomPosition: fitted into the placement region (800 x 600) and put at a random place
+// on the screen.
+enum class FitMode { Fit, OwnSize, RandomPosition };
 
 // The mode that the show's two placement settings ask for (the random position wins, as when
 // the settings are loaded).
 FitMode FitModeFor(bool stretchImagesToFit, bool randomImagePosition);
 
-// A window of the upright picture, in its full-size pixels; fractional where a crop is.
+// A window of the upright picture, in its full-size pixels (the whole picture for every mode; a
+// part of it where DrawPicture is asked for one).
 struct PictureWindow {
   double left = 0, top = 0, width = 0, height = 0;
 };
@@ -48,7 +50,7 @@ FitPlan PlanFit(PictureSize picture, PictureSize screen, FitMode mode,
 FitPlan MovedTo(FitPlan plan, int x, int y);
 
 // Draws `source` of `picture` (turned upright by its orientation, whatever its reduction) onto
-// `dest` of `frame`: averaged over each pixel's area where it shrinks, bilinear where it grows.
+// `dest` of `frame`, resampled with a Lanczos-3 kernel, widened by the ratio where it shrinks.
 // Parts of dest outside the frame are cut away with the matching part of the source.
 void DrawPicture(platform::Surface& frame, const Rect& dest, const platform::Picture& picture,
                  const PictureWindow& source);
@@ -60,6 +62,10 @@ struct FrameRequest {
   PictureSize placementRegion{800, 600};
   friend bool operator==(const FrameRequest&, const FrameRequest&) = default;
 };
+
+// The whole upright picture's size at the scale at which `request` shows it, rounded up: what a
+// reduced decode must cover so that every shown pixel has its source.
+PictureSize DecodeSizeFor(PictureSize upright, const FrameRequest& request);
 
 // Decodes `path` at the size it is shown and makes `frame` the screen's size, black, with the
 // picture placed as `request` says (random draws only for RandomPosition, once the file has

@@ -303,7 +303,7 @@ void ShowController::StartPictureWorker(int width, int height) {
 
 FrameRequest ShowController::PictureRequest(int width, int height) const {
   // The user's placement choice. A small screen stretches the embedded photographs so that none
-  // is cut; the user's pictures are fitted whole on any screen, so there the small screen only
+  // is cut; the user's pictures are shown whole in every mode, so there the small screen only
   // turns the random position off, as it does for the photographs.
   const bool small = width < kLayoutWidth || height < kLayoutHeight;
   const bool random = chosenRandomPosition_ && !chosenStretch_ && !small;

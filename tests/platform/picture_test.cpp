@@ -332,22 +332,26 @@ TEST_F(PictureFiles, AHeicGivesTheDayItWasTaken) {
 // A picture of 640 x 480 that the caller wants at various sizes: libjpeg's eighths round up, and
 // the smallest one that covers both axes is chosen, baseline or progressive; an orientation that
 // swaps the axes swaps the wanted size with them.
-TEST_F(PictureFiles, JpegIsReducedToTheSmallestEighthThatCovers) {
+// The smallest eighth that keeps 1.8 times the shown size on each axis (the whole axis at most),
+// so that the resampler has room.
+TEST_F(PictureFiles, JpegIsReducedToTheSmallestEighthWithRoomToResample) {
   const Surface upright = test::QuadrantPicture(640, 480);
   const struct {
     int orientation;
     PictureSize wanted;   // upright
     PictureSize decoded;  // stored
   } cases[] = {
-      {1, {80, 60}, {80, 60}},      // 1/8
-      {1, {81, 60}, {160, 120}},    // one more column needs 2/8
-      {1, {400, 300}, {400, 300}},  // 5/8
-      {1, {401, 10}, {480, 360}},   // 6/8
+      {1, {44, 33}, {80, 60}},      // 1/8: 80 >= 79.2
+      {1, {45, 33}, {160, 120}},    // 81 columns wanted, 2/8
+      {1, {177, 133}, {320, 240}},  // 4/8: 320 >= 318.6
+      {1, {178, 133}, {400, 300}},  // 320.4 columns wanted, 5/8
+      {1, {311, 10}, {560, 420}},   // 7/8: 560 >= 559.8
+      {1, {400, 300}, {640, 480}},  // more than 7/8 holds: the full decode
       {1, {640, 480}, {640, 480}},
       {1, {1280, 960}, {640, 480}},  // never enlarged
       {1, {0, 0}, {80, 60}},
-      {6, {240, 320}, {320, 240}},  // upright 480 x 640 from stored 640 x 480
-      {8, {61, 80}, {160, 120}},
+      {6, {133, 177}, {320, 240}},  // upright 480 x 640 from stored 640 x 480
+      {8, {33, 45}, {160, 120}},
   };
   for (const auto& c : cases) {
     const auto o = static_cast<Orientation>(c.orientation);
@@ -520,9 +524,9 @@ TEST_F(PictureFiles, ReaderGivesTheRowsOfTheWholeDecode) {
   test::WriteWebp(Path("e.webp"), 96, 64, [&](int x, int y) { return 0xFF000000u | q.At(x, y); });
   for (const char* name : {"a.jpg", "b.jpg", "c.png", "d.bmp", "e.webp"}) {
     SCOPED_TRACE(name);
-    const ShownSize half = [](PictureSize s) { return PictureSize{s.width / 2, s.height / 2}; };
-    const Picture whole = DecodePictureFile(Path(name), half);
-    const std::unique_ptr<PictureReader> reader = OpenPictureFile(Path(name), half);
+    const ShownSize quarter = [](PictureSize s) { return PictureSize{s.width / 4, s.height / 4}; };
+    const Picture whole = DecodePictureFile(Path(name), quarter);
+    const std::unique_ptr<PictureReader> reader = OpenPictureFile(Path(name), quarter);
     const PictureShape& shape = reader->Shape();
     EXPECT_EQ(shape.orientation, whole.orientation);
     EXPECT_EQ(shape.stored, whole.stored);
@@ -534,10 +538,10 @@ TEST_F(PictureFiles, ReaderGivesTheRowsOfTheWholeDecode) {
     }
     EXPECT_THROW(reader->ReadRow(row.data()), PictureError) << "past the last row";
   }
-  // Halved: the JPEGs come at 4/8.
+  // Shown at a quarter: the JPEGs come at 4/8, room for the resampler.
   EXPECT_EQ(OpenPictureFile(Path("b.jpg"),
                             [](PictureSize s) {
-                              return PictureSize{s.width / 2, s.height / 2};
+                              return PictureSize{s.width / 4, s.height / 4};
                             })
                 ->Shape()
                 .pixels,
@@ -642,16 +646,17 @@ TEST_F(PictureFiles, CmykAndYcckJpegsShowInTheirColours) {
         OpenPictureFile(Path("cmyk.jpg"), [](PictureSize) {
           return PictureSize{32, 24};
         });
-    ASSERT_EQ(reader->Shape().pixels, (PictureSize{32, 24}));
-    Surface reduced(32, 24);
-    for (int y = 0; y < 24; ++y) reader->ReadRow(reduced.Row(y));
+    // Half: the smallest eighth that keeps 1.8 times the shown size, reduced by the DCT.
+    ASSERT_EQ(reader->Shape().pixels, (PictureSize{64, 48}));
+    Surface reduced(64, 48);
+    for (int y = 0; y < 48; ++y) reader->ReadRow(reduced.Row(y));
     for (int q = 0; q < 4; ++q) {
       const Pixel want = InkColour(kInks[q]);
       const int x = (q % 2) * 64 + 32, y = (q / 2) * 48 + 24;
       EXPECT_LE(ChannelDistance(whole.pixels.At(x, y), want), 6)
           << "quadrant " << q << std::hex << " got " << whole.pixels.At(x, y) << " want " << want;
       EXPECT_EQ(whole.pixels.At(x, y) >> 24, 0u);
-      EXPECT_LE(ChannelDistance(reduced.At(x / 4, y / 4), want), 6) << "reduced, quadrant " << q;
+      EXPECT_LE(ChannelDistance(reduced.At(x / 2, y / 2), want), 6) << "reduced, quadrant " << q;
     }
   }
 }

@@ -90,6 +90,41 @@ inline void WritePng(const std::string& path, int width, int height,
     throw std::runtime_error("cannot write " + path + ": " + image.message);
 }
 
+// Writes `pixels` as an opaque RGB PNG, stored without compression: quick to write and to read
+// for a picture of many megapixels.
+inline void WritePngSurface(const std::string& path, const platform::Surface& pixels) {
+  // Made before the setjmp, so that libpng's jump out of an error skips no destructor.
+  std::vector<png_byte> row(static_cast<std::size_t>(pixels.Width()) * 3);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + path);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    throw std::runtime_error("cannot encode " + path);
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(pixels.Width()),
+               static_cast<png_uint_32>(pixels.Height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 0);
+  png_set_filter(png, 0, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  for (int y = 0; y < pixels.Height(); ++y) {
+    const platform::Pixel* from = pixels.Row(y);
+    for (std::size_t x = 0; x < static_cast<std::size_t>(pixels.Width()); ++x) {
+      row[x * 3] = static_cast<png_byte>(from[x] >> 16);
+      row[x * 3 + 1] = static_cast<png_byte>(from[x] >> 8);
+      row[x * 3 + 2] = static_cast<png_byte>(from[x]);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+}
+
 // Writes a lossless WebP whose pixel (x, y) is argb(x, y) = 0xAARRGGBB.
 inline void WriteWebp(const std::string& path, int width, int height,
                       const std::function<std::uint32_t(int, int)>& argb) {

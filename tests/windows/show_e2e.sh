@@ -8,8 +8,8 @@
 #     values are in the prefix's HKCU, and a key ends the show with the temporary folder empty.
 #   show_e2e.sh folder <Quillmoor.scr>
 #     with PictureFolder naming a folder of the prefix that holds a tall JPEG and a wide PNG, /s
-#     shows one of them fitted into the screen in proportion, centred on black (compared with
-#     the fit that ImageMagick makes of the same file).
+#     shows one of them scaled whole into the screen in proportion, centred on black (compared
+#     with the fit that ImageMagick makes of the same file).
 #   show_e2e.sh captions <Quillmoor.scr> <screenshot folder>
 #     with "ShowPictureCaptions" on and a folder of one JPEG of the screen's size, at 96 and 144 dpi
 #     (LogPixels, a new Wine server for each): /s shows the picture with its caption in its lower
@@ -20,7 +20,7 @@
 #     names outside any ANSI code page: with the temporary folder (TEMP and TMP of the prefix's
 #     HKCU\Environment) named "临时", MusicDir "C:\qm-names\Music\Œuvres" holding "Für Elise.mid"
 #     and PictureFolder "...\Pictures\Fotos 张伟" holding "Café über.jpg", /s extracts its media into
-#     that folder, shows the picture, MCI opens the song (WINEDEBUG=+mci), and a key ends the show
+#     that folder, shows the picture at its own size, MCI opens the song (WINEDEBUG=+mci), and a key ends the show
 #     with that folder empty. /c then shows the Music page over "C:\qm-names\Music" (kept as
 #     setup-names-3-Music.png, to be looked at: win32_dialog_parts_test checks the names).
 #   show_e2e.sh monitors <Quillmoor.scr>
@@ -188,8 +188,9 @@ run_folder() {
   local folder="$WINEPREFIX/drive_c/qm-own-pictures"
   rm -rf "$folder"
   mkdir -p "$folder/sub"
-  # Neither has the screen's shape, so each leaves black bars: the tall one at the sides, the
-  # wide one above and below. No black in them, so the bars are the show's.
+  # Neither has the screen's shape, so each is scaled whole (the default "Scale the images so they
+  # fill the screen") and leaves black bars: the tall one at the sides, the wide one above and
+  # below. No black in them, so the bars are the show's.
   convert -size 300x600 gradient:'#e03020-#2040e0' -quality 95 "$folder/tall.jpg"
   convert -size 800x200 gradient:'#20c040-#f0e020' "$folder/sub/wide.PNG"
   for picture in "$folder/tall.jpg" "$folder/sub/wide.PNG"; do
@@ -201,7 +202,7 @@ run_folder() {
   done
   wine reg delete "$key" /f >/dev/null 2>&1
   wine reg add "$key" /v PictureFolder /t REG_SZ /d 'C:\qm-own-pictures' /f >/dev/null 2>&1
-  wine reg add "$key" /v StretchImagesToFit /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  wine reg add "$key" /v StretchImagesToFit /t REG_DWORD /d 1 /f >/dev/null 2>&1
   wine reg add "$key" /v RandomImagePosition /t REG_DWORD /d 0 /f >/dev/null 2>&1
   wine reg add "$key" /v WaitBetweenFrames /t REG_DWORD /d 60 /f >/dev/null 2>&1
   wine "$scr" /s </dev/null >"$work/show.log" 2>&1 &
@@ -295,9 +296,10 @@ run_names() {
   rm -rf "$root" "$temp_dir"
   mkdir -p "$music" "$pictures" "$temp_dir"
   cp "$media/SONG1.mid" "$music/Für Elise.mid"
+  # Without "Scale the images so they fill the screen" (below), at its own size in the middle.
   convert -size 600x300 gradient:'#d04080-#40d0c0' -quality 95 "$pictures/Café über.jpg"
-  convert "$pictures/Café über.jpg" -resize 1024x768 -background black -gravity center \
-    -extent 1024x768 "$work/fit.png"
+  convert "$pictures/Café über.jpg" -background black -gravity center -extent 1024x768 \
+    "$work/fit.png"
   small "$work/fit.png" "$work/ref.png"
 
   # Wine's commands take their arguments through the Unix locale.
@@ -332,7 +334,7 @@ run_names() {
     [ -n "$d" ] && below "$d" 0.03
   }
   wait_for 40 shows_the_picture ||
-    fail "the screen never showed Café über.jpg fitted on black (RMSE ${d:-none})"
+    fail "the screen never showed Café über.jpg at its own size on black (RMSE ${d:-none})"
   echo "the screen shows Café über.jpg (RMSE ${d:-none})"
 
   local song='lpstrElementName=L"C:\\qm-names\\Music\\\0152uvres\\F\00fcr Elise.mid"'

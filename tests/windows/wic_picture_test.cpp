@@ -1,7 +1,7 @@
 // The picture service on Windows: the extensions of pictures, a format without a decoder here
 // refused saying so, a header that claims more than the budget refused before any decoder reads
-// the file (in little memory), the picture scaled to the smallest size in its proportion that
-// covers the shown size (the transposing orientations swapping it), the EXIF orientation of a
+// the file (in little memory), the picture scaled to the smallest eighth of its size that keeps
+// 1.8 times the shown size (the transposing orientations swapping it), the EXIF orientation of a
 // JPEG read wherever its APP1 segment sits, transparency laid on black, and a JPEG whose scan
 // never ends refused.
 #include <gtest/gtest.h>
@@ -72,19 +72,20 @@ void ExpectQuadrants(const Surface& s, int tolerance) {
           << "quadrant " << row * 2 + col << " of " << s.Width() << "x" << s.Height();
 }
 
-// A picture of 640 x 480 wanted at various sizes comes at the smallest size in its proportion
-// that covers both axes, never enlarged; for an orientation that swaps the axes the wanted
-// (upright) size is swapped onto the stored picture.
-TEST_F(WindowsPictures, ScaledToTheSmallestSizeInProportionThatCovers) {
+// A picture of 640 x 480 wanted at various sizes comes at the smallest eighth of its size that
+// keeps 1.8 times the wanted size on both axes (the whole axis at most), as a JPEG's DCT scaling
+// reduces it, so that the resampler has room; never enlarged. For an orientation that swaps the
+// axes the wanted (upright) size is swapped onto the stored picture.
+TEST_F(WindowsPictures, ScaledToTheSmallestEighthWithRoomToResample) {
   const struct {
     int orientation;
     PictureSize wanted;   // upright
     PictureSize decoded;  // stored
   } cases[] = {
-      {1, {80, 60}, {80, 60}},      {1, {81, 60}, {81, 61}},    {1, {400, 300}, {400, 300}},
-      {1, {401, 10}, {401, 301}},   {1, {10, 300}, {400, 300}}, {1, {640, 480}, {640, 480}},
-      {1, {1280, 960}, {640, 480}}, {1, {0, 0}, {2, 1}},        {6, {240, 320}, {320, 240}},
-      {8, {61, 80}, {82, 61}},
+      {1, {44, 33}, {80, 60}},     {1, {45, 33}, {160, 120}},    {1, {177, 133}, {320, 240}},
+      {1, {178, 133}, {400, 300}}, {1, {10, 166}, {400, 300}},   {1, {311, 10}, {560, 420}},
+      {1, {400, 300}, {640, 480}}, {1, {1280, 960}, {640, 480}}, {1, {0, 0}, {80, 60}},
+      {6, {133, 177}, {320, 240}}, {8, {33, 45}, {160, 120}},
   };
   for (const auto& c : cases) {
     const auto o = static_cast<Orientation>(c.orientation);
@@ -166,8 +167,8 @@ TEST_F(WindowsPictures, PngAndBmpDecodeWithTransparencyOnBlack) {
   const Picture p = DecodePictureFile(Path("half.png"), [](PictureSize) {
     return PictureSize{100, 40};
   });
-  ASSERT_EQ((PictureSize{p.pixels.Width(), p.pixels.Height()}), (PictureSize{100, 50}));
-  EXPECT_LE(ChannelDistance(p.pixels.At(50, 25), 0x1A334D), 1) << "half of 0x336699";
+  ASSERT_EQ((PictureSize{p.pixels.Width(), p.pixels.Height()}), (PictureSize{200, 100}));
+  EXPECT_LE(ChannelDistance(p.pixels.At(100, 50), 0x1A334D), 1) << "half of 0x336699";
   EXPECT_LE(ChannelDistance(p.pixels.At(0, 0), 0x1A334D), 1);
 }
 

@@ -25,105 +25,100 @@ using platform::Surface;
 using test::ChannelDistance;
 using test::kQuadrants;
 
-TEST(PlanFit, PlacesEachPictureAsItsModeSays) {
+// Every mode shows the whole picture (the source is all of it) in proportion: Fit as large as the
+// screen allows, OwnSize at its own size unless it is larger than the screen, both centred; the
+// random position inside the placement region, with the room left on the screen.
+TEST(PlanFit, PlacesEachPictureWholeAsItsModeSays) {
   const struct {
     const char* what;
     PictureSize picture, screen;
     FitMode mode;
     Rect dest;
-    PictureWindow source;
-    PictureSize room;
+    PictureSize room = {1, 1};
   } cases[] = {
-      {"4:3 on 16:9: bars left and right",
-       {64, 48},
-       {160, 90},
+      {"portrait, scaled: its whole height",
+       {1000, 1500},
+       {1920, 1080},
        FitMode::Fit,
-       {20, 0, 140, 90},
-       {0, 0, 64, 48},
-       {1, 1}},
-      {"wide: bars above and below",
-       {200, 50},
-       {160, 90},
+       {600, 0, 1320, 1080}},
+      {"portrait, own size: too tall, so fitted",
+       {1000, 1500},
+       {1920, 1080},
+       FitMode::OwnSize,
+       {600, 0, 1320, 1080}},
+      {"panorama, scaled: its whole width",
+       {12000, 1000},
+       {1920, 1080},
        FitMode::Fit,
-       {0, 25, 160, 65},
-       {0, 0, 200, 50},
-       {1, 1}},
-      {"same proportions: the whole screen",
-       {320, 180},
-       {160, 90},
-       FitMode::Fit,
-       {0, 0, 160, 90},
-       {0, 0, 320, 180},
-       {1, 1}},
-      {"small: enlarged",
-       {16, 12},
-       {160, 90},
-       FitMode::Fit,
-       {20, 0, 140, 90},
-       {0, 0, 16, 12},
-       {1, 1}},
-      {"rounded to the nearest pixel",
-       {3, 1},
-       {10, 10},
-       FitMode::Fit,
-       {0, 3, 10, 6},
-       {0, 0, 3, 1},
-       {1, 1}},
-      {"a sliver keeps one pixel",
-       {1, 1000},
-       {160, 90},
-       FitMode::Fit,
-       {79, 0, 80, 90},
-       {0, 0, 1, 1000},
-       {1, 1}},
-      {"fill: top and bottom cut evenly",
-       {64, 48},
-       {160, 90},
-       FitMode::Fill,
-       {0, 0, 160, 90},
-       {0, 6, 64, 36},
-       {1, 1}},
-      {"fill: sides cut evenly",
-       {200, 50},
-       {160, 90},
-       FitMode::Fill,
-       {0, 0, 160, 90},
-       {(200 - 50 * 160 / 90.0) / 2, 0, 50 * 160 / 90.0, 50},
-       {1, 1}},
-      {"random: the region filled, room on the screen",
+       {0, 460, 1920, 620}},
+      {"panorama, own size: too wide, so fitted",
+       {12000, 1000},
+       {1920, 1080},
+       FitMode::OwnSize,
+       {0, 460, 1920, 620}},
+      {"small, scaled: enlarged", {640, 480}, {1920, 1080}, FitMode::Fit, {240, 0, 1680, 1080}},
+      {"small, own size: as it is, centred",
+       {640, 480},
+       {1920, 1080},
+       FitMode::OwnSize,
+       {640, 300, 1280, 780}},
+      {"own size, odd margins round down",
+       {641, 481},
+       {1920, 1080},
+       FitMode::OwnSize,
+       {639, 299, 1280, 780}},
+      {"own size, one side too large",
+       {2000, 500},
+       {1920, 1080},
+       FitMode::OwnSize,
+       {0, 300, 1920, 780}},
+      {"own size, as wide as the screen",
+       {1920, 800},
+       {1920, 1080},
+       FitMode::OwnSize,
+       {0, 140, 1920, 940}},
+      {"exact fit, scaled", {1920, 1080}, {1920, 1080}, FitMode::Fit, {0, 0, 1920, 1080}},
+      {"exact fit, own size", {1920, 1080}, {1920, 1080}, FitMode::OwnSize, {0, 0, 1920, 1080}},
+      {"same proportions, larger", {3840, 2160}, {1920, 1080}, FitMode::Fit, {0, 0, 1920, 1080}},
+      {"rounded to the nearest pixel", {3, 1}, {10, 10}, FitMode::Fit, {0, 3, 10, 6}},
+      {"a sliver keeps one pixel", {1, 1000}, {160, 90}, FitMode::Fit, {79, 0, 80, 90}},
+      {"random: a portrait in the region, room on the screen",
+       {1000, 1500},
+       {1920, 1080},
+       FitMode::RandomPosition,
+       {0, 0, 400, 600},
+       {1521, 481}},
+      {"random: a small picture fills the region",
        {64, 48},
        {1920, 1080},
        FitMode::RandomPosition,
        {0, 0, 800, 600},
-       {0, 0, 64, 48},
        {1121, 481}},
-      {"random: a wide picture",
-       {200, 50},
+      {"random: a panorama",
+       {12000, 1000},
        {1920, 1080},
        FitMode::RandomPosition,
-       {0, 0, 800, 200},
-       {0, 0, 200, 50},
-       {1121, 881}},
+       {0, 0, 800, 67},
+       {1121, 1014}},
       {"random: a screen smaller than the region",
        {64, 48},
        {640, 480},
        FitMode::RandomPosition,
-       {0, 0, 640, 480},
-       {0, 0, 64, 48},
-       {1, 1}},
-      {"empty picture", {0, 48}, {160, 90}, FitMode::Fit, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1}},
+       {0, 0, 640, 480}},
+      {"empty picture", {0, 48}, {160, 90}, FitMode::Fit, {0, 0, 0, 0}},
+      {"empty screen", {64, 48}, {0, 90}, FitMode::OwnSize, {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const FitPlan plan = PlanFit(c.picture, c.screen, c.mode);
     EXPECT_EQ(plan.dest, c.dest);
-    EXPECT_NEAR(plan.source.left, c.source.left, 1e-9);
-    EXPECT_NEAR(plan.source.top, c.source.top, 1e-9);
-    EXPECT_NEAR(plan.source.width, c.source.width, 1e-9);
-    EXPECT_NEAR(plan.source.height, c.source.height, 1e-9);
     EXPECT_EQ(plan.room, c.room);
-    const bool clamped = plan.dest.Width() == 1 || plan.dest.Height() == 1;
-    if (!plan.dest.Empty() && c.mode != FitMode::Fill && !clamped) {
+    if (plan.dest.Empty()) continue;
+    EXPECT_EQ(plan.source.left, 0);
+    EXPECT_EQ(plan.source.top, 0);
+    EXPECT_EQ(plan.source.width, c.picture.width);
+    EXPECT_EQ(plan.source.height, c.picture.height);
+    if (plan.dest.Width() > 1 && plan.dest.Height() > 1) {
       // In proportion: the shown aspect within half a pixel of the picture's.
       const double want = static_cast<double>(c.picture.width) / c.picture.height;
       const double err = std::abs(plan.dest.Width() - want * plan.dest.Height());
@@ -135,8 +130,8 @@ TEST(PlanFit, PlacesEachPictureAsItsModeSays) {
 }
 
 TEST(PlanFit, ModeFollowsTheSettingsWithTheRandomPositionFirst) {
-  EXPECT_EQ(FitModeFor(false, false), FitMode::Fit);
-  EXPECT_EQ(FitModeFor(true, false), FitMode::Fill);
+  EXPECT_EQ(FitModeFor(false, false), FitMode::OwnSize);
+  EXPECT_EQ(FitModeFor(true, false), FitMode::Fit);
   EXPECT_EQ(FitModeFor(false, true), FitMode::RandomPosition);
   EXPECT_EQ(FitModeFor(true, true), FitMode::RandomPosition);
 }
@@ -175,9 +170,10 @@ TEST(DrawPicture, TurnsEveryOrientationUprightFromFullOrReducedPixels) {
   }
 }
 
-// Shrinking averages all that each output pixel covers, enlarging interpolates: a
+// Shrinking gives a pattern too fine for the frame as its average, enlarging interpolates: a
 // nearest-neighbour scaler gives black or white, and interpolating while shrinking misses the
-// thin lines.
+// thin lines. Only within the kernel's reach of the picture's edges, where it is cut, does the
+// average sway.
 TEST(DrawPicture, SmoothsInsteadOfDroppingOrRepeatingPixels) {
   Picture lines;  // one white column in four
   lines.pixels.Resize(400, 300);
@@ -187,8 +183,10 @@ TEST(DrawPicture, SmoothsInsteadOfDroppingOrRepeatingPixels) {
   Surface small(100, 75);
   DrawPicture(small, {0, 0, 100, 75}, lines, {0, 0, 400, 300});
   for (int y = 0; y < 75; ++y)
-    for (int x = 0; x < 100; ++x)
-      ASSERT_LE(ChannelDistance(small.At(x, y), 0x404040), 1) << x << "," << y;
+    for (int x = 0; x < 100; ++x) {
+      const bool edge = x < 3 || x >= 97;
+      ASSERT_LE(ChannelDistance(small.At(x, y), 0x404040), edge ? 24 : 1) << x << "," << y;
+    }
 
   Picture pair;
   pair.pixels.Resize(2, 1);
@@ -196,22 +194,30 @@ TEST(DrawPicture, SmoothsInsteadOfDroppingOrRepeatingPixels) {
   pair.stored = {2, 1};
   Surface ramp(8, 1);
   DrawPicture(ramp, {0, 0, 8, 1}, pair, {0, 0, 2, 1});
-  // Pixel centres at 0.125 ... 1.875 of the source: flat at each end, a straight ramp between.
+  // Pixel centres at 0.125 ... 1.875 of the source: flat at each end, rising between, close to
+  // a straight ramp.
   const int want[8] = {0, 0, 32, 96, 159, 223, 255, 255};
-  for (int x = 0; x < 8; ++x) EXPECT_NEAR(static_cast<int>(ramp.At(x, 0) & 0xFF), want[x], 1) << x;
+  for (int x = 0; x < 8; ++x) {
+    const int got = static_cast<int>(ramp.At(x, 0) & 0xFF);
+    const bool flat = x < 2 || x > 5;
+    EXPECT_NEAR(got, want[x], flat ? 1 : 6) << x;
+    if (!flat) {
+      EXPECT_GT(got, static_cast<int>(ramp.At(x - 1, 0) & 0xFF)) << x;
+    }
+  }
 }
 
-TEST(DrawPicture, FillCutsTheOverflowAwayEvenly) {
-  // White bands at the top and bottom six rows: exactly what Fill cuts from 64 x 48 on 16:9.
+TEST(DrawPicture, DrawsOnlyTheSourceWindow) {
+  // White bands at the top and bottom six rows, outside the window drawn.
   Picture picture;
   picture.pixels = test::QuadrantPicture(64, 48);
   for (int x = 0; x < 64; ++x)
     for (int y : {0, 1, 2, 3, 4, 5, 42, 43, 44, 45, 46, 47}) picture.pixels.Set(x, y, 0xFFFFFF);
   picture.stored = {64, 48};
-  const FitPlan plan = PlanFit({64, 48}, {160, 90}, FitMode::Fill);
+  const Rect dest{0, 0, 160, 90};
   Surface frame(160, 90, 0x123456);
-  DrawPicture(frame, plan.dest, picture, plan.source);
-  ExpectQuadrants(frame, plan.dest, 2);
+  DrawPicture(frame, dest, picture, {0, 6, 64, 36});
+  ExpectQuadrants(frame, dest, 2);
   for (int y = 0; y < 90; ++y)
     for (int x = 0; x < 160; ++x) {
       ASSERT_NE(frame.At(x, y), 0x123456u) << "not covered at " << x << "," << y;
@@ -224,10 +230,11 @@ TEST(DrawPicture, DestBeyondTheFrameIsCutWithItsSource) {
   picture.pixels = test::QuadrantPicture(64, 48);
   picture.stored = {64, 48};
   Surface frame(60, 45, 0x123456);
-  // The picture at twice its size from (-30, -45): only its bottom-right quadrant is on the frame.
+  // The picture at twice its size from (-30, -45): only its bottom-right quadrant is on the frame
+  // (from two pixels in: nearer, the kernel reaches over the quadrants' border).
   DrawPicture(frame, {-68, -51, 60, 45}, picture, {0, 0, 64, 48});
-  for (int y = 0; y < 45; y += 4)
-    for (int x = 0; x < 60; x += 4)
+  for (int y = 2; y < 45; y += 4)
+    for (int x = 2; x < 60; x += 4)
       ASSERT_LE(ChannelDistance(frame.At(x, y), kQuadrants[3]), 2) << x << "," << y;
 }
 
@@ -275,7 +282,7 @@ TEST_F(PrepareFrameTest, RandomPositionIsDrawnAfterTheDecodeOnly) {
 
 // A JPEG drawn row by row as it is decoded (the worker's way, so that a photograph is never held
 // whole) gives the very pixels that the same reduced decode, held whole, gives: every
-// orientation, shrunk with and without DCT scaling, enlarged, filled and cropped.
+// orientation, shrunk with and without DCT scaling, enlarged, at its own size.
 TEST_F(PrepareFrameTest, RowsDrawnAsTheyAreDecodedGiveWhatTheWholeDecodeGives) {
   Surface upright(150, 100);
   for (int y = 0; y < 100; ++y)
@@ -286,10 +293,11 @@ TEST_F(PrepareFrameTest, RowsDrawnAsTheyAreDecodedGiveWhatTheWholeDecodeGives) {
   const struct {
     PictureSize screen;
     FitMode mode;
-  } cases[] = {{{64, 40}, FitMode::Fit},     // 1/2 by DCT scaling, then averaged
-               {{140, 90}, FitMode::Fit},    // 7/8, then averaged
-               {{400, 300}, FitMode::Fit},   // enlarged
-               {{90, 120}, FitMode::Fill}};  // cropped
+  } cases[] = {{{64, 40}, FitMode::Fit},        // reduced by DCT scaling, then resampled
+               {{140, 90}, FitMode::Fit},       // the full decode, resampled
+               {{400, 300}, FitMode::Fit},      // enlarged
+               {{400, 300}, FitMode::OwnSize},  // at its own size
+               {{90, 120}, FitMode::OwnSize}};  // too wide, so fitted
   for (int o = 1; o <= 8; ++o) {
     const auto orientation = static_cast<Orientation>(o);
     const std::string file = Path("textured.jpg");
@@ -305,10 +313,7 @@ TEST_F(PrepareFrameTest, RowsDrawnAsTheyAreDecodedGiveWhatTheWholeDecodeGives) {
       const FitPlan plan = PlanFit({150, 100}, c.screen, c.mode);
       ASSERT_EQ(placed, plan.dest);
       const Picture whole = platform::DecodePictureFile(file, [&](PictureSize full) {
-        return PictureSize{
-            static_cast<int>(std::ceil(full.width * plan.dest.Width() / plan.source.width - 1e-6)),
-            static_cast<int>(
-                std::ceil(full.height * plan.dest.Height() / plan.source.height - 1e-6))};
+        return DecodeSizeFor(full, {c.screen, c.mode});
       });
       Surface expected(c.screen.width, c.screen.height, platform::kBlack);
       DrawPicture(expected, plan.dest, whole, plan.source);

@@ -81,9 +81,12 @@ class PictureWorkerTest : public ::testing::Test {
   }
 };
 
-// Where each picture of the fixture lands on a 160 x 90 screen when fitted.
+// Where each picture of the fixture lands on a 160 x 90 screen when fitted, and at its own size.
 Rect FittedOn160x90(const std::string& path) {
   return path.ends_with("tall.png") ? Rect{46, 0, 114, 90} : Rect{20, 0, 140, 90};
+}
+Rect OwnSizeOn160x90(const std::string& path) {
+  return path.ends_with("tall.png") ? Rect{56, 13, 104, 77} : Rect{48, 21, 112, 69};
 }
 
 void ExpectUpright(const Surface& frame, const Rect& placed, const std::string& path) {
@@ -100,8 +103,8 @@ TEST_F(PictureWorkerTest, EveryPictureOncePerRoundUprightInProportionOnBlack) {
   const std::set<std::string> good = {"o1.jpg", "o2.jpg",          "o3.jpg",
                                       "o4.jpg", "Holiday/o5.jpeg", "Holiday/o6.JPG",
                                       "o7.jpg", "o8.jpg",          "tall.png"};
-  for (FitMode mode : {FitMode::Fit, FitMode::Fill}) {
-    SCOPED_TRACE(mode == FitMode::Fit ? "fit" : "fill");
+  for (FitMode mode : {FitMode::Fit, FitMode::OwnSize}) {
+    SCOPED_TRACE(mode == FitMode::Fit ? "fit" : "own size");
     auto worker = Start({{160, 90}, mode});
     Surface frame;
     std::set<const platform::Pixel*> buffers;
@@ -116,7 +119,7 @@ TEST_F(PictureWorkerTest, EveryPictureOncePerRoundUprightInProportionOnBlack) {
         ASSERT_EQ(frame.Width(), 160);
         ASSERT_EQ(frame.Height(), 90);
         buffers.insert(frame.Data());
-        const Rect want = mode == FitMode::Fit ? FittedOn160x90(name) : Rect{0, 0, 160, 90};
+        const Rect want = mode == FitMode::Fit ? FittedOn160x90(name) : OwnSizeOn160x90(name);
         EXPECT_EQ(taken->placed, want) << name;
         ExpectUpright(frame, taken->placed, name);
         for (int y = 0; y < 90; y += 3) {

@@ -671,6 +671,7 @@ class ShowFolderTest : public ShowControllerTest {
   void SetUp() override {
     ShowControllerTest::SetUp();
     Settings().PictureFolder = root_.string();
+    Settings().StretchImagesToFit = true;  // as a fresh key store has it: scaled to the screen
   }
 
   // Runs the show until the next picture of the folder is wholly on the screen (its transition
@@ -800,7 +801,7 @@ void PrintTo(const FolderPlacementCase& c, std::ostream* os) {
 class ShowFolderPlacementTest : public ShowFolderTest,
                                 public ::testing::WithParamInterface<FolderPlacementCase> {};
 
-TEST_P(ShowFolderPlacementTest, ThePlacementSettingsChooseFitFillOrARandomPlace) {
+TEST_P(ShowFolderPlacementTest, ThePlacementSettingsChooseTheSizeOrARandomPlaceNeverACrop) {
   const FolderPlacementCase& c = GetParam();
   fs::create_directories(root_);
   test::WriteJpegSurface((root_ / "one.jpg").string(), test::QuadrantPicture(64, 48));
@@ -825,18 +826,18 @@ TEST_P(ShowFolderPlacementTest, ThePlacementSettingsChooseFitFillOrARandomPlace)
 INSTANTIATE_TEST_SUITE_P(
     Settings, ShowFolderPlacementTest,
     ::testing::Values(
-        FolderPlacementCase{"Fit", {1280, 720}, false, false, {160, 0, 1120, 720}},
-        FolderPlacementCase{"StretchFillsAndCrops", {1280, 720}, true, false, {0, 0, 1280, 720}},
+        FolderPlacementCase{"OwnSize", {1280, 720}, false, false, {608, 336, 672, 384}},
+        FolderPlacementCase{"StretchScalesItWhole", {1280, 720}, true, false, {160, 0, 1120, 720}},
         // Fitted into the 800 x 600 placement region, somewhere on the screen.
         FolderPlacementCase{"RandomPosition", {1280, 720}, false, true, {0, 0, 800, 600}, true},
-        // A screen below 800 x 600 has no room for random places; the picture is still fitted
-        // whole, or fills the screen when stretching was chosen.
+        // A screen below 800 x 600 has no room for random places; the picture keeps its own
+        // size, or is scaled whole to the screen when stretching was chosen.
         FolderPlacementCase{
-            "RandomOnASmallScreenIsFitted", {700, 480}, false, true, {30, 0, 670, 480}},
+            "RandomOnASmallScreenIsAtItsOwnSize", {700, 480}, false, true, {318, 216, 382, 264}},
         FolderPlacementCase{
-            "PlainOnASmallScreenIsFitted", {700, 480}, false, false, {30, 0, 670, 480}},
+            "PlainOnASmallScreenIsAtItsOwnSize", {700, 480}, false, false, {318, 216, 382, 264}},
         FolderPlacementCase{
-            "StretchOnASmallScreenFills", {700, 480}, true, false, {0, 0, 700, 480}}),
+            "StretchOnASmallScreenScalesItWhole", {700, 480}, true, false, {30, 0, 670, 480}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ShowFolderTest, AResizedScreenGetsTheNextPictureFittedToItsNewSize) {

@@ -109,6 +109,25 @@ inline void WritePng(const std::string& path, int width, int height,
                      stride, bytes);
 }
 
+// Writes `pixels` as an opaque PNG.
+inline void WritePngSurface(const std::string& path, const platform::Surface& pixels) {
+  const UINT stride = static_cast<UINT>(pixels.Width()) * 4;
+  std::vector<BYTE> bytes(static_cast<std::size_t>(stride) *
+                          static_cast<std::size_t>(pixels.Height()));
+  for (int y = 0; y < pixels.Height(); ++y)
+    for (int x = 0; x < pixels.Width(); ++x) {
+      const platform::Pixel v = pixels.At(x, y);
+      BYTE* p =
+          bytes.data() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4;
+      p[0] = static_cast<BYTE>(v);
+      p[1] = static_cast<BYTE>(v >> 8);
+      p[2] = static_cast<BYTE>(v >> 16);
+      p[3] = 0xFF;
+    }
+  wic_detail::Encode(path, GUID_ContainerFormatPng, pixels.Width(), pixels.Height(),
+                     GUID_WICPixelFormat32bppBGRA, stride, bytes);
+}
+
 // No WebP encoder on Windows: throws.
 inline void WriteWebp(const std::string& path, int, int,
                       const std::function<std::uint32_t(int, int)>&) {
