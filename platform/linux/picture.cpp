@@ -2,6 +2,10 @@
 // to libjpeg, PNG to libpng, WebP to libwebp and BMP to our own reader.
 #include "platform/picture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstring>
 #include <memory>
@@ -30,8 +34,20 @@ Format Sniff(const std::array<unsigned char, 12>& b, std::size_t n) {
 // The file, open at its start, and its format; throws PictureError when it cannot be read.
 FilePtr OpenAndSniff(const std::string& path, const std::stop_token& stop, Format& format) {
   ThrowIfStopped(stop, path);
-  FilePtr file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw PictureError("cannot open the picture file \"" + path + "\"");
+  // Opened without waiting, and only a regular file read: a FIFO (or a device) put in the place
+  // of a listed picture would otherwise hold the worker in the open or the first read for good.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw PictureError("cannot open the picture file \"" + path + "\"");
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw Failure(path, "not a regular file");
+  }
+  FilePtr file(::fdopen(fd, "rb"));
+  if (!file) {
+    ::close(fd);
+    throw PictureError("cannot open the picture file \"" + path + "\"");
+  }
   std::array<unsigned char, 12> magic{};
   const std::size_t n = std::fread(magic.data(), 1, magic.size(), file.get());
   if (std::ferror(file.get()) || std::fseek(file.get(), 0, SEEK_SET) != 0)
