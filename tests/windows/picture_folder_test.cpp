@@ -1,6 +1,6 @@
 // The folder's pictures on Windows: found below every subfolder by the extensions of the formats
 // the system decodes, in any case; hidden names, other files and folders named like pictures
-// left out; sorted by path.
+// left out; a folder's pictures by name, then its subfolders.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,13 +25,13 @@ TEST(WindowsPictureFolder, FindsPicturesByTheSystemsExtensionsInAnyCase) {
     test::WriteFile(root / f, "x");
   fs::create_directories(root / "empty");
   fs::create_directories(root / "folder.jpg");
-  bool readable = false;
+  const FolderScan scan = ScanPictureFolder(root);
   std::vector<std::string> found;
-  for (const fs::path& f : FindPictureFiles(root, {}, &readable))
-    found.push_back(f.lexically_relative(root).string());
+  for (std::size_t i = 0; i < scan.pictures.Size(); ++i)
+    found.emplace_back(scan.pictures.Relative(i));
   EXPECT_EQ(found, (std::vector<std::string>{"B.JPEG", "a.jpg", "c.Jpe", "d.png", "e.bmp", "f.GIF",
-                                             "g.tiff", "sub\\deeper\\i.png", "sub\\h.JPG"}));
-  EXPECT_TRUE(readable);
+                                             "g.tiff", "sub\\h.JPG", "sub\\deeper\\i.png"}));
+  EXPECT_EQ(scan.root, RootState::kReadable);
 }
 
 }  // namespace
