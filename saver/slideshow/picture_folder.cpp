@@ -75,27 +75,30 @@ struct LinkedFile {
 }  // namespace
 
 void PictureList::Add(std::string_view folder, std::string_view name) {
-  const std::size_t size = pool_.size() + folder.size() + name.size() + (folder.empty() ? 0 : 1);
-  if (size > std::numeric_limits<std::uint32_t>::max())
-    throw std::length_error("too many picture names");
-  pool_ += folder;
-  if (!folder.empty()) pool_ += platform::kPathSeparator;
-  pool_ += name;
-  ends_.push_back(static_cast<std::uint32_t>(pool_.size()));
+  const std::size_t length = folder.size() + name.size() + (folder.empty() ? 0 : 1);
+  if (length > std::numeric_limits<std::uint16_t>::max())
+    throw std::length_error("a picture's name is too long");
+  if (blocks_.empty() || used_ + length > kBlock) {
+    if (blocks_.size() >= (std::size_t{1} << (32 - kBlockBits)))
+      throw std::length_error("too many picture names");
+    blocks_.emplace_back(new char[kBlock]);  // left as it is until written
+    used_ = 0;
+  }
+  char* at = blocks_.back().get() + used_;
+  at = std::copy(folder.begin(), folder.end(), at);
+  if (!folder.empty()) *at++ = platform::kPathSeparator;
+  std::copy(name.begin(), name.end(), at);
+  starts_.push_back(static_cast<std::uint32_t>(((blocks_.size() - 1) << kBlockBits) | used_));
+  lengths_.push_back(static_cast<std::uint16_t>(length));
+  used_ += length;
 }
 
 void PictureList::Keep(const std::vector<bool>& keep) {
-  std::string pool;
-  std::vector<std::uint32_t> ends;
-  for (std::size_t i = 0; i < Size(); ++i) {
-    if (!keep[i]) continue;
-    pool += Relative(i);
-    ends.push_back(static_cast<std::uint32_t>(pool.size()));
-  }
-  pool.shrink_to_fit();
-  ends.shrink_to_fit();
-  pool_ = std::move(pool);
-  ends_ = std::move(ends);
+  PictureList kept;
+  for (std::size_t i = 0; i < Size(); ++i)
+    if (keep[i]) kept.Add("", Relative(i));
+  kept.Shrink();
+  *this = std::move(kept);
 }
 
 FolderScan ScanPictureFolder(const fs::path& root, std::stop_token stop, const WalkLimits& limits) {
@@ -335,6 +338,8 @@ void PictureFolder::LookAgainAtRefusals() {
 void PictureFolder::StartRound(std::stop_token stop) {
   ++rounds_;
   if (!scanned_ || !ScanStillHolds(root_, scan_, stop)) {
+    // The round is made anew anyway: its memory goes before the walk's comes.
+    std::vector<std::uint32_t>().swap(round_);
     FolderScan fresh = ScanPictureFolder(root_, stop, limits_);
     if (stop.stop_requested()) {
       round_.clear();

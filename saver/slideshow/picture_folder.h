@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -28,31 +29,38 @@ enum class RootState { kMissing, kNotAFolder, kUnreadable, kReadable };
 
 // Picture files in walk order: a folder's pictures by name (byte by byte), then each of its
 // subfolders by name, with everything below it. Each is kept as its path relative to the root,
-// in the program's spelling of names and the platform's separator, in one pool of characters:
-// a hundred thousand of them take a few megabytes.
+// in the program's spelling of names and the platform's separator, in blocks of characters that
+// are never moved nor copied as the list grows: a hundred thousand take a few megabytes, and a
+// second list made beside the first costs no more than itself.
 class PictureList {
  public:
-  std::size_t Size() const { return ends_.size(); }
-  bool Empty() const { return ends_.empty(); }
+  std::size_t Size() const { return starts_.size(); }
+  bool Empty() const { return starts_.empty(); }
   std::string_view Relative(std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(pool_).substr(begin, ends_[i] - begin);
+    return {blocks_[starts_[i] >> kBlockBits].get() + (starts_[i] & (kBlock - 1)), lengths_[i]};
   }
   // `folder` relative to the root ("" for the root itself), `name` the file's.
   void Add(std::string_view folder, std::string_view name);
   // Keeps the pictures whose entry in `keep` is true, in their order.
   void Keep(const std::vector<bool>& keep);
-  // Gives back what the list grew beyond its size.
+  // Gives back what the list of places grew beyond its size.
   void Shrink() {
-    pool_.shrink_to_fit();
-    ends_.shrink_to_fit();
+    starts_.shrink_to_fit();
+    lengths_.shrink_to_fit();
   }
   // The memory it holds.
-  std::size_t Bytes() const { return pool_.capacity() + ends_.capacity() * sizeof(std::uint32_t); }
+  std::size_t Bytes() const {
+    return blocks_.size() * kBlock + blocks_.capacity() * sizeof(blocks_[0]) +
+           starts_.capacity() * sizeof(std::uint32_t) + lengths_.capacity() * sizeof(std::uint16_t);
+  }
 
  private:
-  std::string pool_;
-  std::vector<std::uint32_t> ends_;
+  static constexpr int kBlockBits = 16;
+  static constexpr std::size_t kBlock = std::size_t{1} << kBlockBits;  // far above a path's length
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t used_ = 0;               // of the last block
+  std::vector<std::uint32_t> starts_;  // block number and place in it
+  std::vector<std::uint16_t> lengths_;
 };
 
 // One walk of a folder.
