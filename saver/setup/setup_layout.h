@@ -68,6 +68,7 @@ enum class SetupControl : std::uint8_t {
   chkPictureFolder,
   edtPictureFolder,
   btnBrowsePictureFolder,
+  lblPictureFolderCount,
   OKButton,
   cancelbutton,
   testbutton,
