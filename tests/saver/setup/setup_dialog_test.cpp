@@ -805,6 +805,15 @@ TEST_F(SetupDialogTest, DISABLED_WritesAScreenshotOfEveryPage) {
     const QString file = dir + "/setup-page-" + dialog->PageControl1->tabText(i).toLower() + ".png";
     EXPECT_TRUE(shot.save(file)) << file.toStdString();
   }
+  // The Pictures page with a folder of the user's own, counted.
+  for (int i = 0; i < 1234; ++i)
+    qm::test::WriteFile(home->Home() / "Photos" / ("IMG_" + std::to_string(i) + ".jpg"), "x");
+  ShowPage(C::TabPictures);
+  ClickBox(Box(C::chkPictureFolder));
+  QTest::keyClicks(Ctl<QLineEdit>(C::edtPictureFolder), "~/Photos");
+  ASSERT_TRUE(dialog->Model().SettleFolderCount(std::chrono::seconds(20)));
+  const QString file = dir + "/setup-page-pictures-own-folder.png";
+  EXPECT_TRUE(dialog->grab().toImage().save(file)) << file.toStdString();
 }
 
 }  // namespace
