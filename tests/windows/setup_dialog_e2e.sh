@@ -199,7 +199,8 @@ wait_window "$title" 20 >/dev/null || fail "the dialog did not come back after t
 kill -0 "$pid" 2>/dev/null || fail "the dialog ended with the test show"
 sleep 0.5
 # The user's own pictures: the box on the Pictures page (the last); Browse opens the system's
-# folder browser at the user's folder, whose OK puts it into the field; then more typed in.
+# folder browser at the user's Pictures folder, whose OK puts it into the field; then more typed
+# in: a folder that does not exist, which OK keeps only once the question box is answered Yes.
 xdotool key ctrl+shift+Tab
 sleep 0.3
 click_at $((x + 4 + 8 + 6)) $((y + 24 + 52 + 8))
@@ -218,11 +219,19 @@ sleep 0.3
 click_at $((x + 4 + 32 + 290)) $((y + 24 + 74 + 10))  # past the end of the field's text
 xdotool type --delay 20 '\Temp'
 sleep 0.2
+sleep 1  # the count under the field: counted after a quiet moment, shown at the next tick
 shot "$shots/setup-6-Pictures-own-folder.png"
 xdotool key Return
+question=$(wait_window 'Quillmoor' 20) || fail "OK asked nothing of a folder that does not exist"
+read -r qx qy qw qh < <(geometry "$question")
+xdotool mousemove $((qx + qw / 2)) $((qy + qh / 2))
+sleep 0.5
+# (On this bare X server Wine leaves a message box over the dialog unpainted; its keys work.)
+shot "$shots/setup-6-Pictures-question.png"
+xdotool key y
 closed_with OK
 expected="MusicDir REG_SZ C:\\windows
-PictureFolder REG_SZ C:\\users\\$(id -un)\\Temp
+PictureFolder REG_SZ C:\\users\\$(id -un)\\Pictures\\Temp
 PlayMusic REG_DWORD 0x1
 RandomImagePosition REG_DWORD 0x0
 ShowFlag REG_DWORD 0x1

@@ -66,10 +66,9 @@ class PictureFolderTest : public ::testing::Test {
 
   // Every folder of the tree as changed long ago, so that its time can be trusted.
   void AgeFolders() {
-    const auto old = fs::file_time_type::clock::now() - 1h;
-    fs::last_write_time(root, old);
+    test::ChangedAnHourAgo(root);
     for (const auto& e : fs::recursive_directory_iterator(root))
-      if (e.is_directory() && !e.is_symlink()) fs::last_write_time(e.path(), old);
+      if (e.is_directory() && !e.is_symlink()) test::ChangedAnHourAgo(e.path());
   }
 
   static std::vector<std::string> Sorted(std::vector<std::string> v) {
