@@ -502,6 +502,11 @@ TEST_F(SetupDialogTest, TheCountUnderTheFieldFollowsTheTypedFolder) {
   EXPECT_TRUE(count->isVisible());
   const QRect under = count->geometry();
   EXPECT_GE(under.top(), field->geometry().bottom()) << "under the field";
+  // The longest line it says fits its width in the dialog's font.
+  const QString longest =
+      QString::fromStdString(DescribeFolderCount({"", RootState::kReadable, 100000, true}));
+  EXPECT_LE(count->fontMetrics().horizontalAdvance(longest), count->width());
+  EXPECT_LE(count->fontMetrics().height(), count->height());
 
   QTest::keyClicks(field, "-not");
   EXPECT_EQ(count->text(), "Counting the pictures...");
