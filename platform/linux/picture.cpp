@@ -3,6 +3,10 @@
 // A picture of another format that people keep (GIF, TIFF ...) is refused with its name.
 #include "platform/picture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -21,8 +25,20 @@ using namespace picture_detail;
 // The file, open at its start, and its format; throws PictureError when it cannot be read.
 FilePtr OpenAndSniff(const std::string& path, const std::stop_token& stop, PictureFormat& format) {
   ThrowIfStopped(stop, path);
-  FilePtr file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw PictureError("cannot open the picture file \"" + path + "\"");
+  // Opened without waiting, and only a regular file read: a FIFO (or a device) put in the place
+  // of a listed picture would otherwise hold the worker in the open or the first read for good.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw PictureError("cannot open the picture file \"" + path + "\"");
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw Failure(path, "not a regular file");
+  }
+  FilePtr file(::fdopen(fd, "rb"));
+  if (!file) {
+    ::close(fd);
+    throw PictureError("cannot open the picture file \"" + path + "\"");
+  }
   std::array<std::byte, kSniffBytes> head{};
   const std::size_t n = std::fread(head.data(), 1, head.size(), file.get());
   if (std::ferror(file.get()) || std::fseek(file.get(), 0, SEEK_SET) != 0)

@@ -106,27 +106,35 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
   const auto cannotOpen = [&] {
     return PictureError("cannot open the picture file \"" + path + "\"");
   };
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    throw cannotOpen();
+  // Only a file on a disk is read: a device or a pipe in the place of a listed picture (a name
+  // like "con.jpg") would otherwise hold the worker in the read for good.
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throw cannotOpen();
   struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw cannotOpen();
-  if (_fseeki64(file.get(), 0, SEEK_END) != 0) throw Failure(path, "the file cannot be read");
-  const long long length = _ftelli64(file.get());
-  if (length < 0 || _fseeki64(file.get(), 0, SEEK_SET) != 0)
-    throw Failure(path, "the file cannot be read");
-  if (length > kMaxFileBytes) throw Failure(path, "the file is too large");
+    HANDLE handle;
+    ~Closer() { CloseHandle(handle); }
+  } closer{handle};
+  if (GetFileType(handle) != FILE_TYPE_DISK) throw Failure(path, "not a regular file");
+  LARGE_INTEGER length{};
+  if (!GetFileSizeEx(handle, &length)) throw Failure(path, "the file cannot be read");
+  if (length.QuadPart > kMaxFileBytes) throw Failure(path, "the file is too large");
   std::vector<std::uint8_t> bytes;
   try {
-    bytes.resize(static_cast<std::size_t>(length));
+    bytes.resize(static_cast<std::size_t>(length.QuadPart));
   } catch (const std::bad_alloc&) {
     throw Failure(path, "out of memory");
   }
-  if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-    throw Failure(path, "the file cannot be read");
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::size_t left = bytes.size() - done;
+    const auto ask = static_cast<DWORD>(left < (1u << 30) ? left : (1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(handle, bytes.data() + done, ask, &got, nullptr) || got == 0)
+      throw Failure(path, "the file cannot be read");
+    done += got;
+  }
   return bytes;
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/xscreensaver_settings.h"
 #include "platform/text.h"
+#include "platform/user_dirs.h"
 
 namespace qm::saver {
 
@@ -109,7 +110,8 @@ std::string ChoosePictureFolder(const FolderOption& option, const std::string& s
     const std::filesystem::path absolute = std::filesystem::absolute(*option.folder, ec);
     return ec ? *option.folder : absolute.string();
   }
-  if (!stored.empty()) return stored;
+  // The dialog stores a typed "~" expanded; a hand-made value may still have one.
+  if (!stored.empty()) return platform::ExpandUserFolder(stored);
   if (!inDaemonWindow || !daemonSettings) return "";
 
   // The setting that the daemon's own image hacks follow.

@@ -56,7 +56,8 @@ struct FolderOption {
 FolderOption ParseFolderOption(std::span<const std::string_view> args);
 
 // Where the user's own pictures come from in Saver mode: the --folder option when given (made
-// absolute against the current folder); else the stored "PictureFolder"; else, in a daemon's
+// absolute against the current folder); else the stored "PictureFolder" (a leading "~" there
+// expanded, platform::ExpandUserFolder); else, in a daemon's
 // window, the daemon's own image folder: "imageDirectory" of `daemonSettings` (the text of
 // ~/.xscreensaver, when there is one) where "chooseRandomImages" is on, a leading "~" meaning
 // `home`, and a feed's address ("...://...") left out. "" means the embedded photographs.

@@ -9,7 +9,23 @@ ErrorBoxFunction& Box() {
   static ErrorBoxFunction box;
   return box;
 }
+QuestionBoxFunction& Question() {
+  static QuestionBoxFunction box;
+  return box;
+}
 }  // namespace
+
+void SetQuestionBox(QuestionBoxFunction box) {
+  Question() = std::move(box);
+}
+
+bool AskQuestion(QWidget* parent, const QString& text) {
+  if (Question()) return Question()(parent, text);
+  CentredMessageBox box(QMessageBox::Question, QStringLiteral("Quillmoor"), text,
+                        QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
 
 void SetErrorBox(ErrorBoxFunction box) {
   Box() = std::move(box);

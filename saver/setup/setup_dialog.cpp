@@ -343,6 +343,10 @@ void TSetup::ShowErrorBox(std::string_view text) {
   qm::saver::ShowErrorBox(this, FromUtf8(text));
 }
 
+bool TSetup::AskYesNo(std::string_view text) {
+  return AskQuestion(this, FromUtf8(text));
+}
+
 void TSetup::OpenWebAddress(const std::string& address) {
   OpenUrl(address);
 }

@@ -78,6 +78,7 @@ class TSetup : public QDialog, private SetupView {
   ScreenSize Screen() const override;
   void SetColour(DialogColour colour) override;
   void ShowErrorBox(std::string_view text) override;
+  bool AskYesNo(std::string_view text) override;
   void OpenWebAddress(const std::string& address) override;
   void RunTestShow() override;
   void TakeFocus() override;

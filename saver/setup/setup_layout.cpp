@@ -120,13 +120,16 @@ constexpr std::array kLayout{
     ControlLayout{C::btnNextPicture, "btnNextPicture", K::kButton, C::TabPictures,
                   At(392, 152, 33, 25), "-->"},
     // The user's own folder instead of the twenty: in the free band between the texts and the
-    // thumbnails, so that nothing of the page moves.
+    // thumbnails, so that nothing of the page moves; under the field, how many pictures the
+    // folder holds.
     ControlLayout{C::chkPictureFolder, "chkPictureFolder", K::kCheckBox, C::TabPictures,
-                  At(8, 52, 409, 17), "Show my own pictures from a folder"},
+                  At(8, 49, 409, 17), "Show my own pictures from a folder"},
     ControlLayout{C::edtPictureFolder, "edtPictureFolder", K::kTextField, C::TabPictures,
-                  At(32, 74, 305, 21), "", kStartsDisabled},
+                  At(32, 67, 305, 21), "", kStartsDisabled},
     ControlLayout{C::btnBrowsePictureFolder, "btnBrowsePictureFolder", K::kButton, C::TabPictures,
-                  At(344, 73, 73, 23), "Browse...", kStartsDisabled},
+                  At(344, 66, 73, 23), "Browse...", kStartsDisabled},
+    ControlLayout{C::lblPictureFolderCount, "lblPictureFolderCount", K::kLabel, C::TabPictures,
+                  At(32, 89, 385, 15), ""},
     // A choice for the folder's pictures only, so it works while the folder does; in the free
     // band below the picture marks.
     ControlLayout{C::chkPictureCaptions, "chkPictureCaptions", K::kCheckBox, C::TabPictures,

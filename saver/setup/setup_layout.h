@@ -69,6 +69,7 @@ enum class SetupControl : std::uint8_t {
   edtPictureFolder,
   btnBrowsePictureFolder,
   chkPictureCaptions,
+  lblPictureFolderCount,
   OKButton,
   cancelbutton,
   testbutton,

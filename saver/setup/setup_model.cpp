@@ -51,7 +51,49 @@ struct TestModeScope {
   TestModeScope& operator=(const TestModeScope&) = delete;
 };
 
+// How long OK waits for a count that has not come yet; past it the folder is stored unasked.
+constexpr std::chrono::milliseconds kOkCountBound{2000};
+
+// 1234567 as "1,234,567".
+std::string Grouped(std::size_t n) {
+  std::string digits = std::to_string(n);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), ",");
+  return digits;
+}
+
 }  // namespace
+
+std::string DescribeFolderCount(const FolderCount& count) {
+  switch (count.state) {
+    case RootState::kMissing:
+      return "This folder does not exist.";
+    case RootState::kNotAFolder:
+      return "This is a file, not a folder.";
+    case RootState::kUnreadable:
+      return "This folder cannot be read.";
+    case RootState::kReadable:
+      break;
+  }
+  if (count.pictures == 0) return "No picture in this folder or its subfolders.";
+  return std::string(count.more ? "At least " : "") + Grouped(count.pictures) +
+         (count.pictures == 1 ? " picture" : " pictures") + " in this folder and its subfolders.";
+}
+
+std::string FolderQuestion(const FolderCount& count) {
+  const std::string folder = "The folder \"" + count.folder + "\"";
+  switch (count.state) {
+    case RootState::kMissing:
+      return folder + " does not exist.";
+    case RootState::kNotAFolder:
+      return folder + " is a file, not a folder.";
+    case RootState::kUnreadable:
+      return folder + " cannot be read.";
+    case RootState::kReadable:
+      break;
+  }
+  return count.pictures == 0 ? folder + " holds no picture, nor do its subfolders." : "";
+}
 
 void WriteSettings(platform::Registry& registry, const SaverSettings& s) {
   KeyCloser closer{registry};
@@ -69,8 +111,12 @@ void WriteSettings(platform::Registry& registry, const SaverSettings& s) {
 }
 
 SetupModel::SetupModel(SetupView& view, SaverSettings& settings, platform::SeededRandom& random,
-                       std::string executablePath)
-    : view_(view), settings_(settings), random_(random), executable_(std::move(executablePath)) {
+                       std::string executablePath, std::unique_ptr<FolderCounter> counter)
+    : view_(view),
+      settings_(settings),
+      random_(random),
+      executable_(std::move(executablePath)),
+      counter_(std::move(counter)) {
   monitor_.imgMonitorBackup = StoredPicture("MONITOR");
   monitor_.imgFlag = StoredPicture("SMALLFLAG");
 }
@@ -102,6 +148,7 @@ void SetupModel::FormActivate() {
 
 void SetupModel::FormClose() {
   closing_ = true;
+  counter_->Stop();
   try {
     const std::string dir = GetTempDirectory();
     for (const char* file :
@@ -115,7 +162,16 @@ void SetupModel::FormClose() {
 
 void SetupModel::timerRandomImageTimer() {
   if (closing_) return;
-  Guarded([this] { redrawMonitor(); });
+  Guarded([this] {
+    redrawMonitor();
+    ShowFolderCount();
+  });
+}
+
+bool SetupModel::SettleFolderCount(std::chrono::milliseconds bound) {
+  if (!counter_->Wait(bound)) return false;
+  ShowFolderCount();
+  return true;
 }
 
 void SetupModel::Clicked(SetupControl control) {
@@ -284,6 +340,8 @@ void SetupModel::Activate() {
   SetBox(C::chkPictureFolder, !settings_.PictureFolder.empty());
   SetBox(C::chkPictureCaptions, settings_.ShowPictureCaptions);
   EnablePictureFolderControls();
+  // Counted anew: back from a test run, the folder may have changed.
+  CountPictureFolder(true);
 }
 
 void SetupModel::WritePreviewFiles() {
@@ -305,6 +363,7 @@ void SetupModel::LoadPreviewFiles() {
 // --- OK, Cancel, Test ---------------------------------------------------------------------------
 
 void SetupModel::dddClick() {
+  if (!KeepPictureFolder()) return;
   platform::Registry registry;
   WriteSettings(registry, settings_);  // after an error the dialog stays open
   // Beside the eight, and only where a folder was ever chosen: a key that never had one keeps
@@ -454,21 +513,22 @@ void SetupModel::chkboxImagePreview2MouseUp() {
 }
 
 void SetupModel::chkPictureFolderClick() {
-  settings_.PictureFolder =
-      view_.IsChecked(C::chkPictureFolder) ? view_.FieldText(C::edtPictureFolder) : std::string();
+  settings_.PictureFolder = PictureFolderOfField();
   EnablePictureFolderControls();
+  CountPictureFolder();
 }
 
 void SetupModel::edtPictureFolderChange() {
-  if (view_.IsChecked(C::chkPictureFolder))
-    settings_.PictureFolder = view_.FieldText(C::edtPictureFolder);
+  if (!view_.IsChecked(C::chkPictureFolder)) return;
+  settings_.PictureFolder = PictureFolderOfField();
+  CountPictureFolder();
 }
 
 void SetupModel::btnBrowsePictureFolderClick() {
-  std::string start = view_.FieldText(C::edtPictureFolder);
+  std::string start = platform::ExpandUserFolder(view_.FieldText(C::edtPictureFolder));
   std::error_code ec;
   if (start.empty() || !std::filesystem::is_directory(platform::PathFromName(start), ec))
-    start = platform::UserFolder();
+    start = platform::PicturesFolder();
   const std::optional<std::string> chosen = view_.ChooseFolder(kChoosePictureFolderCaption, start);
   if (!chosen) return;
   view_.SetText(C::edtPictureFolder, *chosen);
@@ -477,6 +537,34 @@ void SetupModel::btnBrowsePictureFolderClick() {
 
 void SetupModel::chkPictureCaptionsClick() {
   settings_.ShowPictureCaptions = view_.IsChecked(C::chkPictureCaptions);
+}
+
+std::string SetupModel::PictureFolderOfField() const {
+  if (!view_.IsChecked(C::chkPictureFolder)) return "";
+  return platform::ExpandUserFolder(view_.FieldText(C::edtPictureFolder));
+}
+
+void SetupModel::CountPictureFolder(bool again) {
+  const std::string folder = PictureFolderOfField();
+  if (folder.empty()) view_.SetText(C::lblPictureFolderCount, "");
+  if (counter_->Ask(folder, again)) view_.SetText(C::lblPictureFolderCount, kCountingPictures);
+}
+
+void SetupModel::ShowFolderCount() {
+  if (const std::optional<FolderCount> count = counter_->Take())
+    view_.SetText(C::lblPictureFolderCount, DescribeFolderCount(*count));
+}
+
+// A folder with nothing to show is most often mistyped, so OK asks before it stores one; but a
+// folder on a drive not plugged in yet, or one to be filled later, is the user's to keep.
+bool SetupModel::KeepPictureFolder() {
+  if (PictureFolderOfField().empty()) return true;
+  CountPictureFolder();
+  const std::optional<FolderCount> count = counter_->Wait(kOkCountBound);
+  if (!count) return true;  // a folder too slow to count in time is not judged
+  ShowFolderCount();
+  const std::string question = FolderQuestion(*count);
+  return question.empty() || view_.AskYesNo(question + "\n\n" + kKeepFolderQuestion);
 }
 
 void SetupModel::EnablePictureFolderControls() {

@@ -17,11 +17,14 @@
 // error's text in the error box; the dialog stays open. Qt-free.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/random.h"
 #include "saver/settings/settings.h"
+#include "saver/setup/folder_count.h"
 #include "saver/setup/preview_monitor.h"
 #include "saver/setup/setup_layout.h"
 #include "saver/setup/setup_view.h"
@@ -37,6 +40,16 @@ inline constexpr const char* kFullScreenSampleFile = "jj11.bmp";
 inline constexpr const char* kSmallSampleFile = "jj12.bmp";
 
 inline constexpr const char* kChoosePictureFolderCaption = "Choose the folder of your pictures";
+// Under the folder's field while its pictures are counted.
+inline constexpr const char* kCountingPictures = "Counting the pictures...";
+// After the question of OK about a folder that has nothing to show.
+inline constexpr const char* kKeepFolderQuestion =
+    "Keep it anyway? Until it has pictures to show, the show shows its own photographs.";
+
+// What the line under the folder's field says of a count.
+std::string DescribeFolderCount(const FolderCount& count);
+// What OK asks about a folder whose count has nothing to show ("" when it has pictures).
+std::string FolderQuestion(const FolderCount& count);
 
 inline constexpr const char* kLowResWarning =
     "Your screen is set up with a small resolution. Thus, the images will be scaled to "
@@ -49,8 +62,10 @@ void WriteSettings(platform::Registry& registry, const SaverSettings& s);
 
 class SetupModel {
  public:
+  // `counter` counts the pictures of the folder typed (its quiet moment and its walk).
   SetupModel(SetupView& view, SaverSettings& settings, platform::SeededRandom& random,
-             std::string executablePath);
+             std::string executablePath,
+             std::unique_ptr<FolderCounter> counter = std::make_unique<FolderCounter>());
 
   // --- Events the frontend forwards ---
   // Once, when the window and its controls exist: reads the web host and sets the links.
@@ -59,7 +74,8 @@ class SetupModel {
   void FormActivate();
   // On every way the window closes: deletes the preview files. Later events are ignored.
   void FormClose();
-  // Every 500 ms from creation to closing.
+  // Every 500 ms from creation to closing; also shows the count of the pictures' folder once it
+  // has come.
   void timerRandomImageTimer();
   // The user clicked a button, check box or link, or clicked an entry of the effects list or
   // moved its selection.
@@ -76,6 +92,9 @@ class SetupModel {
   const TPreviewMonitor& Monitor() const { return monitor_; }
   const std::string& Host() const { return host_; }
   bool Closing() const { return closing_; }
+  // Waits up to `bound` for the count of the pictures' folder asked last and shows it, as the
+  // next tick would; false when none came. For tests.
+  bool SettleFolderCount(std::chrono::milliseconds bound);
 
  private:
   template <class Handler>
@@ -118,6 +137,13 @@ class SetupModel {
   // The folder's field and button, and the captions of its pictures, work while the box is on;
   // the picture marks, which choose among the embedded twenty only, while it is off.
   void EnablePictureFolderControls();
+  // The folder that the field names, a leading "~" expanded ("" while the box is off).
+  std::string PictureFolderOfField() const;
+  // Asks for the count of that folder and says so under the field (`again`: counted anew).
+  void CountPictureFolder(bool again = false);
+  void ShowFolderCount();
+  // OK's look at the folder: true to go on and store it.
+  bool KeepPictureFolder();
 
   SetupView& view_;
   SaverSettings& settings_;
@@ -125,6 +151,7 @@ class SetupModel {
   std::string executable_;
   std::string host_;
   TPreviewMonitor monitor_;
+  std::unique_ptr<FolderCounter> counter_;
   bool changingEffects_ = false;
   bool closing_ = false;
 };

@@ -66,6 +66,10 @@ class SetupView {
   // The application's standard error box (modal, centred on the screen): the error's text.
   virtual void ShowErrorBox(std::string_view text) = 0;
 
+  // A question box (modal, centred on the screen, caption "Quillmoor") with the buttons Yes and
+  // No, No the default: true when the user answered Yes.
+  virtual bool AskYesNo(std::string_view text) = 0;
+
   // Hands a web address to the desktop's browser; the outcome is not examined.
   virtual void OpenWebAddress(const std::string& address) = 0;
 

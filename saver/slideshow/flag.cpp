@@ -5,7 +5,8 @@
 namespace qm::saver {
 
 void FlagAnimation::flagTimerTimer() {
-  if (!engine_.settings.ShowFlag || !cycle_.PausePending) return;
+  // Before the first picture the screen has no slot for the flag.
+  if (!engine_.settings.ShowFlag || !cycle_.PausePending || !cycle_.PictureComposed) return;
   FlagFrame = FlagFrame + 1 > kFrames ? 1 : FlagFrame + 1;
   const auto& state = engine_.state;
   const platform::Rect drawn =

@@ -32,10 +32,16 @@ struct PictureWorker::Core {
                                    std::optional<std::string>& candidate, platform::Surface& frame,
                                    std::stop_token stop);
   std::string NothingToShowMessage() const;
+  // One line for the refusals of the round that were not told one by one.
+  void SayUntoldRefusals();
 
   const Options options;
   const std::unique_ptr<platform::Random> random;
   PictureFolder pictures;  // the thread's only
+  // The first few refusals of a round are told one line each, the rest summed up in one.
+  static constexpr int kToldRefusals = 5;
+  int refusalsThisRound = 0;  // the thread's only
+  long untoldRefusals = 0;    // the thread's only
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -138,26 +144,52 @@ std::optional<PictureWorker::Taken> PictureWorker::Core::PrepareNext(
   for (;;) {
     if (stop.stop_requested()) return std::nullopt;
     if (!candidate) {
-      const auto next = pictures.Next(stop);
-      if (!next) return std::nullopt;
-      candidate = platform::NameOfPath(*next);
+      const std::size_t round = pictures.Rounds();
+      candidate = pictures.Next(stop);
+      // The refusals of the round that ended are summed up before the next round's are told.
+      if (pictures.Rounds() != round) SayUntoldRefusals();
+      if (!candidate) return std::nullopt;
     }
     try {
       const Rect placed = options.prepare(*candidate, wanted, *random, frame, stop);
       return Taken{*candidate, placed};
     } catch (const std::exception& e) {
       if (stop.stop_requested()) return std::nullopt;
-      options.log(e.what());
+      if (++refusalsThisRound <= kToldRefusals) {
+        options.log(e.what());
+      } else {
+        ++untoldRefusals;
+      }
       pictures.Refuse(*candidate);
     }
     candidate.reset();
   }
 }
 
+void PictureWorker::Core::SayUntoldRefusals() {
+  if (untoldRefusals > 0) {
+    options.log(std::to_string(untoldRefusals) + " more " +
+                (untoldRefusals == 1 ? "file" : "files") + " in \"" +
+                platform::NameOfPath(pictures.Root()) +
+                "\" cannot be shown either; each is left out until it changes");
+  }
+  untoldRefusals = 0;
+  refusalsThisRound = 0;
+}
+
 std::string PictureWorker::Core::NothingToShowMessage() const {
   const std::string where = "\"" + platform::NameOfPath(pictures.Root()) + "\"";
   const char* fallback = "; showing the embedded photographs";
-  if (!pictures.RootReadable()) return "the picture folder " + where + " cannot be read" + fallback;
+  switch (pictures.State()) {
+    case RootState::kMissing:
+      return "the picture folder " + where + " does not exist" + fallback;
+    case RootState::kNotAFolder:
+      return "the picture folder " + where + " is not a folder" + fallback;
+    case RootState::kUnreadable:
+      return "the picture folder " + where + " cannot be read" + fallback;
+    case RootState::kReadable:
+      break;
+  }
   if (!pictures.HadPictureFiles())
     return "the picture folder " + where + " holds no picture" + fallback;
   return "no picture in the folder " + where + " can be shown" + fallback;
@@ -167,7 +199,11 @@ void PictureWorker::Core::Run() {
   std::unique_lock lock(mutex);
   for (;;) {
     changed.wait(lock, [this] { return state == State::Wanted || state == State::Stopping; });
-    if (state == State::Stopping) return;
+    if (state == State::Stopping) {
+      lock.unlock();
+      SayUntoldRefusals();
+      return;
+    }
 
     state = State::Preparing;
     job = std::stop_source();
@@ -179,11 +215,17 @@ void PictureWorker::Core::Run() {
     lock.unlock();
 
     std::optional<Taken> taken = PrepareNext(wanted, candidate, frame, stop);
-    const std::string nothing = taken || stop.stop_requested() ? "" : NothingToShowMessage();
-    if (!nothing.empty()) options.log(nothing);
+    if (!taken && !stop.stop_requested()) {
+      SayUntoldRefusals();
+      options.log(NothingToShowMessage());
+    }
 
     lock.lock();
-    if (state == State::Stopping) return;
+    if (state == State::Stopping) {
+      lock.unlock();
+      SayUntoldRefusals();
+      return;
+    }
     if (stop.stop_requested() || !(wanted == request)) {
       // The request changed under way: the same picture again, for the new request.
       again = taken ? std::optional<std::string>(taken->path) : candidate;

@@ -340,8 +340,7 @@ void ShowController::ScreenResized(int width, int height) {
   if (pictures_) pictures_->SetRequest(PictureRequest(width, height));
   engine_.state.EffectRunning = false;
   engine_.state.ActiveEffect = 0;
-  cycle_.PausePending = false;
-  cycle_.SlidePhase = 0;
+  cycle_.ResetForShow();  // the black screen of the new size has no picture and no flag slot
   cycle_.AdvanceSlideCycle();
   if (closed_ || cycle_.Failed()) return;
   engine_.timer1.SetEnabled(true);

@@ -17,6 +17,7 @@ SlideCycle::SlideCycle(transition::Engine& engine, FatalHandler on_fatal, Transi
 void SlideCycle::ResetForShow() {
   SlidePhase = 0;
   PausePending = false;
+  PictureComposed = false;
 }
 
 int SlideCycle::NextPicture(int picture_index, std::string_view show_pictures) {
@@ -72,6 +73,7 @@ bool SlideCycle::Advance() {
         } catch (...) {
           return false;
         }
+        PictureComposed = true;
         if (!state.EffectRunning) return Advance();
         return true;
       case FolderFrame::kNotReady:
@@ -90,6 +92,7 @@ bool SlideCycle::Advance() {
   } catch (...) {
     return false;
   }
+  PictureComposed = true;
   // No effect started (every entry disabled: the picture was cut in at once): go straight on
   // to the pause rather than stand still.
   if (!state.EffectRunning) return Advance();

@@ -54,7 +54,7 @@ class SlideCycle {
   // engine.settings.
   SlideCycle(transition::Engine& engine, FatalHandler on_fatal, Transitions transitions = {});
 
-  // The show's first activation: phase 0, no pause pending.
+  // The show's first activation (or a new screen): phase 0, no pause pending, no picture yet.
   void ResetForShow();
   // From now on each transition shows the next frame of `pictures` instead of a marked
   // photograph. When the next frame is not ready the pause goes on and the cycle asks again
@@ -82,6 +82,10 @@ class SlideCycle {
   // picture_index; picture 1 when none qualifies. Characters after the twentieth are never read.
   static int NextPicture(int picture_index, std::string_view show_pictures);
 
+  // False from the start of a show (or a new screen) until its first picture is composed: the
+  // screen is black and has no flag slot yet, while the cycle may already wait for a frame of
+  // the user's folder as in a pause.
+  bool PictureComposed = false;
   int SlidePhase = 0;         // 0 before the first phase, then 1 = transition, 2 = pause
   bool PausePending = false;  // from the start of a pause until the tick that ends it
   int PictureIndex = 0;       // picture of the transition last started, 1 ... 20; 0 = none

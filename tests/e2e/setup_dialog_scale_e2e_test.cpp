@@ -118,6 +118,60 @@ TEST_P(SetupDialogScaleE2eTest, LayoutScalesAsAWholeAndNothingIsCutOff) {
   EXPECT_EQ(p_->WaitExit(10s), 0) << p_->Stderr();
 }
 
+// The Pictures page with a folder of the user's own: under the field, the line that says how many
+// pictures the folder holds, whole at the scale. The page is found by its first thumbnail.
+TEST_P(SetupDialogScaleE2eTest, ThePicturesPageSaysHowManyPicturesTheFolderHolds) {
+  const double scale = ScaleOf(GetParam());
+  const std::filesystem::path photos = home_.Home() / "Photos";
+  std::filesystem::create_directories(photos / "2024");
+  for (int i = 0; i < 1234; ++i)
+    std::ofstream(photos / (i < 600 ? "2024" : ".") / ("IMG_" + std::to_string(i) + ".jpg")) << "x";
+  const std::filesystem::path reg = home_.RegistryFile();
+  std::filesystem::create_directories(reg.parent_path());
+  std::ofstream(reg) << "Windows Registry Editor Version 5.00\n\n"
+                        "[HKEY_CURRENT_USER\\Software\\Talvence\\Quillmoor - KQ]\n"
+                        "\"PictureFolder\"=\""
+                     << photos.string() << "\"\n";
+  OpenDialog();
+  // The last tab, "Pictures", the middle of its place at 96 dpi, which its caption scales with.
+  MouseMove(*x_, dialog_->x + static_cast<int>(362 * scale),
+            dialog_->y + static_cast<int>(12 * scale));
+  Click(*x_);
+
+  const QImage thumbnail = ImageOf(saver::StoredPicture("MINI1"));
+  const bool whole = scale == std::floor(scale);
+  const QImage expected = whole ? SharpScaled(thumbnail, scale) : SmoothScaled(thumbnail, scale);
+  const platform::Rect& at = LayoutOf(C::imgPreview1).place;
+  const platform::Rect& count = LayoutOf(C::lblPictureFolderCount).place;
+  QImage shot, line;
+  TextInk ink;
+  // Until the line says something, and the same twice, a second apart: the count,
+  // not "Counting the pictures..." before it.
+  const bool seen = WaitUntil(
+      [&] {
+        shot = Screenshot(*x_, dialog_->id);
+        const Found found =
+            FindPicture(shot, expected, QRect(0, 0, shot.width() / 2, shot.height() / 2));
+        if (found.meanDifference > 16.0) return false;  // found, however it was smoothed
+        const QPointF page(found.at.x() - at.Left * scale, found.at.y() - at.Top * scale);
+        const QRect place = Scaled(page, count, scale);
+        ink = TextInkOf(shot, place);
+        const QImage before = line;
+        line = shot.copy(place);
+        if (ink.inside <= 20 || line != before) {
+          std::this_thread::sleep_for(1000ms);  // longer than the quiet moment and a tick
+          return false;
+        }
+        return true;
+      },
+      20s);
+  SavePng(shot, BuildDir() / ("setup-e2e-pictures-" + std::to_string(GetParam()) + "dpi.png"));
+  ASSERT_TRUE(seen) << "no count under the field on the Pictures page";
+  EXPECT_EQ(ink.onFarEdges, 0) << "the count is cut off";
+  Key(*x_, "Escape");
+  EXPECT_EQ(p_->WaitExit(10s), 0) << p_->Stderr();
+}
+
 TEST_P(SetupDialogScaleE2eTest, ErrorBoxSitsInTheMiddleOfTheScreen) {
   StoreThemeActiveAsNumber();  // an error that the activation reports in the box
   OpenDialog(false);
@@ -148,7 +202,7 @@ TEST_P(SetupDialogScaleE2eTest, ErrorBoxSitsInTheMiddleOfTheScreen) {
   EXPECT_EQ(p_->WaitExit(10s), 0) << p_->Stderr();
 }
 
-INSTANTIATE_TEST_SUITE_P(Dpi, SetupDialogScaleE2eTest, ::testing::Values(96, 120, 192),
+INSTANTIATE_TEST_SUITE_P(Dpi, SetupDialogScaleE2eTest, ::testing::Values(96, 120, 144, 192),
                          [](const ::testing::TestParamInfo<int>& dpi) {
                            return std::to_string(dpi.param) + "dpi";
                          });

@@ -3,7 +3,11 @@
 #pragma once
 
 #include <stdlib.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -63,6 +67,30 @@ inline void WriteFile(const std::filesystem::path& p, const std::string& content
   std::filesystem::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << content;
+}
+
+// Gives a file or folder the time of a change an hour ago. (On Windows std::filesystem cannot set
+// a folder's time: the system opens a folder only with backup semantics.)
+inline void ChangedAnHourAgo(const std::filesystem::path& p) {
+#ifdef _WIN32
+  HANDLE h = CreateFileW(p.c_str(), FILE_WRITE_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + p.string());
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t{};
+  t.LowPart = now.dwLowDateTime;
+  t.HighPart = now.dwHighDateTime;
+  t.QuadPart -= 36000000000ull;  // an hour in 100 ns
+  const FILETIME before{t.LowPart, t.HighPart};
+  const BOOL set = SetFileTime(h, nullptr, nullptr, &before);
+  CloseHandle(h);
+  if (!set) throw std::runtime_error("cannot set the time of " + p.string());
+#else
+  std::filesystem::last_write_time(
+      p, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+#endif
 }
 
 }  // namespace qm::test

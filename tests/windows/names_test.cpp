@@ -120,11 +120,11 @@ TEST_F(NamesTest, APictureFolderWithSuchNamesShowsItsPicture) {
 
   qm::platform::SeededRandom random(7);
   qm::saver::PictureFolder pictures(PathFromName(*Held(file.parent_path().native())), random);
-  const std::optional<fs::path> next = pictures.Next();
+  const std::optional<std::string> next = pictures.Next();
   ASSERT_TRUE(next.has_value()) << "the folder's picture is found";
-  EXPECT_EQ(*next, file);
-  const qm::platform::Picture picture = qm::platform::DecodePictureFile(
-      NameOfPath(*next), [](qm::platform::PictureSize s) { return s; });
+  EXPECT_EQ(PathFromName(*next), file);
+  const qm::platform::Picture picture =
+      qm::platform::DecodePictureFile(*next, [](qm::platform::PictureSize s) { return s; });
   EXPECT_EQ(picture.pixels.Width(), 64);
   EXPECT_EQ(picture.pixels.Height(), 48);
 }

@@ -32,6 +32,32 @@ TEST(WindowsPaths, TheSettingsFallBackToDriveC) {
   EXPECT_EQ(platform::kPathSeparator, '\\');
 }
 
+// "~" at the start of a typed folder is the profile folder, as in the shells of Windows; the
+// command prompt's %USERPROFILE% and a "$HOME" are left to those who expand them.
+TEST(WindowsPaths, ATypedTildeIsTheProfileFolder) {
+  const std::string me = platform::UserFolder();
+  const std::pair<const char*, std::string> cases[] = {
+      {"~", me},
+      {"~\\Pictures", me + "\\Pictures"},
+      {"~/Pictures", me + "\\Pictures"},
+      {"~other\\x", "~other\\x"},
+      {"$HOME\\x", "$HOME\\x"},
+      {"%USERPROFILE%\\x", "%USERPROFILE%\\x"},
+      {"c:\\~\\x", "c:\\~\\x"},
+  };
+  for (const auto& [typed, expanded] : cases) {
+    EXPECT_EQ(platform::ExpandUserFolder(typed), expanded) << typed;
+  }
+}
+
+// The Pictures known folder, where the chooser of a picture folder opens: a folder that exists.
+TEST(WindowsPaths, ThePicturesFolderIsAFolder) {
+  const std::string pictures = platform::PicturesFolder();
+  ASSERT_FALSE(pictures.empty());
+  EXPECT_NE(GetFileAttributesA(pictures.c_str()), INVALID_FILE_ATTRIBUTES) << pictures;
+  EXPECT_NE(GetFileAttributesA(pictures.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u) << pictures;
+}
+
 // The temporary folder as the system reports it, asked past our code.
 std::string SystemTempPath() {
   char buffer[MAX_PATH + 1] = {};

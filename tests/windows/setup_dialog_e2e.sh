@@ -199,7 +199,8 @@ wait_window "$title" 20 >/dev/null || fail "the dialog did not come back after t
 kill -0 "$pid" 2>/dev/null || fail "the dialog ended with the test show"
 sleep 0.5
 # The user's own pictures: the box on the Pictures page (the last); Browse opens the system's
-# folder browser at the user's folder, whose OK puts it into the field; then more typed in.
+# folder browser at the user's Pictures folder, whose OK puts it into the field; then more typed
+# in: a folder that does not exist, which OK keeps only once the question box is answered Yes.
 xdotool key ctrl+shift+Tab
 sleep 0.3
 click_at $((x + 4 + 8 + 6)) $((y + 24 + 52 + 8))
@@ -217,12 +218,25 @@ wait_gone 'Browse for Folder' 20 || fail "the folder browser did not close on Re
 sleep 0.3
 click_at $((x + 4 + 32 + 290)) $((y + 24 + 74 + 10))  # past the end of the field's text
 xdotool type --delay 20 '\Temp'
-sleep 0.2
+sleep 1  # the count under the field: counted after a quiet moment, shown at the next tick
 shot "$shots/setup-6-Pictures-own-folder.png"
 xdotool key Return
+question=$(wait_window 'Quillmoor' 20) || fail "OK asked nothing of a folder that does not exist"
+read -r qx qy qw qh < <(geometry "$question")
+xdotool mousemove $((qx + qw / 2)) $((qy + qh / 2))
+sleep 0.5
+# (On this bare X server Wine leaves a message box over the dialog unpainted; its keys work.)
+shot "$shots/setup-6-Pictures-question.png"
+xdotool key y
 closed_with OK
+# Wine's browser opens at the folder it is asked for, the Pictures folder; now and then, the same
+# folder asked for twice, it stays at its root instead, the Desktop (seen with a program of five
+# lines as well). Either is what its OK puts into the field.
+stored=$(values)
+opened_at=Pictures
+grep -q 'Desktop\\Temp$' <<<"$stored" && opened_at=Desktop
 expected="MusicDir REG_SZ C:\\windows
-PictureFolder REG_SZ C:\\users\\$(id -un)\\Temp
+PictureFolder REG_SZ C:\\users\\$(id -un)\\$opened_at\\Temp
 PlayMusic REG_DWORD 0x1
 RandomImagePosition REG_DWORD 0x0
 ShowFlag REG_DWORD 0x1
@@ -230,8 +244,8 @@ ShowPictures REG_SZ 11111111110000000000
 StretchImagesToFit REG_DWORD 0x1
 TransEffects REG_SZ 101010101010101010101010101010
 WaitBetweenFrames REG_DWORD 0x7"
-[ "$(values)" = "$expected" ] || fail "OK stored
-$(values)
+[ "$stored" = "$expected" ] || fail "OK stored
+$stored
 instead of
 $expected"
 # The prefix is the whole run's: the next tests start from an account without the saver's key.

@@ -19,9 +19,11 @@
 #include <string>
 
 #include "common/win32/dpi.h"
+#include "common/win32/wide_text.h"
 #include "saver/host/run_mode.h"
 #include "saver/settings/settings.h"
 #include "saver/setup/setup_layout.h"
+#include "saver/setup/setup_model.h"
 #include "saver/setup/win32/setup_window.h"
 #include "tests/windows/layout_check.h"
 
@@ -104,6 +106,13 @@ void CALLBACK CheckWhenActive(HWND, UINT, UINT_PTR timer, DWORD) {
       qm::test::FindControl(dialog, SetupControlId(SetupControl::lblScreensaverContains));
   if (contains == nullptr || GetWindowTextLengthW(contains) == 0) return;
   KillTimer(nullptr, timer);
+  // The line under the picture folder's field says nothing until a folder is counted: for the
+  // check it holds the longest line it says.
+  HWND count = qm::test::FindControl(dialog, SetupControlId(SetupControl::lblPictureFolderCount));
+  if (count != nullptr && GetWindowTextLengthW(count) == 0) {
+    const qm::saver::FolderCount most{"", qm::saver::RootState::kReadable, 100000, true};
+    SetWindowTextW(count, qm::win32::Widen(qm::saver::DescribeFolderCount(most)).c_str());
+  }
   qm::test::CheckAtTwoScales(dialog, CheckLayout, layoutReport);
 }
 

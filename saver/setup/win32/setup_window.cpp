@@ -138,6 +138,7 @@ class SetupWindow final : public SetupView {
   ScreenSize Screen() const override;
   void SetColour(DialogColour colour) override;
   void ShowErrorBox(std::string_view text) override;
+  bool AskYesNo(std::string_view text) override;
   void OpenWebAddress(const std::string& address) override;
   void RunTestShow() override;
   void TakeFocus() override;
@@ -914,6 +915,11 @@ void SetupWindow::SetColour(DialogColour colour) {
 
 void SetupWindow::ShowErrorBox(std::string_view text) {
   MessageBoxW(window_, Widen(text).c_str(), L"Quillmoor", MB_OK | MB_ICONERROR);
+}
+
+bool SetupWindow::AskYesNo(std::string_view text) {
+  return MessageBoxW(window_, Widen(text).c_str(), L"Quillmoor",
+                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 void SetupWindow::OpenWebAddress(const std::string& address) {

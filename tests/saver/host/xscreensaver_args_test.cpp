@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/user_dirs.h"
+
 namespace qm::saver {
 namespace {
 
@@ -160,6 +162,9 @@ TEST(ChoosePictureFolderTest, OptionThenStoredThenTheDaemonsImageFolder) {
     EXPECT_EQ(ChoosePictureFolder(option, c.stored, c.daemon, c.prefs, "/home/me"), c.folder)
         << c.name;
   }
+  // A stored folder with a "~" (typed before the dialog expanded it, or written by hand).
+  EXPECT_EQ(ChoosePictureFolder({}, "~/Photos", false, std::nullopt, "/home/me"),
+            platform::UserFolder() + "/Photos");
   // A folder given relative to where the show was started.
   FolderOption relative;
   relative.folder = "holiday";

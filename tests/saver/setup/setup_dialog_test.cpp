@@ -4,11 +4,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWheelEvent>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -471,7 +473,13 @@ TEST_F(SetupDialogTest, OwnPicturesFolderIsTypedOrBrowsedForAndOkStoresIt) {
   EXPECT_EQ(field->text().toStdString(), (photos / "2024").string());
   EXPECT_EQ(Settings().PictureFolder, (photos / "2024").string());
 
+  // Under the field, what the folder holds; OK asks before it keeps one that holds nothing.
+  ASSERT_TRUE(d.Model().SettleFolderCount(std::chrono::seconds(20)));
+  EXPECT_EQ(Ctl<QLabel>(C::lblPictureFolderCount)->text(),
+            "No picture in this folder or its subfolders.");
   QTest::mouseClick(d.OKButton, Qt::LeftButton);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find("holds no picture"), std::string::npos) << questions[0];
   EXPECT_EQ(Read("PictureFolder"), Text((photos / "2024").string()));
   EXPECT_EQ(Read("ShowPictures"), Text(kOnes20));
 }
@@ -489,6 +497,42 @@ TEST_F(SetupDialogTest, TheCaptionsBoxWorksWithTheFolderAndOkStoresIt) {
   EXPECT_TRUE(Settings().ShowPictureCaptions);
   QTest::mouseClick(d.OKButton, Qt::LeftButton);
   EXPECT_EQ(Read("ShowPictureCaptions"), Dword(1));
+}
+
+// Typed as the user types, "~" for the home folder: the count under the field follows the text
+// once counted, and "No" at OK keeps the dialog open with nothing written.
+TEST_F(SetupDialogTest, TheCountUnderTheFieldFollowsTheTypedFolder) {
+  const std::filesystem::path photos = home->Home() / "Photos";
+  qm::test::WriteFile(photos / "a.jpg", "x");
+  qm::test::WriteFile(photos / "b.png", "x");
+  TSetup& d = Open();
+  ShowPage(C::TabPictures);
+  ClickBox(Box(C::chkPictureFolder));
+  auto* field = Ctl<QLineEdit>(C::edtPictureFolder);
+  auto* count = Ctl<QLabel>(C::lblPictureFolderCount);
+  QTest::keyClicks(field, "~/Photos");
+  EXPECT_EQ(Settings().PictureFolder, photos.string());
+  ASSERT_TRUE(d.Model().SettleFolderCount(std::chrono::seconds(20)));
+  EXPECT_EQ(count->text(), "2 pictures in this folder and its subfolders.");
+  EXPECT_TRUE(count->isVisible());
+  const QRect under = count->geometry();
+  EXPECT_GE(under.top(), field->geometry().bottom()) << "under the field";
+  // The longest line it says fits its width in the dialog's font.
+  const QString longest =
+      QString::fromStdString(DescribeFolderCount({"", RootState::kReadable, 100000, true}));
+  EXPECT_LE(count->fontMetrics().horizontalAdvance(longest), count->width());
+  EXPECT_LE(count->fontMetrics().height(), count->height());
+
+  QTest::keyClicks(field, "-not");
+  EXPECT_EQ(count->text(), "Counting the pictures...");
+  ASSERT_TRUE(d.Model().SettleFolderCount(std::chrono::seconds(20)));
+  EXPECT_EQ(count->text(), "This folder does not exist.");
+  answerYes = false;
+  QTest::mouseClick(d.OKButton, Qt::LeftButton);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find("does not exist"), std::string::npos) << questions[0];
+  EXPECT_TRUE(d.isVisible()) << "No goes back to the dialog";
+  EXPECT_EQ(Read("PictureFolder"), Stored{});
 }
 
 // --- OK, Cancel and the ways of closing ----------------------------------------------------------
@@ -781,6 +825,15 @@ TEST_F(SetupDialogTest, DISABLED_WritesAScreenshotOfEveryPage) {
     const QString file = dir + "/setup-page-" + dialog->PageControl1->tabText(i).toLower() + ".png";
     EXPECT_TRUE(shot.save(file)) << file.toStdString();
   }
+  // The Pictures page with a folder of the user's own, counted.
+  for (int i = 0; i < 1234; ++i)
+    qm::test::WriteFile(home->Home() / "Photos" / ("IMG_" + std::to_string(i) + ".jpg"), "x");
+  ShowPage(C::TabPictures);
+  ClickBox(Box(C::chkPictureFolder));
+  QTest::keyClicks(Ctl<QLineEdit>(C::edtPictureFolder), "~/Photos");
+  ASSERT_TRUE(dialog->Model().SettleFolderCount(std::chrono::seconds(20)));
+  const QString file = dir + "/setup-page-pictures-own-folder.png";
+  EXPECT_TRUE(dialog->grab().toImage().save(file)) << file.toStdString();
 }
 
 }  // namespace

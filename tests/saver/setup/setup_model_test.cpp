@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/path_name.h"
 #include "platform/registry.h"
 #include "platform/user_dirs.h"
 #include "saver/host/run_mode.h"
@@ -22,6 +24,7 @@
 #include "saver/settings/picture_caption_setting.h"
 #include "saver/settings/picture_folder_setting.h"
 #include "saver/setup/theme_colour.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::saver {
@@ -101,6 +104,10 @@ class FakeView : public SetupView {
     colour = c;
   }
   void ShowErrorBox(std::string_view text) override { errors.emplace_back(text); }
+  bool AskYesNo(std::string_view text) override {
+    questions.emplace_back(text);
+    return answerYes;
+  }
   void OpenWebAddress(const std::string& address) override { opened.push_back(address); }
   void RunTestShow() override {
     ++testShows;
@@ -134,7 +141,8 @@ class FakeView : public SetupView {
   std::set<std::string> folders{Folder("start")};
   ScreenSize screen{1024, 768};
   std::optional<DialogColour> colour;
-  std::vector<std::string> log, errors, opened;
+  std::vector<std::string> log, errors, opened, questions;
+  bool answerYes = true;  // the question box's answer
   std::vector<std::string> chooserCalls;
   std::optional<std::string> chosenFolder;  // the folder chooser's answer
   int closes = 0, testShows = 0;
@@ -445,7 +453,7 @@ TEST_F(SetupModelTest, OwnPicturesBoxTakesTheFolderGreysTheMarksAndOkStoresItAft
   model.Clicked(C::btnNextPicture);
   EXPECT_EQ(view.texts[C::chkboxImagePreview1], "Picture 3");
 
-  // Browse opens the chooser at the home folder while the field holds none; a cancel changes
+  // Browse opens the chooser at the Pictures folder while the field holds none; a cancel changes
   // nothing, a choice goes into the field and the setting.
   model.Clicked(C::btnBrowsePictureFolder);
   EXPECT_EQ(settings.PictureFolder, "");
@@ -453,8 +461,8 @@ TEST_F(SetupModelTest, OwnPicturesBoxTakesTheFolderGreysTheMarksAndOkStoresItAft
   model.Clicked(C::btnBrowsePictureFolder);
   EXPECT_EQ(view.chooserCalls,
             (std::vector<std::string>{
-                std::string(kChoosePictureFolderCaption) + " at " + platform::UserFolder(),
-                std::string(kChoosePictureFolderCaption) + " at " + platform::UserFolder()}));
+                std::string(kChoosePictureFolderCaption) + " at " + platform::PicturesFolder(),
+                std::string(kChoosePictureFolderCaption) + " at " + platform::PicturesFolder()}));
   EXPECT_EQ(view.texts[C::edtPictureFolder], home.Root().string());
   EXPECT_EQ(settings.PictureFolder, home.Root().string());
   model.Clicked(C::btnBrowsePictureFolder);
@@ -487,7 +495,8 @@ TEST_F(SetupModelTest, OwnPicturesBoxTakesTheFolderGreysTheMarksAndOkStoresItAft
 // The new controls take free room of their page: every control that was there keeps its place,
 // uncovered.
 TEST(SetupLayoutTest, TheOwnPicturesControlsOverlapNothingElseOnTheirPage) {
-  const std::set<C> added = {C::chkPictureFolder, C::edtPictureFolder, C::btnBrowsePictureFolder};
+  const std::set<C> added = {C::chkPictureFolder, C::edtPictureFolder, C::btnBrowsePictureFolder,
+                             C::lblPictureFolderCount};
   for (C id : added) {
     const ControlLayout& row = LayoutOf(id);
     EXPECT_EQ(row.parent, C::TabPictures) << row.name;
@@ -607,6 +616,124 @@ TEST(SetupLayoutTest, TheCaptionsBoxOverlapsNothingElseOnItsPage) {
     const platform::Rect& b = other.place;
     EXPECT_FALSE(a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom)
         << "covers " << other.name;
+  }
+}
+
+// A "~" typed at the start stands for the user's folder, in the setting and so at OK; the field
+// keeps what was typed.
+TEST_F(SetupModelTest, ATypedTildeIsTheUsersFolder) {
+  Open();
+  view.UserClicksBox(model, C::chkPictureFolder);
+  const std::string typed = std::string("~") + platform::kPathSeparator + "Photos";
+  view.texts[C::edtPictureFolder] = typed;
+  model.Changed(C::edtPictureFolder);
+  const std::string expanded = platform::UserFolder() + platform::kPathSeparator + "Photos";
+  EXPECT_EQ(settings.PictureFolder, expanded);
+  EXPECT_EQ(view.texts[C::edtPictureFolder], typed);
+  home.ClearKeyStore();
+  model.Clicked(C::OKButton);
+  EXPECT_EQ(StoredPictureFolder(), expanded);
+}
+
+// Under the field: how many pictures the folder holds, or what is wrong with it, once counted
+// (off the dialog's thread; the test waits for the count as the next tick would show it).
+TEST_F(SetupModelTest, UnderTheFieldTheFolderSaysHowManyPicturesItHolds) {
+  const std::filesystem::path root = home.Root() / "count";
+  test::WriteFile(root / "one" / "a.jpg", "x");
+  test::WriteFile(root / "three" / "a.jpg", "x");
+  test::WriteFile(root / "three" / "b.png", "x");
+  test::WriteFile(root / "three" / "deeper" / "c.bmp", "x");
+  test::WriteFile(root / "none" / "notes.txt", "x");
+  test::WriteFile(root / "file", "x");
+  const struct {
+    const char* folder;
+    const char* says;
+  } cases[] = {
+      {"one", "1 picture in this folder and its subfolders."},
+      {"three", "3 pictures in this folder and its subfolders."},
+      {"none", "No picture in this folder or its subfolders."},
+      {"missing", "This folder does not exist."},
+      {"file", "This is a file, not a folder."},
+  };
+  Open();
+  EXPECT_EQ(view.texts[C::lblPictureFolderCount], "") << "the box is off";
+  view.UserClicksBox(model, C::chkPictureFolder);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    view.texts[C::edtPictureFolder] = platform::NameOfPath(root / c.folder);
+    model.Changed(C::edtPictureFolder);
+    EXPECT_EQ(view.texts[C::lblPictureFolderCount], kCountingPictures);
+    ASSERT_TRUE(model.SettleFolderCount(std::chrono::seconds(20)));
+    EXPECT_EQ(view.texts[C::lblPictureFolderCount], c.says);
+  }
+  view.UserClicksBox(model, C::chkPictureFolder);  // off: nothing to count
+  EXPECT_EQ(view.texts[C::lblPictureFolderCount], "");
+  EXPECT_FALSE(model.SettleFolderCount(std::chrono::milliseconds(1)));
+}
+
+TEST(SetupModelTextTest, ACountReadsAsEnglish) {
+  const struct {
+    FolderCount count;
+    const char* says;
+  } cases[] = {
+      {{"f", RootState::kReadable, 1234567, false},
+       "1,234,567 pictures in this folder and its subfolders."},
+      {{"f", RootState::kReadable, 100000, true},
+       "At least 100,000 pictures in this folder and its subfolders."},
+      {{"f", RootState::kReadable, 999, false}, "999 pictures in this folder and its subfolders."},
+      {{"f", RootState::kUnreadable, 0, false}, "This folder cannot be read."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DescribeFolderCount(c.count), c.says);
+}
+
+// OK looks at the folder: one with nothing to show is kept only when the user says so; No goes
+// back to the dialog with nothing written.
+TEST_F(SetupModelTest, OkAsksBeforeItKeepsAFolderWithNothingToShow) {
+  const std::filesystem::path root = home.Root() / "ok";
+  test::WriteFile(root / "good" / "a.jpg", "x");
+  test::WriteFile(root / "empty" / "notes.txt", "x");
+  const struct {
+    const char* folder;
+    std::string question;  // "" when none is asked
+  } cases[] = {
+      {"good", ""},
+      {"missing", "does not exist."},
+      {"empty", "holds no picture, nor do its subfolders."},
+  };
+  for (const auto& c : cases) {
+    for (const bool yes : {false, true}) {
+      SCOPED_TRACE(std::string(c.folder) + (yes ? ", Yes" : ", No"));
+      SaverSettings fresh;
+      settings = fresh;
+      FakeView v;
+      v.answerYes = yes;
+      SetupModel m(v, settings, random, "/opt/quillmoor/Quillmoor");
+      v.onClose = [&m] { m.FormClose(); };
+      m.FormCreate();
+      m.FormActivate();
+      v.UserClicksBox(m, C::chkPictureFolder);
+      const std::string folder = platform::NameOfPath(root / c.folder);
+      v.texts[C::edtPictureFolder] = folder;
+      m.Changed(C::edtPictureFolder);
+      home.ClearKeyStore();
+      m.Clicked(C::OKButton);
+      if (c.question.empty()) {
+        EXPECT_TRUE(v.questions.empty());
+        EXPECT_EQ(v.closes, 1);
+        EXPECT_EQ(StoredPictureFolder(), folder);
+        continue;
+      }
+      ASSERT_EQ(v.questions.size(), 1u);
+      EXPECT_EQ(v.questions[0],
+                "The folder \"" + folder + "\" " + c.question + "\n\n" + kKeepFolderQuestion);
+      EXPECT_EQ(v.closes, yes ? 1 : 0);
+      EXPECT_EQ(StoredPictureFolder(), yes ? std::optional<std::string>(folder) : std::nullopt);
+      EXPECT_EQ(v.texts[C::lblPictureFolderCount],
+                std::string(c.folder) == "missing"
+                    ? "This folder does not exist."
+                    : "No picture in this folder or its subfolders.");
+      if (!yes) m.FormClose();
+    }
   }
 }
 

@@ -1,6 +1,6 @@
-// What the settings-dialog tests share: a fixture with a private home, the error box and the
-// browser replaced by recorders, the key store's values, and input helpers that click controls
-// where a user would.
+// What the settings-dialog tests share: a fixture with a private home, the error box, the
+// question box and the browser replaced by recorders, the key store's values, and input helpers
+// that click controls where a user would.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -99,11 +99,16 @@ class SetupFixture : public ::testing::Test {
     Settings() = SaverSettings{};
     SetErrorBox([this](QWidget*, const QString& text) { errors.push_back(text.toStdString()); });
     SetUrlOpener([this](const QUrl& url) { urls.push_back(url.toString().toStdString()); });
+    SetQuestionBox([this](QWidget*, const QString& text) {
+      questions.push_back(text.toStdString());
+      return answerYes;
+    });
   }
   void TearDown() override {
     dialog.reset();
     SetErrorBox({});
     SetUrlOpener({});
+    SetQuestionBox({});
     errors.clear();
     urls.clear();
     home.reset();
@@ -125,6 +130,8 @@ class SetupFixture : public ::testing::Test {
   std::unique_ptr<TSetup> dialog;
   std::vector<std::string> errors;
   std::vector<std::string> urls;
+  std::vector<std::string> questions;  // asked by the question box, answered with answerYes
+  bool answerYes = true;
 };
 
 }  // namespace qm::saver::test

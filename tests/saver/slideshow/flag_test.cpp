@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/random.h"
@@ -80,9 +81,10 @@ class FlagTest : public ::testing::Test {
     engine.state.FlagY = kSlot.Top;
   }
 
-  void StartShow() {
+  void StartShow(SlideCycle::FolderPictures folder = {}) {
     cycle = std::make_unique<SlideCycle>(
         engine, [] {}, script.Make(clock, timer1));
+    if (folder) cycle->UseFolderPictures(std::move(folder));
     flag = std::make_unique<FlagAnimation>(engine, *cycle);
     timer1.SetOnTimer([this] { cycle->Timer1Timer(); });
     flagTimer.SetOnTimer([this] {
@@ -160,6 +162,32 @@ TEST_F(FlagTest, NothingBeforeTheFirstPauseThenFrameOne) {
   ASSERT_EQ(ticks.size(), before + 1);
   EXPECT_EQ(flag->FlagFrame, 1);
   EXPECT_EQ(FrameInSlot(engine.surfaces.Image1), 1);
+}
+
+// Until the first picture of the user's folder is ready the cycle waits as in a pause, on a black
+// screen that has no flag slot yet: no flag is drawn (the slot would be at 0, 0, which only the
+// composing of a picture moves). With the picture, the flag comes in its slot.
+TEST_F(FlagTest, NoFlagWhileTheFirstPictureOfAFolderIsPrepared) {
+  engine.state.FlagX = 0;
+  engine.state.FlagY = 0;
+  bool ready = false;
+  StartShow([&](platform::Surface&) {
+    if (!ready) return FolderFrame::kNotReady;
+    engine.state.FlagX = kSlot.Left;  // as composing the frame sets them
+    engine.state.FlagY = kSlot.Top;
+    return FolderFrame::kTaken;
+  });
+  clock.Advance(3000);
+  ASSERT_GE(ticks.size(), 19u);
+  for (const FlagTick& t : ticks) ASSERT_FALSE(t.damaged) << "a flag on the black screen";
+  EXPECT_EQ(flag->FlagFrame, 0);
+  EXPECT_EQ(engine.surfaces.Image1.At(0, 0), kBackground);
+
+  ready = true;
+  clock.Advance(25 + 3 * 40 + 1000);  // the frame taken, its transition, half its pause
+  EXPECT_GE(flag->FlagFrame, 6);
+  EXPECT_EQ(FrameInSlot(engine.surfaces.Image1), flag->FlagFrame);
+  EXPECT_EQ(engine.surfaces.Image1.At(0, 0), kBackground);
 }
 
 TEST_F(FlagTest, AFiveSecondPauseShowsAboutThirtyThreeFrames) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/path_name.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_pictures.h"
@@ -152,7 +153,7 @@ TEST_F(PictureWorkerTest, NothingToShowIsToldInOneLine) {
     std::vector<std::string> files;  // none: no folder at all
     std::string told;
   } cases[] = {
-      {"missing folder", {}, "cannot be read"},
+      {"missing folder", {}, "does not exist"},
       {"no picture", {"notes.txt"}, "holds no picture"},
       {"nothing decodes", {"a.jpg", "b.png"}, "can be shown"},
       // Pictures all the same, each told: the folder does not hold "no picture".
@@ -175,6 +176,32 @@ TEST_F(PictureWorkerTest, NothingToShowIsToldInOneLine) {
     EXPECT_NE(lines.back().find(c.told), std::string::npos) << lines.back();
     EXPECT_NE(lines.back().find("embedded photographs"), std::string::npos) << lines.back();
   }
+}
+
+// A folder of many broken files and one good picture: the first few refusals are told one line
+// each, the rest of the round's in one line, and the refused files are not tried again.
+TEST_F(PictureWorkerTest, ManyRefusalsAreToldInAFewLinesAndOneSummary) {
+  for (int i = 0; i < 20; ++i)
+    test::WriteFile(root / ("broken" + std::to_string(i) + ".jpg"), "not a picture");
+  test::WriteJpegSurface((root / "good.jpg").string(), test::QuadrantPicture(64, 48));
+  auto worker = Start({{32, 18}, FitMode::Fit});
+  Surface frame;
+  for (int slide = 0; slide < 6; ++slide) {
+    ASSERT_TRUE(worker->WaitUntilSettled(kBound));
+    const auto taken = worker->TakeFrame(frame);
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(taken->path.ends_with("good.jpg")) << taken->path;
+  }
+  ASSERT_TRUE(worker->WaitUntilSettled(kBound));
+  worker.reset();
+  const auto lines = log.Get();
+  ASSERT_EQ(lines.size(), 6u);
+  for (std::size_t i = 0; i < 5; ++i)
+    EXPECT_NE(lines[i].find("broken"), std::string::npos) << lines[i];
+  EXPECT_NE(
+      lines[5].find("15 more files in \"" + platform::NameOfPath(root) + "\" cannot be shown"),
+      std::string::npos)
+      << lines[5];
 }
 
 // A preparation the test holds: it tells when it starts, and goes on once the gate opens or the

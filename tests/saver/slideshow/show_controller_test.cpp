@@ -772,7 +772,7 @@ TEST_P(ShowFolderNothingTest, GivesTheEmbeddedPhotographsWithOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, ShowFolderNothingTest,
-    ::testing::Values(NothingCase{"Missing", [](const fs::path&) {}, "cannot be read"},
+    ::testing::Values(NothingCase{"Missing", [](const fs::path&) {}, "does not exist"},
                       NothingCase{"NoPicture",
                                   [](const fs::path& root) {
                                     test::WriteFile(root / "Sub" / "notes.txt", "text");
