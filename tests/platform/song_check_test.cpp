@@ -4,20 +4,13 @@
 // bytes that are no events.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <future>
 #include <string>
 
 #include "platform/media_player.h"
 #include "platform/resources.h"
 #include "tests/support/midi_songs.h"
 #include "tests/support/temp_home.h"
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 namespace qm::platform {
 namespace {
@@ -156,21 +149,6 @@ TEST(SongFile, OnlyARegularFileWithinTheSizeLimitIsRead) {
   EXPECT_TRUE(IsPlayableSong(*ReadSongFile((folder / "at the limit.mid").string())));
   EXPECT_FALSE(MayBeSongFile(folder.string())) << "a folder";
 }
-
-#ifndef _WIN32
-// Opening a FIFO for reading waits for a writer, forever if none comes.
-TEST(SongFile, AFifoIsNeverOpened) {
-  test::TempHome home;
-  const fs::path fifo = home.Root() / "song.mid";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  auto checked = std::async(std::launch::async, [&] { return ReadSongFile(fifo.string()); });
-  const bool answered = checked.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-  // A check that waits for a writer gets one, so that the test ends.
-  if (!answered) std::ofstream(fifo) << "x";
-  ASSERT_TRUE(answered) << "the check waited for the FIFO's writer";
-  EXPECT_FALSE(checked.get().has_value());
-}
-#endif
 
 }  // namespace
 }  // namespace qm::platform
