@@ -13,7 +13,6 @@
 //    the broken ones are known (before: a walk and a look at every broken file at every slide).
 // Each figure ends in a line "target <name> <measured> <limit> ok|over".
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_report.h"
 #include "platform/cpu_time.h"
 #include "platform/random.h"
 #include "saver/slideshow/picture_folder.h"
@@ -165,42 +165,8 @@ int MemoryChild(const char* folder) {
   Touch(fs::path(folder) / "added.jpg");
   pictures.Next();
   fs::remove(fs::path(folder) / "added.jpg");
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("%.2f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("%.2f\n", qm::bench::PeakResidentMb());
   return 0;
-}
-
-double ChildPeakMb(const fs::path& folder) {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return -1;
-  const std::string command = "'" + self.string() + "' --memory-child '" + folder.string() + "'";
-  std::FILE* child = popen(command.c_str(), "r");
-  if (!child) return -1;
-  double mb = -1;
-  if (std::fscanf(child, "%lf", &mb) != 1) mb = -1;
-  return pclose(child) == 0 ? mb : -1;
-}
-
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        ms[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Find(const std::string& name) const {
-    const auto it = ms.find(name);
-    return it == ms.end() ? -1 : it->second;
-  }
-  std::map<std::string, double> ms;
-};
-
-void Target(const std::string& name, double measured, double limit) {
-  std::printf("target %s %.3f %.3f %s\n", name.c_str(), measured, limit,
-              measured >= 0 && measured <= limit ? "ok" : "over");
 }
 
 }  // namespace
@@ -208,8 +174,8 @@ void Target(const std::string& name, double measured, double limit) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--memory-child") return MemoryChild(argv[2]);
   const Folders& folders = Made();
-  const double emptyMb = ChildPeakMb(folders.empty);
-  const double fullMb = ChildPeakMb(folders.collection);
+  const double emptyMb = qm::bench::FromChild("--memory-child", folders.empty.string());
+  const double fullMb = qm::bench::FromChild("--memory-child", folders.collection.string());
   Age(folders.collection);
 
   const auto cpuTimed = [](benchmark::internal::Benchmark* b) {
@@ -223,7 +189,7 @@ int main(int argc, char** argv) {
   cpuTimed(benchmark::RegisterBenchmark("RefusedSlide/100000+1", BM_RefusedSlide)->Iterations(5));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Collector collector;
+  qm::bench::Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
 
   const double unchanged = collector.Find("RoundStart/100000/unchanged");
@@ -233,13 +199,13 @@ int main(int argc, char** argv) {
       collector.Find("FirstWalk/100000"), unchanged, collector.Find("RoundStart/100000/one_added"),
       collector.Find("RefusedSlide/100000+1"));
   std::printf("peak MB: empty folder %.1f, 100,000 pictures %.1f\n", emptyMb, fullMb);
-  Target("folder_round_start_unchanged_cpu_ms", unchanged, 100);
-  Target("folder_round_start_unchanged_vs_before",
-         unchanged < 0 ? -1 : unchanged / kIssueRoundStartMs, 100 / kIssueRoundStartMs);
+  qm::bench::Target("folder_round_start_unchanged_cpu_ms", unchanged, 100);
+  qm::bench::Target("folder_round_start_unchanged_vs_before",
+                    unchanged < 0 ? -1 : unchanged / kIssueRoundStartMs, 100 / kIssueRoundStartMs);
   const double overEmpty = emptyMb < 0 || fullMb < 0 ? -1 : fullMb - emptyMb;
-  Target("folder_memory_over_empty_mb", overEmpty, 15);
-  Target("folder_memory_vs_before", overEmpty < 0 ? -1 : overEmpty / kIssueMemoryMb,
-         15 / kIssueMemoryMb);
+  qm::bench::Target("folder_memory_over_empty_mb", overEmpty, 15);
+  qm::bench::Target("folder_memory_vs_before", overEmpty < 0 ? -1 : overEmpty / kIssueMemoryMb,
+                    15 / kIssueMemoryMb);
   benchmark::Shutdown();
   return 0;
 }

@@ -12,7 +12,6 @@
 //    surfaces and the worker, four pictures), in a process of its own, against 200 MB.
 // Each figure ends in a line "target <name> <measured> <limit> ok|over".
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +28,7 @@
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
+#include "bench/bench_report.h"
 #include "platform/picture.h"
 #include "platform/random.h"
 #include "platform/surface.h"
@@ -180,9 +180,7 @@ int MemoryChild(const char* folder) {
     ++shown;
   benchmark::DoNotOptimize(image1.Data());
   if (shown < 4) return 1;
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("%.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("%.1f\n", qm::bench::PeakResidentMb());
   return 0;
 }
 
@@ -191,53 +189,12 @@ int MemoryChild(const char* folder) {
 int FitMemoryChild(const char* photo) {
   Surface frame(1920, 1080, 0x000001);
   qm::platform::SeededRandom random;
-  rusage before{}, after{};
-  getrusage(RUSAGE_SELF, &before);
+  const double before = qm::bench::PeakResidentMb();
   qm::saver::PrepareFrame(photo, {{1920, 1080}, FitMode::Fit}, random, frame);
-  getrusage(RUSAGE_SELF, &after);
+  const double after = qm::bench::PeakResidentMb();
   benchmark::DoNotOptimize(frame.Data());
-  std::printf("%.2f\n", static_cast<double>(after.ru_maxrss - before.ru_maxrss) / 1024.0);
+  std::printf("%.2f\n", after - before);
   return 0;
-}
-
-// Runs this program again with `mode` and `argument`, and reads the number it prints; -1 on
-// failure.
-double FromChild(const char* mode, const std::string& argument) {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return -1;
-  const std::string command = "'" + self.string() + "' " + mode + " '" + argument + "'";
-  std::FILE* child = popen(command.c_str(), "r");
-  if (!child) return -1;
-  double mb = -1;
-  if (std::fscanf(child, "%lf", &mb) != 1) mb = -1;
-  return pclose(child) == 0 ? mb : -1;
-}
-
-class Collector : public benchmark::ConsoleReporter {
- public:
-  // A benchmark run several times counts by its median, any other by its one run.
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      if (r.run_type == Run::RT_Iteration)
-        ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-      else if (r.aggregate_name == "median")
-        ms[r.run_name.str()] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Find(const std::string& prefix) const {
-    for (const auto& [name, value] : ms)
-      if (name.rfind(prefix, 0) == 0) return value;
-    return -1;
-  }
-  std::map<std::string, double> ms;
-};
-
-void Target(const std::string& name, double measured, double limit) {
-  std::printf("target %s %.3f %.3f %s\n", name.c_str(), measured, limit,
-              measured >= 0 && measured <= limit ? "ok" : "over");
 }
 
 }  // namespace
@@ -247,8 +204,8 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--fit-memory-child") return FitMemoryChild(argv[2]);
   std::printf("photograph: 6000 x 4000, %ju bytes\n",
               static_cast<std::uintmax_t>(fs::file_size(Photo("plain.jpg"))));
-  const double peakMb = FromChild("--memory-child", Folder().string());
-  const double fitMb = FromChild("--fit-memory-child", Photo("plain.jpg"));
+  const double peakMb = qm::bench::FromChild("--memory-child", Folder().string());
+  const double fitMb = qm::bench::FromChild("--fit-memory-child", Photo("plain.jpg"));
 
   struct Case {
     const char* file;
@@ -297,7 +254,7 @@ int main(int argc, char** argv) {
         ->Iterations(8);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Collector collector;
+  qm::bench::Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
 
   std::printf("\nms:");
@@ -321,15 +278,16 @@ int main(int argc, char** argv) {
         collector.Find("DecodeAndFit/" + std::string(c.name) + "/" + ScreenName(c.screen));
     const double decode = collector.Find("JpegDecode/" + std::to_string(c.eighths) + "of8");
     slowest = fit < 0 ? 1e9 : std::max(slowest, fit);
-    Target("decode_and_fit_" + std::string(c.name) + "_" + ScreenName(c.screen) +
-               "_vs_decode_at_its_scale",
-           decode > 0 && fit >= 0 ? fit / decode : -1, c.screen.w > 1920 ? 1.6 : 1.15);
+    qm::bench::Target("decode_and_fit_" + std::string(c.name) + "_" + ScreenName(c.screen) +
+                          "_vs_decode_at_its_scale",
+                      decode > 0 && fit >= 0 ? fit / decode : -1, c.screen.w > 1920 ? 1.6 : 1.15);
   }
   for (Screen s : kScreens)
-    Target("take_frame_ms_" + ScreenName(s), collector.Find("TakeFrame/" + ScreenName(s)), 5.0);
-  Target("decode_and_fit_slowest_ms", slowest, 2000.0);
-  Target("fit_extra_memory_mb_24mp_at_1920x1080", fitMb, 8.0);
-  Target("peak_memory_mb_24mp_at_3840x2160", peakMb, 200.0);
+    qm::bench::Target("take_frame_ms_" + ScreenName(s),
+                      collector.Find("TakeFrame/" + ScreenName(s)), 5.0);
+  qm::bench::Target("decode_and_fit_slowest_ms", slowest, 2000.0);
+  qm::bench::Target("fit_extra_memory_mb_24mp_at_1920x1080", fitMb, 8.0);
+  qm::bench::Target("peak_memory_mb_24mp_at_3840x2160", peakMb, 200.0);
   benchmark::Shutdown();
   return 0;
 }
