@@ -21,6 +21,9 @@ namespace qm::win32 {
 
 inline constexpr const wchar_t* kPanelClass = L"QuillmoorPanel";
 inline constexpr const wchar_t* kPictureClass = L"QuillmoorPicture";
+// A form's own message, posted to run its activation once the dialog manager has settled the
+// focus.
+inline constexpr UINT kActivateMessage = WM_APP + 1;
 
 class DialogHost {
  public:

@@ -28,7 +28,6 @@ using K = SignUpKind;
 using qm::win32::Scaled;
 using qm::win32::Widen;
 
-constexpr UINT kActivateMessage = WM_APP + 1;
 constexpr DWORD kFormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
 constexpr qm::win32::FormFrame kFrame{kSignUpWindow.width, kSignUpWindow.height, kFormStyle,
@@ -208,9 +207,9 @@ INT_PTR SignUpWindow::Handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_ACTIVATE:
       // After the dialog manager has put back the focus it remembers.
-      if (LOWORD(w) != WA_INACTIVE) PostMessageW(window_, kActivateMessage, 0, 0);
+      if (LOWORD(w) != WA_INACTIVE) PostMessageW(window_, qm::win32::kActivateMessage, 0, 0);
       return FALSE;
-    case kActivateMessage:
+    case qm::win32::kActivateMessage:
       if (!Done() && GetActiveWindow() == window_) model_.FormActivate();
       return TRUE;
     case WM_COMMAND:

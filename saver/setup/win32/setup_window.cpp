@@ -38,7 +38,6 @@ using K = ControlKind;
 using qm::win32::Scaled;
 using qm::win32::Widen;
 
-constexpr UINT kActivateMessage = WM_APP + 1;
 constexpr UINT_PTR kPreviewTimer = 1;
 constexpr UINT kPreviewInterval = 500;
 // Pixels at 96 dpi of what the layout table leaves to the controls.
@@ -196,7 +195,7 @@ int SetupWindow::Run(HWND owner) {
   }
   if (!Create(ownedBy)) return IDCANCEL;
   if (owner != nullptr) EnableWindow(owner, FALSE);
-  PostMessageW(window_, kActivateMessage, 0, 0);
+  PostMessageW(window_, qm::win32::kActivateMessage, 0, 0);
   // Ctrl+Tab and Ctrl+Shift+Tab turn the pages, as in the system's property sheets.
   const std::optional<int> quit = RunLoop([this](const MSG& msg) {
     if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || GetKeyState(VK_CONTROL) >= 0 ||
@@ -460,7 +459,7 @@ bool SetupWindow::FindControl(HWND window, C& id) const {
 
 INT_PTR SetupWindow::Handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
-    case kActivateMessage:
+    case qm::win32::kActivateMessage:
       if (model_ != nullptr && !closing_) model_->FormActivate();
       return TRUE;
     case WM_TIMER:
