@@ -13,6 +13,7 @@
 
 #include "common/qt/message_box.h"
 #include "common/qt/picture_view.h"
+#include "common/qt/utf8_text.h"
 #include "maillist/signup_layout.h"
 
 namespace qm::maillist {
@@ -21,10 +22,6 @@ namespace {
 
 using C = SignUpControl;
 using K = SignUpKind;
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The form's font where it exists, otherwise a sans serif of similar metrics, so that the texts
 // fit their labels as they were laid out.

@@ -2,8 +2,10 @@
 // the stored size that a caller's shown size asks for. Portable.
 #pragma once
 
+#include <span>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "platform/picture.h"
 
@@ -38,5 +40,10 @@ unsigned ReductionEighths(PictureSize full, PictureSize need);
 
 // `full` reduced to eighths / 8 on each axis, rounded up as libjpeg rounds it.
 PictureSize ReducedSize(PictureSize full, unsigned eighths);
+
+// The extensions, in lower case, that IsPictureFileName takes for pictures here: those this
+// platform's decoders read, then those of pictures people keep that they refuse saying why.
+// Defined beside the decoders.
+std::span<const std::string_view> PictureExtensions();
 
 }  // namespace qm::platform::picture_detail

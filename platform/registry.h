@@ -38,6 +38,12 @@ namespace qm::platform {
 class RegistryError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+
+  // The three texts every store reports: "Failed to get data for '<name>'" (a missing value),
+  // "Invalid data type for '<name>'", "Failed to set data for '<name>'".
+  static RegistryError GetFailed(std::string_view name);
+  static RegistryError WrongType(std::string_view name);
+  static RegistryError SetFailed(std::string_view name);
 };
 
 enum class RegistryValueType { kNone, kDword, kString, kOther };

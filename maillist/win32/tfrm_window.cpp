@@ -1,5 +1,4 @@
-// The form is a modeless dialog box with its own message loop, so that the dialog manager gives
-// it the keyboard of a dialog (Tab, Enter for Subscribe, Escape for Cancel, mnemonics). Its
+// The form is a dialog of the Win32 forms' host (Enter for Subscribe, Escape for Cancel). Its
 // controls stand at the layout's places times the monitor's scale.
 #include "maillist/win32/tfrm_window.h"
 
@@ -11,10 +10,10 @@
 #include <map>
 #include <memory>
 
+#include "common/win32/dialog_host.h"
 #include "common/win32/dpi.h"
 #include "common/win32/text_label.h"
 #include "common/win32/wide_text.h"
-#include "common/win32/window_class.h"
 #include "maillist/signup_layout.h"
 #include "maillist/signup_model.h"
 #include "platform/bmp.h"
@@ -29,9 +28,6 @@ using K = SignUpKind;
 using qm::win32::Scaled;
 using qm::win32::Widen;
 
-constexpr const wchar_t* kPanelClass = L"QuillmoorSignUpPanel";
-constexpr const wchar_t* kPictureClass = L"QuillmoorSignUpPicture";
-constexpr UINT kActivateMessage = WM_APP + 1;
 constexpr DWORD kFormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
 constexpr qm::win32::FormFrame kFrame{kSignUpWindow.width, kSignUpWindow.height, kFormStyle,
@@ -58,25 +54,24 @@ platform::Surface Artwork() {
   return art;
 }
 
-class SignUpWindow final : public SignUpView {
+class SignUpWindow final : public SignUpView, public qm::win32::DialogHost {
  public:
-  explicit SignUpWindow(std::string webHost) : model_(*this, std::move(webHost)) {}
+  explicit SignUpWindow(std::string webHost)
+      : DialogHost(kFrame, kSignUpWindow.caption), model_(*this, std::move(webHost)) {}
   ~SignUpWindow() override;
   void Run();
 
  private:
-  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l);
-  static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM w, LPARAM l);
-  static LRESULT CALLBACK PictureProc(HWND window, UINT message, WPARAM w, LPARAM l);
   static LRESULT CALLBACK FieldSubclass(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR,
                                         DWORD_PTR self);
-  static void RegisterClasses();
-  static SignUpWindow* Of(HWND anyWindowOfTheForm);
 
-  INT_PTR Handle(UINT message, WPARAM w, LPARAM l);
-  void Initialise();
+  // DialogHost
+  void Initialise() override;
+  void LayOut() override;
+  INT_PTR Handle(UINT message, WPARAM w, LPARAM l) override;
+  HBRUSH BackgroundOf(HWND panel) override { return panelBrushes_[panel]; }
+
   void CreateControls();
-  void LayOut();
 
   // SignUpView
   std::string FieldText() const override;
@@ -89,8 +84,6 @@ class SignUpWindow final : public SignUpView {
   void CloseForm() override;
 
   SignUpModel model_;
-  HWND window_ = nullptr;
-  int dpi_ = qm::win32::kBaseDpi;
   std::map<C, HWND> controls_;
   HWND field_ = nullptr;
   HFONT font_ = nullptr;
@@ -98,64 +91,7 @@ class SignUpWindow final : public SignUpView {
   std::map<HWND, HBRUSH> panelBrushes_;  // a panel, and the labels on it, by their handles
   std::map<HWND, HWND> panelOf_;
   platform::Surface artwork_;
-  bool done_ = false;
 };
-
-void SignUpWindow::RegisterClasses() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
-  qm::win32::RegisterWindowClass(kPanelClass, PanelProc);
-  qm::win32::RegisterWindowClass(kPictureClass, PictureProc);
-  qm::win32::RegisterLabelClass();
-}
-
-SignUpWindow* SignUpWindow::Of(HWND anyWindowOfTheForm) {
-  HWND root = GetAncestor(anyWindowOfTheForm, GA_ROOT);
-  return root == nullptr ? nullptr
-                         : reinterpret_cast<SignUpWindow*>(GetWindowLongPtrW(root, DWLP_USER));
-}
-
-// A panel fills with its colour and passes its controls' notifications on to the form.
-LRESULT CALLBACK SignUpWindow::PanelProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-  SignUpWindow* self = Of(window);
-  switch (message) {
-    case WM_ERASEBKGND: {
-      if (self == nullptr) break;
-      RECT r;
-      GetClientRect(window, &r);
-      FillRect(reinterpret_cast<HDC>(w), &r, self->panelBrushes_[window]);
-      return 1;
-    }
-    case WM_COMMAND:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT:
-      if (self == nullptr) break;
-      return SendMessageW(self->window_, message, w, l);
-    default:
-      break;
-  }
-  return DefWindowProcW(window, message, w, l);
-}
-
-LRESULT CALLBACK SignUpWindow::PictureProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-  if (message == WM_ERASEBKGND) return 1;
-  if (message != WM_PAINT) return DefWindowProcW(window, message, w, l);
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(window, &paint);
-  RECT r;
-  GetClientRect(window, &r);
-  SignUpWindow* self = Of(window);
-  if (self != nullptr) {
-    HWND panel = GetParent(window);
-    FillRect(dc, &r, self->panelBrushes_[panel]);
-    qm::win32::DrawSurfaceAt(dc, self->artwork_, self->dpi_);
-  }
-  EndPaint(window, &paint);
-  return 0;
-}
 
 // A click in the address field: released over it with the left button.
 LRESULT CALLBACK SignUpWindow::FieldSubclass(HWND window, UINT message, WPARAM w, LPARAM l,
@@ -171,7 +107,7 @@ LRESULT CALLBACK SignUpWindow::FieldSubclass(HWND window, UINT message, WPARAM w
 }
 
 SignUpWindow::~SignUpWindow() {
-  if (window_ != nullptr) DestroyWindow(window_);
+  Destroy();
   if (font_ != nullptr) DeleteObject(font_);
   for (const auto& [id, font] : ownFonts_) DeleteObject(font);
   for (const auto& [panel, brush] : panelBrushes_) DeleteObject(brush);
@@ -179,46 +115,12 @@ SignUpWindow::~SignUpWindow() {
 
 void SignUpWindow::Run() {
   RegisterClasses();
-  alignas(DWORD) WORD templ[32] = {};
-  auto* header = reinterpret_cast<DLGTEMPLATE*>(templ);
-  header->style = kFormStyle;
-  header->dwExtendedStyle = kFormExStyle;
-  header->cx = 100;
-  header->cy = 100;
-  window_ = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), header, nullptr, DialogProc,
-                                       reinterpret_cast<LPARAM>(this));
-  if (window_ == nullptr) return;
-  ShowWindow(window_, SW_SHOW);
-  UpdateWindow(window_);
-  while (!done_) {
-    MSG msg;
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) break;
-    if (!IsDialogMessageW(window_, &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-  DestroyWindow(window_);
-  window_ = nullptr;
-}
-
-INT_PTR CALLBACK SignUpWindow::DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-  if (message == WM_INITDIALOG) {
-    auto* self = reinterpret_cast<SignUpWindow*>(l);
-    SetWindowLongPtrW(window, DWLP_USER, l);
-    self->window_ = window;
-    self->Initialise();
-    return FALSE;
-  }
-  auto* self = reinterpret_cast<SignUpWindow*>(GetWindowLongPtrW(window, DWLP_USER));
-  return self == nullptr ? FALSE : self->Handle(message, w, l);
+  if (!Create(nullptr)) return;
+  RunLoop();
+  Destroy();
 }
 
 void SignUpWindow::Initialise() {
-  // The client area of the layout at the monitor's scale, centred on the screen.
-  kFrame.PlaceCentred(window_, dpi_);
-  SetWindowTextW(window_, Widen(kSignUpWindow.caption).c_str());
   artwork_ = Artwork();
   CreateControls();
   LayOut();
@@ -264,12 +166,12 @@ void SignUpWindow::CreateControls() {
     DWORD exStyle = 0;
     switch (row.kind) {
       case K::kPanel:
-        cls = kPanelClass;
+        cls = qm::win32::kPanelClass;
         style |= WS_CLIPCHILDREN;
         exStyle = WS_EX_CONTROLPARENT;
         break;
       case K::kPicture:
-        cls = kPictureClass;
+        cls = qm::win32::kPictureClass;
         break;
       case K::kLabel:
         cls = qm::win32::kLabelClass;
@@ -291,6 +193,7 @@ void SignUpWindow::CreateControls() {
                         row.place.Width(), row.place.Height(), parent, id, instance, nullptr);
     controls_[row.id] = control;
     if (row.kind == K::kPanel) panelBrushes_[control] = CreateSolidBrush(ToColorRef(row.colour));
+    if (row.kind == K::kPicture) SetPictureSurface(control, &artwork_);
     if (row.parent != C::frm) panelOf_[control] = parent;
     if (row.kind == K::kEdit) {
       field_ = control;
@@ -304,10 +207,10 @@ INT_PTR SignUpWindow::Handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_ACTIVATE:
       // After the dialog manager has put back the focus it remembers.
-      if (LOWORD(w) != WA_INACTIVE) PostMessageW(window_, kActivateMessage, 0, 0);
+      if (LOWORD(w) != WA_INACTIVE) PostMessageW(window_, qm::win32::kActivateMessage, 0, 0);
       return FALSE;
-    case kActivateMessage:
-      if (!done_ && GetActiveWindow() == window_) model_.FormActivate();
+    case qm::win32::kActivateMessage:
+      if (!Done() && GetActiveWindow() == window_) model_.FormActivate();
       return TRUE;
     case WM_COMMAND:
       if (HIWORD(w) == BN_CLICKED) {
@@ -325,9 +228,6 @@ INT_PTR SignUpWindow::Handle(UINT message, WPARAM w, LPARAM l) {
       SetBkColor(dc, brush.lbColor);
       return reinterpret_cast<INT_PTR>(panelBrushes_[it->second]);
     }
-    case qm::win32::kGetDpiScaledSizeMessage:
-    case WM_DPICHANGED:
-      return kFrame.OnDpiMessage(window_, message, w, l, dpi_, [this] { LayOut(); });
     case WM_CLOSE:  // the title bar's icon or the system menu: ends without asking
       CloseForm();
       return TRUE;
@@ -370,9 +270,7 @@ void SignUpWindow::OpenWebAddress(const std::string& address) {
 }
 
 void SignUpWindow::CloseForm() {
-  done_ = true;
-  ShowWindow(window_, SW_HIDE);
-  PostMessageW(window_, WM_NULL, 0, 0);
+  Close();
 }
 
 }  // namespace

@@ -10,9 +10,12 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "platform/linux/picture_formats.h"
+#include "platform/picture_detail.h"
 #include "platform/picture_header.h"
 #include "platform/text.h"
 
@@ -74,17 +77,12 @@ std::unique_ptr<PictureReader> OpenRows(PictureFormat format, FilePtr& file,
 
 }  // namespace
 
-bool IsPictureFileName(std::string_view fileName) {
-  const std::size_t dot = fileName.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 ||
-      fileName.find('/', dot) != std::string_view::npos)
-    return false;
-  const std::string ext = ToLowerAscii(fileName.substr(dot + 1));
+std::span<const std::string_view> picture_detail::PictureExtensions() {
   // What is decoded, then what is refused with a line that says why.
-  for (const char* known : {"jpg", "jpeg", "jpe", "jfif", "png", "bmp", "webp", "heic", "heif",
-                            "hif", "avif", "gif", "tif", "tiff", "jxl", "jxr", "wdp"})
-    if (ext == known) return true;
-  return false;
+  static constexpr std::string_view kExtensions[] = {"jpg",  "jpeg", "jpe",  "jfif", "png",  "bmp",
+                                                     "webp", "heic", "heif", "hif",  "avif", "gif",
+                                                     "tif",  "tiff", "jxl",  "jxr",  "wdp"};
+  return kExtensions;
 }
 
 Picture DecodePictureFile(const std::string& path, const ShownSize& shown, std::stop_token stop) {

@@ -523,16 +523,6 @@ void MoveAside(const std::filesystem::path& file, const ParseFailure& failure) {
                file.c_str(), failure.line, failure.reason.c_str(), aside.c_str());
 }
 
-std::string GetFailed(std::string_view name) {
-  return "Failed to get data for '" + std::string(name) + "'";
-}
-std::string SetFailed(std::string_view name) {
-  return "Failed to set data for '" + std::string(name) + "'";
-}
-std::string WrongType(std::string_view name) {
-  return "Invalid data type for '" + std::string(name) + "'";
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -609,7 +599,7 @@ struct Registry::Impl {
       Update(change);
     } catch (const IoFailure& e) {
       std::fprintf(stderr, "quillmoor: %s\n", e.what.c_str());
-      throw RegistryError(SetFailed(name));
+      throw RegistryError::SetFailed(name);
     }
   }
 
@@ -621,7 +611,7 @@ struct Registry::Impl {
   // Writes value lines of the open key in one replacement of the file; `name` names the value
   // in the error.
   void Write(std::string_view name, const std::string& line) {
-    if (!key) throw RegistryError(SetFailed(name));
+    if (!key) throw RegistryError::SetFailed(name);
     Update([&](Document& d) { return SetValues(d, *key, {line}); }, name);
   }
 };
@@ -674,19 +664,15 @@ RegistryValueType Registry::GetDataType(std::string_view name) const {
 
 std::int32_t Registry::ReadInteger(std::string_view name) const {
   const Value* v = impl_->Find(name);
-  if (v == nullptr) throw RegistryError(GetFailed(name));
-  if (v->type != RegistryValueType::kDword) throw RegistryError(WrongType(name));
+  if (v == nullptr) throw RegistryError::GetFailed(name);
+  if (v->type != RegistryValueType::kDword) throw RegistryError::WrongType(name);
   return static_cast<std::int32_t>(v->dword);
-}
-
-bool Registry::ReadBool(std::string_view name) const {
-  return ReadInteger(name) != 0;
 }
 
 std::string Registry::ReadString(std::string_view name) const {
   const Value* v = impl_->Find(name);
   if (v == nullptr) return {};
-  if (v->type != RegistryValueType::kString) throw RegistryError(WrongType(name));
+  if (v->type != RegistryValueType::kString) throw RegistryError::WrongType(name);
   return Unescape(v->text);
 }
 
@@ -695,13 +681,13 @@ namespace {
 // The line that stores a value, or a RegistryError for what the format cannot hold: a name or a
 // text with a line break or NUL (the export format has no escape for them).
 std::string ValueLine(std::string_view name, const std::variant<std::int32_t, std::string>& data) {
-  if (HasLineBreakOrNul(name)) throw RegistryError(SetFailed(name));
+  if (HasLineBreakOrNul(name)) throw RegistryError::SetFailed(name);
   std::string line = (name.empty() ? std::string("@") : Quote(name)) + "=";
   if (const std::int32_t* n = std::get_if<std::int32_t>(&data)) {
     line += DwordData(static_cast<std::uint32_t>(*n));
   } else {
     const std::string& text = std::get<std::string>(data);
-    if (HasLineBreakOrNul(text)) throw RegistryError(SetFailed(name));
+    if (HasLineBreakOrNul(text)) throw RegistryError::SetFailed(name);
     line += Quote(text);
   }
   return line;
@@ -711,10 +697,6 @@ std::string ValueLine(std::string_view name, const std::variant<std::int32_t, st
 
 void Registry::WriteInteger(std::string_view name, std::int32_t value) {
   impl_->Write(name, ValueLine(name, value));
-}
-
-void Registry::WriteBool(std::string_view name, bool value) {
-  WriteInteger(name, value ? 1 : 0);
 }
 
 void Registry::WriteString(std::string_view name, std::string_view value) {
@@ -729,7 +711,7 @@ void Registry::WriteValues(std::string_view keyPath, const std::vector<RegistryV
   const std::string& first = values.front().name;
   impl_->key.reset();
   std::optional<std::string> key = NormalizeKeyPath(keyPath);
-  if (!key) throw RegistryError(SetFailed(first));
+  if (!key) throw RegistryError::SetFailed(first);
   // Adding the values adds the key's section too when it is missing.
   impl_->Update([&](Document& d) { return SetValues(d, *key, lines); }, first);
   impl_->key = std::move(key);

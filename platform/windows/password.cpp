@@ -1,13 +1,11 @@
 // The screen-saver password services on Windows: the system's providers, loaded from the system
 // folder when they are looked up. Each function handed out keeps its library loaded; the last
 // copy to go frees it.
-#include "platform/password.h"
+#include "platform/password_detail.h"
 
 #include <windows.h>
 
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -51,6 +49,10 @@ std::pair<std::shared_ptr<Library>, Fn> LoadEntry(const char* file, const char* 
 using VerifyScreenSavePwdProc = BOOL(WINAPI*)(HWND);
 using PwdChangePasswordProc = DWORD(WINAPI*)(LPCSTR, HWND, DWORD, DWORD);
 
+}  // namespace
+
+namespace password_detail {
+
 VerifyScreenSavePwdFn SystemVerifyScreenSavePwd() {
   auto [library, verify] =
       LoadEntry<VerifyScreenSavePwdProc>("PASSWORD.CPL", "VerifyScreenSavePwd");
@@ -72,39 +74,6 @@ PwdChangePasswordFn SystemPwdChangePassword() {
   };
 }
 
-std::mutex& OverrideMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-// What a test put in place of the system's providers; nothing while the system's are used.
-std::optional<PasswordProviders>& Override() {
-  static std::optional<PasswordProviders> providers;
-  return providers;
-}
-
-}  // namespace
-
-VerifyScreenSavePwdFn FindVerifyScreenSavePwd() {
-  {
-    std::lock_guard<std::mutex> guard(OverrideMutex());
-    if (Override()) return Override()->verifyScreenSavePwd;
-  }
-  return SystemVerifyScreenSavePwd();
-}
-
-PwdChangePasswordFn FindPwdChangePassword() {
-  {
-    std::lock_guard<std::mutex> guard(OverrideMutex());
-    if (Override()) return Override()->pwdChangePassword;
-  }
-  return SystemPwdChangePassword();
-}
-
-std::optional<PasswordProviders> SetPasswordProvidersForTesting(
-    std::optional<PasswordProviders> providers) {
-  std::lock_guard<std::mutex> guard(OverrideMutex());
-  return std::exchange(Override(), std::move(providers));
-}
+}  // namespace password_detail
 
 }  // namespace qm::platform

@@ -52,9 +52,9 @@ constexpr long long kMaxJpegStoredBytes = kMaxPicturePixels * 8 * 3;
 constexpr int kRowsPerCopy = 128;
 
 // The extensions of the user's pictures. A file's format is told by its bytes, not by these.
-constexpr const char* kExtensions[] = {"jpg",  "jpeg", "jpe",  "jfif", "png",  "bmp",
-                                       "dib",  "gif",  "tif",  "tiff", "webp", "heic",
-                                       "heif", "hif",  "avif", "jxr",  "wdp",  "jxl"};
+constexpr std::string_view kExtensions[] = {"jpg",  "jpeg", "jpe",  "jfif", "png",  "bmp",
+                                            "dib",  "gif",  "tif",  "tiff", "webp", "heic",
+                                            "heif", "hif",  "avif", "jxr",  "wdp",  "jxl"};
 
 bool CreateFactory(Com<IWICImagingFactory>& factory) {
   return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
@@ -198,15 +198,8 @@ JpegFacts ScanJpeg(std::span<const std::uint8_t> b) {
 
 }  // namespace
 
-bool IsPictureFileName(std::string_view fileName) {
-  const std::size_t dot = fileName.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 ||
-      fileName.find_first_of("/\\", dot) != std::string_view::npos)
-    return false;
-  const std::string ext = ToLowerAscii(fileName.substr(dot + 1));
-  for (const char* known : kExtensions)
-    if (ext == known) return true;
-  return false;
+std::span<const std::string_view> picture_detail::PictureExtensions() {
+  return kExtensions;
 }
 
 namespace {

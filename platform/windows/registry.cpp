@@ -13,16 +13,6 @@ namespace qm::platform {
 
 namespace {
 
-std::string GetFailed(std::string_view name) {
-  return "Failed to get data for '" + std::string(name) + "'";
-}
-std::string WrongType(std::string_view name) {
-  return "Invalid data type for '" + std::string(name) + "'";
-}
-std::string SetFailed(std::string_view name) {
-  return "Failed to set data for '" + std::string(name) + "'";
-}
-
 bool HasNul(std::string_view s) {
   return s.find('\0') != std::string_view::npos;
 }
@@ -77,10 +67,10 @@ struct Registry::Impl {
   ~Impl() { Close(); }
 
   void Set(std::string_view name, DWORD type, const BYTE* data, DWORD size) {
-    if (key == nullptr || HasNul(name)) throw RegistryError(SetFailed(name));
+    if (key == nullptr || HasNul(name)) throw RegistryError::SetFailed(name);
     const std::string n(name);
     if (RegSetValueExA(key, n.c_str(), 0, type, data, size) != ERROR_SUCCESS)
-      throw RegistryError(SetFailed(name));
+      throw RegistryError::SetFailed(name);
   }
 };
 
@@ -124,21 +114,17 @@ RegistryValueType Registry::GetDataType(std::string_view name) const {
 
 std::int32_t Registry::ReadInteger(std::string_view name) const {
   const std::optional<Value> v = Query(impl_->key, name);
-  if (!v) throw RegistryError(GetFailed(name));
-  if (!IsDword(*v)) throw RegistryError(WrongType(name));
+  if (!v) throw RegistryError::GetFailed(name);
+  if (!IsDword(*v)) throw RegistryError::WrongType(name);
   DWORD d = 0;
   std::memcpy(&d, v->data.data(), sizeof d);
   return static_cast<std::int32_t>(d);
 }
 
-bool Registry::ReadBool(std::string_view name) const {
-  return ReadInteger(name) != 0;
-}
-
 std::string Registry::ReadString(std::string_view name) const {
   const std::optional<Value> v = Query(impl_->key, name);
   if (!v) return {};
-  if (v->type != REG_SZ) throw RegistryError(WrongType(name));
+  if (v->type != REG_SZ) throw RegistryError::WrongType(name);
   // The text ends at its terminating zero; a value stored without one ends with its data.
   std::string text(v->data.begin(), v->data.end());
   const std::size_t nul = text.find('\0');
@@ -151,13 +137,9 @@ void Registry::WriteInteger(std::string_view name, std::int32_t value) {
   impl_->Set(name, REG_DWORD, reinterpret_cast<const BYTE*>(&d), sizeof d);
 }
 
-void Registry::WriteBool(std::string_view name, bool value) {
-  WriteInteger(name, value ? 1 : 0);
-}
-
 void Registry::WriteString(std::string_view name, std::string_view value) {
   // REG_SZ holds one zero-terminated text: a NUL inside would cut it short.
-  if (HasNul(value)) throw RegistryError(SetFailed(name));
+  if (HasNul(value)) throw RegistryError::SetFailed(name);
   const std::string data(value);
   impl_->Set(name, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
              static_cast<DWORD>(data.size() + 1));
@@ -166,7 +148,7 @@ void Registry::WriteString(std::string_view name, std::string_view value) {
 void Registry::WriteValues(std::string_view keyPath, const std::vector<RegistryValue>& values) {
   if (values.empty()) return;
   // The registry has no write of several values at once: they go one by one into the key.
-  if (!OpenKey(keyPath, true)) throw RegistryError(SetFailed(values.front().name));
+  if (!OpenKey(keyPath, true)) throw RegistryError::SetFailed(values.front().name);
   for (const RegistryValue& v : values) {
     if (const std::int32_t* n = std::get_if<std::int32_t>(&v.data))
       WriteInteger(v.name, *n);

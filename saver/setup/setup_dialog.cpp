@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 
 #include "common/qt/picture_view.h"
+#include "common/qt/utf8_text.h"
 #include "saver/setup/bitmaps.h"
 #include "saver/setup/check_list_box.h"
 #include "saver/setup/error_box.h"
@@ -30,10 +31,6 @@ namespace {
 
 using C = SetupControl;
 using K = ControlKind;
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QLabel* MakeLabel(const ControlLayout& row, QWidget* parent) {
   QLabel* label = row.kind == K::kLink ? new TLinkLabel(parent) : new QLabel(parent);

@@ -20,16 +20,13 @@
 #include <vector>
 
 #include "common/qt/picture_view.h"
+#include "common/qt/utf8_text.h"
 #include "tests/support/modal_box.h"
 
 namespace qm::maillist {
 namespace {
 
 constexpr const char* kHost = "lists.example.org";
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 struct Recorder {
   int beeps = 0;
@@ -102,7 +99,7 @@ TEST_F(TfrmTest, LayoutTextsAndColours) {
   EXPECT_TRUE(form_->Label2->text().endsWith("press the \"Subscribe\" button."));
   EXPECT_TRUE(form_->Label3->text().startsWith("This will open a new browser window"));
   for (QLabel* l : {form_->Label1, form_->Label2, form_->Label3}) EXPECT_TRUE(l->wordWrap());
-  EXPECT_EQ(Field()->text(), Q(kPlaceholder));
+  EXPECT_EQ(Field()->text(), FromUtf8(kPlaceholder));
   EXPECT_EQ(Field()->maxLength(), 60);
   EXPECT_EQ(form_->Button1->text(), "&Subscribe");
   EXPECT_EQ(form_->Button2->text(), "&Cancel");
@@ -135,7 +132,7 @@ TEST(TfrmArtwork, ShownInTheLeftPanel) {
 TEST_F(TfrmTest, FocusAloneKeepsThePlaceholder) {
   EXPECT_EQ(QApplication::focusWidget(), Field());
   QTest::keyClicks(Field(), "x");
-  EXPECT_EQ(Field()->text(), Q(kPlaceholder) + "x");
+  EXPECT_EQ(Field()->text(), FromUtf8(kPlaceholder) + "x");
 }
 
 TEST_F(TfrmTest, ClickClearsOnlyThePlaceholder) {
@@ -144,14 +141,14 @@ TEST_F(TfrmTest, ClickClearsOnlyThePlaceholder) {
   QTest::keyClicks(Field(), "me@example.com");
   QTest::mouseClick(Field(), Qt::LeftButton);
   EXPECT_EQ(Field()->text(), "me@example.com");
-  Field()->setText(Q(kPlaceholder) + " ");  // not the whole text
+  Field()->setText(FromUtf8(kPlaceholder) + " ");  // not the whole text
   QTest::mouseClick(Field(), Qt::LeftButton);
-  EXPECT_EQ(Field()->text(), Q(kPlaceholder) + " ");
+  EXPECT_EQ(Field()->text(), FromUtf8(kPlaceholder) + " ");
 }
 
 TEST_F(TfrmTest, PlaceholderGetsPleaseEnterAndIsCleared) {
   QTest::mouseClick(form_->Button1, Qt::LeftButton);
-  EXPECT_EQ(rec_.warnings, std::vector<QString>{Q(kPleaseEnter)});
+  EXPECT_EQ(rec_.warnings, std::vector<QString>{FromUtf8(kPleaseEnter)});
   EXPECT_EQ(rec_.beeps, 1);
   EXPECT_EQ(Field()->text(), "");
   EXPECT_EQ(QApplication::focusWidget(), Field());
@@ -161,7 +158,7 @@ TEST_F(TfrmTest, PlaceholderGetsPleaseEnterAndIsCleared) {
 
 TEST_F(TfrmTest, EmptyFieldGetsSorryNotPleaseEnter) {
   Subscribe("");
-  EXPECT_EQ(rec_.warnings, std::vector<QString>{Q(kSorry)});
+  EXPECT_EQ(rec_.warnings, std::vector<QString>{FromUtf8(kSorry)});
   EXPECT_EQ(rec_.beeps, 1);
   EXPECT_TRUE(rec_.urls.empty());
   EXPECT_TRUE(form_->isVisible());
@@ -173,7 +170,7 @@ TEST_F(TfrmTest, EachFailingFormGetsSorryAndStays) {
                           "me?@example.com", "me@example.com&x"}) {
     rec_.warnings.clear();
     Subscribe(bad);
-    EXPECT_EQ(rec_.warnings, std::vector<QString>{Q(kSorry)}) << bad;
+    EXPECT_EQ(rec_.warnings, std::vector<QString>{FromUtf8(kSorry)}) << bad;
     EXPECT_EQ(Field()->text(), bad);  // the text stays for another try
     EXPECT_EQ(QApplication::focusWidget(), Field()) << bad;
   }
@@ -215,7 +212,7 @@ TEST_F(TfrmTest, EscapeAsksAndOnlyYesEnds) {
   QTest::keyClicks(Field(), "half typed");
   rec_.answer = false;
   QTest::keyClick(Field(), Qt::Key_Escape);
-  EXPECT_EQ(rec_.questions, std::vector<QString>{Q(kExitQuestion)});
+  EXPECT_EQ(rec_.questions, std::vector<QString>{FromUtf8(kExitQuestion)});
   EXPECT_EQ(rec_.beeps, 1);
   EXPECT_TRUE(form_->isVisible());
   EXPECT_EQ(Field()->text(), "half typed");
@@ -247,14 +244,14 @@ TEST_F(TfrmTest, FieldTakesSixtyCharacters) {
 }
 
 TEST(TfrmBoxes, WarningAndConfirmAsTheSystemShowsThem) {
-  auto warning = MakeWarningBox(nullptr, Q(kSorry));
+  auto warning = MakeWarningBox(nullptr, FromUtf8(kSorry));
   EXPECT_EQ(warning->windowTitle(), "Warning");
   EXPECT_EQ(warning->icon(), QMessageBox::Warning);
-  EXPECT_EQ(warning->text(), Q(kSorry));
+  EXPECT_EQ(warning->text(), FromUtf8(kSorry));
   ASSERT_EQ(warning->buttons().size(), 1);
   EXPECT_EQ(warning->buttons()[0]->text(), "OK");
 
-  auto confirm = MakeConfirmBox(nullptr, Q(kExitQuestion));
+  auto confirm = MakeConfirmBox(nullptr, FromUtf8(kExitQuestion));
   EXPECT_EQ(confirm->windowTitle(), "Confirm");
   EXPECT_EQ(confirm->icon(), QMessageBox::Question);
   std::vector<QString> captions;
@@ -277,17 +274,17 @@ TEST(TfrmBoxes, RealBoxesAnswerAndSitInTheMiddleOfTheScreen) {
   for (const Case& c : {Case{"&Yes", true}, Case{"&No", false}}) {
     SCOPED_TRACE(c.answer);
     test::ModalBoxAnswerer answer(c.answer);
-    EXPECT_EQ(desktop.Confirm(&form, Q(kExitQuestion)), c.yes);
+    EXPECT_EQ(desktop.Confirm(&form, FromUtf8(kExitQuestion)), c.yes);
     EXPECT_FALSE(answer.timedOut);
     EXPECT_EQ(answer.title, "Confirm");
     EXPECT_TRUE(answer.Centred()) << answer.geometry.x() << "," << answer.geometry.y();
   }
   for (std::string_view text : {kPleaseEnter, kSorry}) {
     test::ModalBoxAnswerer answer("OK");
-    desktop.Warn(&form, Q(text));
+    desktop.Warn(&form, FromUtf8(text));
     EXPECT_EQ(answer.boxes, 1);
     EXPECT_EQ(answer.title, "Warning");
-    EXPECT_EQ(answer.text, Q(text));
+    EXPECT_EQ(answer.text, FromUtf8(text));
     EXPECT_TRUE(answer.Centred()) << answer.geometry.x() << "," << answer.geometry.y();
   }
 }

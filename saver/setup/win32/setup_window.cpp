@@ -1,6 +1,5 @@
-// TSetup on Win32. A modeless dialog box with its own modal loop, so that the dialog manager
-// gives it the keyboard of a dialog (Tab, Enter for OK, Escape for Cancel, mnemonics) while the
-// controls are made from the layout table, at its positions times the monitor's scale.
+// TSetup on Win32: a dialog of the Win32 forms' host (Enter for OK, Escape for Cancel), modal to
+// its owner, its controls made from the layout table at its positions times the monitor's scale.
 #include "saver/setup/win32/setup_window.h"
 
 #include <commctrl.h>
@@ -16,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "common/win32/dialog_host.h"
 #include "common/win32/dpi.h"
 #include "common/win32/text_label.h"
 #include "common/win32/wide_text.h"
-#include "common/win32/window_class.h"
 #include "platform/random.h"
 #include "platform/windows/dib.h"
 #include "saver/settings/settings.h"
@@ -39,9 +38,6 @@ using K = ControlKind;
 using qm::win32::Scaled;
 using qm::win32::Widen;
 
-constexpr const wchar_t* kContainerClass = L"QuillmoorSetupPage";
-constexpr const wchar_t* kPictureClass = L"QuillmoorSetupPicture";
-constexpr UINT kActivateMessage = WM_APP + 1;
 constexpr UINT_PTR kPreviewTimer = 1;
 constexpr UINT kPreviewInterval = 500;
 // Pixels at 96 dpi of what the layout table leaves to the controls.
@@ -89,28 +85,36 @@ HTHEME OpenThemeAt(HWND window, const wchar_t* classes, int dpi) {
   return OpenThemeData(window, classes);
 }
 
-class SetupWindow final : public SetupView {
+class SetupWindow final : public SetupView, public qm::win32::DialogHost {
  public:
-  explicit SetupWindow(const std::function<void()>& runTestShow) : runTestShow_(runTestShow) {}
+  explicit SetupWindow(const std::function<void()>& runTestShow)
+      : DialogHost(kFrame, kSetupWindow.caption), runTestShow_(runTestShow) {}
   ~SetupWindow() override;
 
   int Run(HWND owner);
 
  private:
-  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM w, LPARAM l);
-  static LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM w, LPARAM l);
-  static LRESULT CALLBACK PictureProc(HWND window, UINT message, WPARAM w, LPARAM l);
   static LRESULT CALLBACK ControlSubclass(HWND window, UINT message, WPARAM w, LPARAM l,
                                           UINT_PTR id, DWORD_PTR self);
-  static SetupWindow* Of(HWND anyWindowOfTheDialog);
-  static void RegisterClasses();
 
-  INT_PTR Handle(UINT message, WPARAM w, LPARAM l);
+  // DialogHost
+  void Initialise() override;
+  void LayOut() override;
+  INT_PTR Handle(UINT message, WPARAM w, LPARAM l) override;
+  HBRUSH BackgroundOf(HWND) override { return background_; }
+  bool SetCursorOver(HWND control) override;
+
   LRESULT HandleSubclassed(HWND window, UINT message, WPARAM w, LPARAM l, C id);
-  void Initialise();
   void CreateControls();
+  // Made in the places of 96 dpi; LayOut puts them where the dialog's scale wants them.
   HWND CreateControl(const ControlLayout& row, HWND parent);
-  void LayOut();
+  HWND CreatePage(const ControlLayout& row);
+  HWND CreatePicture(const ControlLayout& row, HWND parent);
+  HWND CreateCheckBox(const ControlLayout& row, HWND parent);
+  HWND CreateEffectsList(const ControlLayout& row, HWND parent);
+  HWND CreateSpinBox(const ControlLayout& row, HWND parent);
+  HWND CreateFolderList(const ControlLayout& row, HWND parent);
+  void Subclass(HWND control, C id);
   void Place(const ControlLayout& row, HWND control);
   void Command(int controlId, int code, HWND from);
   void ShowPage(int index);
@@ -150,9 +154,7 @@ class SetupWindow final : public SetupView {
   }
 
   const std::function<void()>& runTestShow_;
-  HWND window_ = nullptr;
   HWND hiddenOwner_ = nullptr;  // owns the dialog when nothing else does: no taskbar button
-  int dpi_ = qm::win32::kBaseDpi;
   HWND tabs_ = nullptr;
   HWND spinArrows_ = nullptr;
   std::map<C, HWND> controls_;
@@ -167,87 +169,14 @@ class SetupWindow final : public SetupView {
   std::unique_ptr<SetupModel> model_;
   bool settingSpin_ = false;
   bool settingText_ = false;  // a field's EN_CHANGE from SetText is not the user's edit
-  bool done_ = false;
   bool closing_ = false;
   bool okPressed_ = false;
 };
 
-// --- Window classes ------------------------------------------------------------------------------
-
-void SetupWindow::RegisterClasses() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  INITCOMMONCONTROLSEX controls{sizeof controls,
-                                ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
-  qm::win32::RegisterWindowClass(kContainerClass, ContainerProc);
-  qm::win32::RegisterWindowClass(kPictureClass, PictureProc);
-  qm::win32::RegisterLabelClass();
-}
-
-SetupWindow* SetupWindow::Of(HWND anyWindowOfTheDialog) {
-  HWND root = GetAncestor(anyWindowOfTheDialog, GA_ROOT);
-  return root == nullptr ? nullptr
-                         : reinterpret_cast<SetupWindow*>(GetWindowLongPtrW(root, DWLP_USER));
-}
-
-// The pages and the monitor's panel: they fill with the dialog's colour and pass their
-// controls' notifications on to the dialog, which handles them all in one place.
-LRESULT CALLBACK SetupWindow::ContainerProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-  SetupWindow* self = Of(window);
-  switch (message) {
-    case WM_ERASEBKGND: {
-      if (self == nullptr) break;
-      RECT r;
-      GetClientRect(window, &r);
-      FillRect(reinterpret_cast<HDC>(w), &r, self->background_);
-      if (GetWindowLongPtrW(window, GWLP_USERDATA) != 0) {  // the panel's sunken frame
-        DrawEdge(reinterpret_cast<HDC>(w), &r, BDR_SUNKENOUTER, BF_RECT);
-      }
-      return 1;
-    }
-    case WM_COMMAND:
-    case WM_NOTIFY:
-    case WM_DRAWITEM:
-    case WM_MEASUREITEM:
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_VSCROLL:
-      if (self == nullptr) break;
-      return SendMessageW(self->window_, message, w, l);
-    case WM_SETCURSOR:
-      if (self != nullptr && SendMessageW(self->window_, message, w, l) != 0) return TRUE;
-      break;
-    default:
-      break;
-  }
-  return DefWindowProcW(window, message, w, l);
-}
-
-// A picture control: shows its surface from its top left corner at the dialog's scale.
-LRESULT CALLBACK SetupWindow::PictureProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-  if (message == WM_ERASEBKGND) return 1;
-  if (message != WM_PAINT) return DefWindowProcW(window, message, w, l);
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(window, &paint);
-  RECT r;
-  GetClientRect(window, &r);
-  SetupWindow* self = Of(window);
-  const auto* surface =
-      reinterpret_cast<const platform::Surface*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self != nullptr) FillRect(dc, &r, self->background_);
-  if (self != nullptr && surface != nullptr) qm::win32::DrawSurfaceAt(dc, *surface, self->dpi_);
-  EndPaint(window, &paint);
-  return 0;
-}
-
 // --- The dialog's life --------------------------------------------------------------------------
 
 SetupWindow::~SetupWindow() {
-  if (window_ != nullptr) DestroyWindow(window_);
+  Destroy();
   if (font_ != nullptr) DeleteObject(font_);
   if (linkFont_ != nullptr) DeleteObject(linkFont_);
   if (background_ != nullptr) DeleteObject(background_);
@@ -255,15 +184,7 @@ SetupWindow::~SetupWindow() {
 }
 
 int SetupWindow::Run(HWND owner) {
-  RegisterClasses();
-  // An empty dialog template: the controls come from the layout in WM_INITDIALOG.
-  alignas(DWORD) WORD templ[32] = {};
-  auto* header = reinterpret_cast<DLGTEMPLATE*>(templ);
-  header->style = kDialogStyle;
-  header->dwExtendedStyle = kDialogExStyle;
-  header->cx = 100;
-  header->cy = 100;
-  // Menu, class and title follow the header as empty strings (the zeros already there).
+  RegisterClasses(ICC_TAB_CLASSES | ICC_UPDOWN_CLASS);
   // A window without an owner gets a taskbar button, which no mode shows: then the dialog is
   // owned by a hidden tool window, as by the display settings when they start it.
   HWND ownedBy = owner;
@@ -272,61 +193,32 @@ int SetupWindow::Run(HWND owner) {
                                    nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ownedBy = hiddenOwner_;
   }
-  window_ = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), header, ownedBy, DialogProc,
-                                       reinterpret_cast<LPARAM>(this));
-  if (window_ == nullptr) return IDCANCEL;
+  if (!Create(ownedBy)) return IDCANCEL;
   if (owner != nullptr) EnableWindow(owner, FALSE);
-  ShowWindow(window_, SW_SHOW);
-  UpdateWindow(window_);
-  PostMessageW(window_, kActivateMessage, 0, 0);
-
-  while (!done_) {
-    MSG msg;
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == -1) break;
-    if (got == 0) {  // WM_QUIT: the program is ending; pass it on to the outer loop
-      CloseDialog();
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages, as in the system's property sheets.
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0 &&
-        (msg.hwnd == window_ || IsChild(window_, msg.hwnd))) {
-      StepPage(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
-      continue;
-    }
-    if (!IsDialogMessageW(window_, &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
+  PostMessageW(window_, qm::win32::kActivateMessage, 0, 0);
+  // Ctrl+Tab and Ctrl+Shift+Tab turn the pages, as in the system's property sheets.
+  const std::optional<int> quit = RunLoop([this](const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || GetKeyState(VK_CONTROL) >= 0 ||
+        (msg.hwnd != window_ && !IsChild(window_, msg.hwnd)))
+      return false;
+    StepPage(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+    return true;
+  });
+  if (quit) {  // the program is ending; pass WM_QUIT on to the outer loop
+    CloseDialog();
+    PostQuitMessage(*quit);
   }
   if (owner != nullptr) {
     EnableWindow(owner, TRUE);
     SetActiveWindow(owner);
   }
-  DestroyWindow(window_);
-  window_ = nullptr;
+  Destroy();
   return okPressed_ ? IDOK : IDCANCEL;
 }
 
-INT_PTR CALLBACK SetupWindow::DialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-  if (message == WM_INITDIALOG) {
-    auto* self = reinterpret_cast<SetupWindow*>(l);
-    SetWindowLongPtrW(window, DWLP_USER, l);
-    self->window_ = window;
-    self->Initialise();
-    return FALSE;  // the focus is set by Initialise
-  }
-  auto* self = reinterpret_cast<SetupWindow*>(GetWindowLongPtrW(window, DWLP_USER));
-  return self == nullptr ? FALSE : self->Handle(message, w, l);
-}
-
 void SetupWindow::Initialise() {
-  // Client area of the layout's size at the monitor's scale, centred on the screen.
-  kFrame.PlaceCentred(window_, dpi_);
   backgroundColour_ = GetSysColor(COLOR_BTNFACE);
   background_ = CreateSolidBrush(backgroundColour_);
-  SetWindowTextW(window_, Widen(kSetupWindow.caption).c_str());
 
   CreateControls();
   LayOut();
@@ -353,112 +245,145 @@ void SetupWindow::CreateControls() {
   }
 }
 
-// Made in the places of 96 dpi; LayOut puts them where the dialog's scale wants them.
-HWND SetupWindow::CreateControl(const ControlLayout& row, HWND parent) {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  const std::wstring text = Widen(row.text);
-  const int left = row.place.Left, top = row.place.Top;
-  const int width = row.place.Width(), height = row.place.Height();
+// A control of the layout's row, made in the places of 96 dpi on `parent`; LayOut puts it where
+// the dialog's scale wants it.
+HWND MakeControl(const ControlLayout& row, HWND parent, DWORD exStyle, const wchar_t* cls,
+                 const wchar_t* caption, DWORD style) {
   const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(SetupControlId(row.id)));
-  auto make = [&](DWORD exStyle, const wchar_t* cls, const wchar_t* caption, DWORD style) {
-    return CreateWindowExW(exStyle, cls, caption, WS_CHILD | WS_VISIBLE | style, left, top, width,
-                           height, parent, id, instance, nullptr);
-  };
+  return CreateWindowExW(exStyle, cls, caption, WS_CHILD | WS_VISIBLE | style, row.place.Left,
+                         row.place.Top, row.place.Width(), row.place.Height(), parent, id,
+                         GetModuleHandleW(nullptr), nullptr);
+}
+
+HWND MakeLabel(const ControlLayout& row, HWND parent) {
+  DWORD style = SS_NOPREFIX;
+  if ((row.flags & kCentred) != 0) {
+    style |= SS_CENTER;
+  } else {
+    style |= (row.flags & kWraps) != 0 ? SS_LEFT : SS_LEFTNOWORDWRAP;
+  }
+  if (row.kind == K::kLink) style |= SS_NOTIFY;
+  return MakeControl(row, parent, 0, qm::win32::kLabelClass, Widen(row.text).c_str(), style);
+}
+
+HWND MakeOwnerDrawnList(const ControlLayout& row, HWND parent) {
+  return MakeControl(
+      row, parent, WS_EX_CLIENTEDGE, WC_LISTBOXW, L"",
+      LBS_OWNERDRAWFIXED | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP);
+}
+
+HWND SetupWindow::CreateControl(const ControlLayout& row, HWND parent) {
+  const std::wstring text = Widen(row.text);
   switch (row.kind) {
     case K::kPageControl:
-      return tabs_ = make(WS_EX_CONTROLPARENT, WC_TABCONTROLW, L"", WS_CLIPCHILDREN);
-    case K::kPage: {
-      TCITEMW item{};
-      item.mask = TCIF_TEXT;
-      std::wstring caption = text;
-      item.pszText = caption.data();
-      const auto index = static_cast<int>(pages_.size());
-      SendMessageW(tabs_, TCM_INSERTITEMW, static_cast<WPARAM>(index),
-                   reinterpret_cast<LPARAM>(&item));
-      HWND page =
-          CreateWindowExW(WS_EX_CONTROLPARENT, kContainerClass, text.c_str(),
-                          WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0, tabs_, id, instance, nullptr);
-      pages_.push_back(page);
-      return page;
-    }
+      return tabs_ = MakeControl(row, parent, WS_EX_CONTROLPARENT, WC_TABCONTROLW, L"",
+                                 WS_CLIPCHILDREN);
+    case K::kPage:
+      return CreatePage(row);
     case K::kPanel: {
-      HWND panel = make(WS_EX_CONTROLPARENT, kContainerClass, L"", WS_CLIPCHILDREN);
-      SetWindowLongPtrW(panel, GWLP_USERDATA, 1);
+      HWND panel = MakeControl(row, parent, WS_EX_CONTROLPARENT, qm::win32::kPanelClass, L"",
+                               WS_CLIPCHILDREN);
+      SetFramed(panel);
       return panel;
     }
-    case K::kPicture: {
-      HWND picture = make(0, kPictureClass, L"", 0);
-      platform::Surface& surface = pictures_[row.id];
-      if (!row.picture.empty()) surface = StoredPicture(row.picture);
-      SetWindowLongPtrW(picture, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&surface));
-      return picture;
-    }
+    case K::kPicture:
+      return CreatePicture(row, parent);
     case K::kLabel:
-    case K::kLink: {
-      DWORD style = SS_NOPREFIX;
-      if ((row.flags & kCentred) != 0) {
-        style |= SS_CENTER;
-      } else {
-        style |= (row.flags & kWraps) != 0 ? SS_LEFT : SS_LEFTNOWORDWRAP;
-      }
-      if (row.kind == K::kLink) style |= SS_NOTIFY;
-      return make(0, qm::win32::kLabelClass, text.c_str(), style);
-    }
+    case K::kLink:
+      return MakeLabel(row, parent);
     case K::kCheckBox:
-    case K::kPictureBox: {
-      HWND box = make(0, WC_BUTTONW, text.c_str(), BS_AUTOCHECKBOX | WS_TABSTOP);
-      if ((row.flags & kStartsChecked) != 0) SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
-      if (row.kind == K::kPictureBox) {
-        SetWindowSubclass(box, ControlSubclass, static_cast<UINT_PTR>(row.id),
-                          reinterpret_cast<DWORD_PTR>(this));
-      }
-      return box;
-    }
-    case K::kCheckList: {
-      HWND list =
-          make(WS_EX_CLIENTEDGE, WC_LISTBOXW, L"",
-               LBS_OWNERDRAWFIXED | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP);
-      for (std::size_t i = 0; i < EffectNames().size(); ++i) {
-        SendMessageW(list, LB_ADDSTRING, 0, 0);  // unchecked; the names come from EffectNames()
-      }
-      SetWindowSubclass(list, ControlSubclass, static_cast<UINT_PTR>(row.id),
-                        reinterpret_cast<DWORD_PTR>(this));
-      return list;
-    }
-    case K::kSpinBox: {
-      // The arrows are placed beside the field by LayOut, not by the arrows themselves (which
-      // would lay them over the field's border): together they fill the table's rectangle.
-      HWND edit = make(WS_EX_CLIENTEDGE, WC_EDITW, L"", ES_READONLY | ES_NUMBER | WS_TABSTOP);
-      spinArrows_ =
-          CreateWindowExW(0, UPDOWN_CLASSW, L"",
-                          WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
-                          0, 0, 0, 0, parent, nullptr, instance, nullptr);
-      settingSpin_ = true;
-      SendMessageW(spinArrows_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
-      SendMessageW(spinArrows_, UDM_SETRANGE32, kMinWait, kMaxWait);
-      SendMessageW(spinArrows_, UDM_SETPOS32, 0, kInitialWait);
-      settingSpin_ = false;
-      return edit;
-    }
+    case K::kPictureBox:
+      return CreateCheckBox(row, parent);
+    case K::kCheckList:
+      return CreateEffectsList(row, parent);
+    case K::kSpinBox:
+      return CreateSpinBox(row, parent);
     case K::kDriveList:
-      return make(0, WC_COMBOBOXW, L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
-    case K::kFolderList: {
-      HWND list =
-          make(WS_EX_CLIENTEDGE, WC_LISTBOXW, L"",
-               LBS_OWNERDRAWFIXED | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP);
-      folders_.Attach(Control(C::DriveComboBox1), list);
-      SetWindowSubclass(list, ControlSubclass, static_cast<UINT_PTR>(row.id),
-                        reinterpret_cast<DWORD_PTR>(this));
-      return list;
-    }
+      return MakeControl(row, parent, 0, WC_COMBOBOXW, L"",
+                         CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
+    case K::kFolderList:
+      return CreateFolderList(row, parent);
     case K::kTextField:
-      return make(WS_EX_CLIENTEDGE, WC_EDITW, text.c_str(), ES_AUTOHSCROLL | WS_TABSTOP);
+      return MakeControl(row, parent, WS_EX_CLIENTEDGE, WC_EDITW, text.c_str(),
+                         ES_AUTOHSCROLL | WS_TABSTOP);
     case K::kButton: {
       const DWORD kind = (row.flags & kDefaultButton) != 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-      return make(0, WC_BUTTONW, text.c_str(), kind | WS_TABSTOP);
+      return MakeControl(row, parent, 0, WC_BUTTONW, text.c_str(), kind | WS_TABSTOP);
     }
   }
   return nullptr;
+}
+
+// A page: a tab of the page control, and the panel that shows while the tab is chosen (Place
+// puts it over the tab control's display area).
+HWND SetupWindow::CreatePage(const ControlLayout& row) {
+  std::wstring caption = Widen(row.text);
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = caption.data();
+  const auto index = static_cast<int>(pages_.size());
+  SendMessageW(tabs_, TCM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(SetupControlId(row.id)));
+  HWND page = CreateWindowExW(WS_EX_CONTROLPARENT, qm::win32::kPanelClass, caption.c_str(),
+                              WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0, tabs_, id,
+                              GetModuleHandleW(nullptr), nullptr);
+  pages_.push_back(page);
+  return page;
+}
+
+HWND SetupWindow::CreatePicture(const ControlLayout& row, HWND parent) {
+  HWND picture = MakeControl(row, parent, 0, qm::win32::kPictureClass, L"", 0);
+  platform::Surface& surface = pictures_[row.id];
+  if (!row.picture.empty()) surface = StoredPicture(row.picture);
+  SetPictureSurface(picture, &surface);
+  return picture;
+}
+
+// A check box; a picture box is one that also reports every release of a button over it.
+HWND SetupWindow::CreateCheckBox(const ControlLayout& row, HWND parent) {
+  HWND box = MakeControl(row, parent, 0, WC_BUTTONW, Widen(row.text).c_str(),
+                         BS_AUTOCHECKBOX | WS_TABSTOP);
+  if ((row.flags & kStartsChecked) != 0) SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+  if (row.kind == K::kPictureBox) Subclass(box, row.id);
+  return box;
+}
+
+HWND SetupWindow::CreateEffectsList(const ControlLayout& row, HWND parent) {
+  HWND list = MakeOwnerDrawnList(row, parent);
+  for (std::size_t i = 0; i < EffectNames().size(); ++i) {
+    SendMessageW(list, LB_ADDSTRING, 0, 0);  // unchecked; the names come from EffectNames()
+  }
+  Subclass(list, row.id);
+  return list;
+}
+
+// The arrows are placed beside the field by LayOut, not by the arrows themselves (which would
+// lay them over the field's border): together they fill the table's rectangle.
+HWND SetupWindow::CreateSpinBox(const ControlLayout& row, HWND parent) {
+  HWND edit = MakeControl(row, parent, WS_EX_CLIENTEDGE, WC_EDITW, L"",
+                          ES_READONLY | ES_NUMBER | WS_TABSTOP);
+  spinArrows_ =
+      CreateWindowExW(0, UPDOWN_CLASSW, L"",
+                      WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0,
+                      0, 0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  settingSpin_ = true;
+  SendMessageW(spinArrows_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+  SendMessageW(spinArrows_, UDM_SETRANGE32, kMinWait, kMaxWait);
+  SendMessageW(spinArrows_, UDM_SETPOS32, 0, kInitialWait);
+  settingSpin_ = false;
+  return edit;
+}
+
+HWND SetupWindow::CreateFolderList(const ControlLayout& row, HWND parent) {
+  HWND list = MakeOwnerDrawnList(row, parent);
+  folders_.Attach(Control(C::DriveComboBox1), list);
+  Subclass(list, row.id);
+  return list;
+}
+
+void SetupWindow::Subclass(HWND control, C id) {
+  SetWindowSubclass(control, ControlSubclass, static_cast<UINT_PTR>(id),
+                    reinterpret_cast<DWORD_PTR>(this));
 }
 
 // Every control at the dialog's scale: Arial of the table's size (the links the same,
@@ -534,7 +459,7 @@ bool SetupWindow::FindControl(HWND window, C& id) const {
 
 INT_PTR SetupWindow::Handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
-    case kActivateMessage:
+    case qm::win32::kActivateMessage:
       if (model_ != nullptr && !closing_) model_->FormActivate();
       return TRUE;
     case WM_TIMER:
@@ -569,24 +494,24 @@ INT_PTR SetupWindow::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_CTLCOLORBTN:
       return reinterpret_cast<INT_PTR>(
           ColourFor(reinterpret_cast<HWND>(l), reinterpret_cast<HDC>(w)));
-    case WM_SETCURSOR: {
-      C id;
-      if (FindControl(reinterpret_cast<HWND>(w), id) && LayoutOf(id).kind == K::kLink) {
-        SetCursor(LoadCursorA(nullptr, IDC_HAND));
-        SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
-        return TRUE;
-      }
-      return FALSE;
-    }
-    case qm::win32::kGetDpiScaledSizeMessage:
-    case WM_DPICHANGED:
-      return kFrame.OnDpiMessage(window_, message, w, l, dpi_, [this] { LayOut(); });
+    case WM_SETCURSOR:
+      if (!SetCursorOver(reinterpret_cast<HWND>(w))) return FALSE;
+      SetWindowLongPtrW(window_, DWLP_MSGRESULT, TRUE);
+      return TRUE;
     case WM_CLOSE:  // any other way of closing acts as Cancel
       if (model_ != nullptr) model_->Clicked(C::cancelbutton);
       return TRUE;
     default:
       return FALSE;
   }
+}
+
+// The links show the hand over them.
+bool SetupWindow::SetCursorOver(HWND control) {
+  C id;
+  if (!FindControl(control, id) || LayoutOf(id).kind != K::kLink) return false;
+  SetCursor(LoadCursorA(nullptr, IDC_HAND));
+  return true;
 }
 
 HBRUSH SetupWindow::ColourFor(HWND control, HDC dc) {
@@ -616,7 +541,7 @@ void SetupWindow::Command(int controlId, int code, HWND from) {
       if (code == BN_CLICKED) {
         if (id == C::OKButton) okPressed_ = true;
         model_->Clicked(id);
-        if (id == C::OKButton && !done_) okPressed_ = false;  // the writes failed
+        if (id == C::OKButton && !Done()) okPressed_ = false;  // the writes failed
       }
       break;
     case K::kLink:
@@ -944,9 +869,7 @@ void SetupWindow::CloseDialog() {
     KillTimer(window_, kPreviewTimer);
     if (model_ != nullptr) model_->FormClose();
   }
-  done_ = true;
-  ShowWindow(window_, SW_HIDE);
-  PostMessageW(window_, WM_NULL, 0, 0);  // wakes the loop
+  Close();
 }
 
 }  // namespace

@@ -154,41 +154,6 @@ TEST_F(SetupDialogTest, UncheckingEveryEffectIsAcceptedAndStored) {
   EXPECT_EQ(Read("TransEffects"), Text(kZeros30));
 }
 
-TEST_F(SetupDialogTest, StoredMasksOfOtherLengthsAreShownAndKeptUntilTheListIsClicked) {
-  const std::string longMask = kOnes30 + "01";
-  struct Case {
-    std::string stored;
-    std::string checks;      // marks shown for entries 1 ... 30
-    std::string afterClick;  // TransEffects after a click on entry 5's text
-  };
-  for (const Case& c : {Case{"101", "101" + std::string(27, '0'), "101" + std::string(27, '0')},
-                        Case{longMask, kOnes30, kOnes30}}) {
-    SCOPED_TRACE(c.stored);
-    TearDown();
-    SetUp();
-    Store("TransEffects", Text(c.stored));
-    Open();
-    std::string shown;
-    for (int i = 0; i < 30; ++i) shown += Effects()->Checked(i) ? '1' : '0';
-    EXPECT_EQ(shown, c.checks);
-    EXPECT_EQ(Settings().TransEffects, c.stored) << "showing the mask changes nothing";
-
-    // Moving the selection counts as a click: the mask is then exactly thirty characters.
-    ShowPage(C::TabTransitions);
-    ClickEntry(Effects(), 4, false);
-    EXPECT_EQ(Settings().TransEffects, c.afterClick);
-    QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
-    EXPECT_EQ(Read("TransEffects"), Text(c.afterClick));
-  }
-}
-
-TEST_F(SetupDialogTest, StoredMaskIsWrittenBackUnchangedWithoutAClick) {
-  Store("TransEffects", Text("1x0"));
-  Open();
-  QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
-  EXPECT_EQ(Read("TransEffects"), Text("1x0"));
-}
-
 TEST_F(SetupDialogTest, SpaceBarTogglesAnEffectWithoutRecordingItUntilTheNextMove) {
   Open();
   ShowPage(C::TabTransitions);
@@ -201,20 +166,6 @@ TEST_F(SetupDialogTest, SpaceBarTogglesAnEffectWithoutRecordingItUntilTheNextMov
   QTest::keyClick(list, Qt::Key_Down);
   EXPECT_EQ(Settings().TransEffects, "110" + std::string(27, '1'));
   EXPECT_TRUE(list->hasFocus()) << "recording the mask keeps the keyboard in the list";
-}
-
-TEST_F(SetupDialogTest, WaitBelowTwoIsShownAsTwoAndStoredAsTwo) {
-  for (int stored : {0, 1}) {
-    SCOPED_TRACE(stored);
-    TearDown();
-    SetUp();
-    Store("WaitBetweenFrames", Dword(stored));
-    Open();
-    EXPECT_EQ(Seconds()->value(), 2);
-    EXPECT_EQ(Settings().WaitBetweenFrames, 2);
-    QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
-    EXPECT_EQ(Read("WaitBetweenFrames"), Dword(2));
-  }
 }
 
 TEST_F(SetupDialogTest, WaitChangesByArrowsOnlyWithinTwoToSixty) {
@@ -300,15 +251,6 @@ TEST_F(SetupDialogTest, PlacementBoxesEnableAndDisableEachOther) {
   ClickBox(stretch);
   EXPECT_TRUE(Settings().StretchImagesToFit);
   EXPECT_FALSE(random->isEnabled());
-}
-
-TEST_F(SetupDialogTest, StoredRandomPositionChecksItsBoxAndDisablesStretch) {
-  Store("StretchImagesToFit", Dword(0));
-  Store("RandomImagePosition", Dword(1));
-  Open();
-  EXPECT_TRUE(Box(C::chkRandomImagePosition)->isChecked());
-  EXPECT_TRUE(Box(C::chkRandomImagePosition)->isEnabled());
-  EXPECT_FALSE(Box(C::chkStretchImagesToFit)->isEnabled());
 }
 
 TEST_F(SetupDialogTest, PreviewShowsTheModesOfTheBoxes) {
@@ -576,19 +518,6 @@ TEST_F(SetupDialogTest, OnlyOkWritesAndEveryCloseRemovesThePreviewFiles) {
   }
 }
 
-TEST_F(SetupDialogTest, WriteErrorIsShownAndTheDialogStaysOpen) {
-  TSetup& d = Open();
-  // The store's file can no longer be replaced: a folder stands where it was.
-  std::filesystem::remove(home->RegistryFile());
-  std::filesystem::create_directories(home->RegistryFile() / "blocker");
-  QTest::mouseClick(d.OKButton, Qt::LeftButton);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0], "Failed to set data for 'WaitBetweenFrames'");
-  EXPECT_TRUE(d.isVisible());
-  QTest::mouseClick(d.cancelbutton, Qt::LeftButton);
-  EXPECT_FALSE(d.isVisible());
-}
-
 TEST_F(SetupDialogTest, PreviewFileThatCannotBeWrittenClosesTheDialogSilently) {
   std::filesystem::create_directories(std::filesystem::path(GetTempDirectory()) / "jj12.bmp" / "x");
   TSetup& d = Open();
@@ -648,35 +577,27 @@ TEST_F(SetupDialogTest, MissingMusicFolderLeavesListAndSettingAlone) {
 // --- Links
 // ------------------------------------------------------------------------------------------
 
-TEST_F(SetupDialogTest, LinksOpenTheMakersPagesOnTheConfiguredHost) {
-  struct Case {
-    std::optional<std::string> stored;
-    std::string host;
-  };
-  for (const Case& c : {Case{std::nullopt, "www.example.com"},
-                        Case{"pages.example.org:8080", "pages.example.org:8080"},
-                        Case{"evil.example/x?y", "www.example.com"}}) {
-    SCOPED_TRACE(c.host);
-    TearDown();
-    SetUp();
-    if (c.stored) Store("WebHost", Text(*c.stored));
-    Open();
-    ShowPage(C::TabServices);
-    EXPECT_EQ(TextOf(C::Label18).toStdString(), "http://" + c.host + "/stock_photos/");
-    QTest::mouseClick(Ctl(C::Label18), Qt::LeftButton);
-    QTest::mouseClick(Ctl(C::Label19), Qt::LeftButton);
-    QTest::mouseClick(Ctl(C::Label20), Qt::LeftButton);
-    ShowPage(C::TabAbout);
-    QTest::mouseClick(Ctl(C::Label14), Qt::LeftButton);
-    const std::string base = "http://" + c.host;
-    EXPECT_EQ(urls, (std::vector<std::string>{base + "/stock_photos/?quill_abs",
-                                              base + "/photography/?quill_abs",
-                                              base + "/custom_screensavers/?quill_abs",
-                                              base + "/screensavers/quill/?quill_abs"}));
-    EXPECT_EQ(Ctl(C::Label14)->cursor().shape(), Qt::PointingHandCursor);
-    QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
-    EXPECT_EQ(Read("WebHost"), c.stored ? Text(*c.stored) : Stored{}) << "the host is only read";
-  }
+// Which host the links name is the model's (setup_model_test.cpp); here the clicks on the labels,
+// the hand over them, and a host that is only read.
+TEST_F(SetupDialogTest, LinksOpenTheMakersPagesWhenClicked) {
+  const std::string host = "pages.example.org:8080";
+  Store("WebHost", Text(host));
+  Open();
+  ShowPage(C::TabServices);
+  EXPECT_EQ(TextOf(C::Label18).toStdString(), "http://" + host + "/stock_photos/");
+  QTest::mouseClick(Ctl(C::Label18), Qt::LeftButton);
+  QTest::mouseClick(Ctl(C::Label19), Qt::LeftButton);
+  QTest::mouseClick(Ctl(C::Label20), Qt::LeftButton);
+  ShowPage(C::TabAbout);
+  QTest::mouseClick(Ctl(C::Label14), Qt::LeftButton);
+  const std::string base = "http://" + host;
+  EXPECT_EQ(urls, (std::vector<std::string>{base + "/stock_photos/?quill_abs",
+                                            base + "/photography/?quill_abs",
+                                            base + "/custom_screensavers/?quill_abs",
+                                            base + "/screensavers/quill/?quill_abs"}));
+  EXPECT_EQ(Ctl(C::Label14)->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+  EXPECT_EQ(Read("WebHost"), Text(host)) << "the host is only read";
 }
 
 // --- Colour
@@ -727,19 +648,12 @@ TEST_F(SetupDialogTest, RealErrorBoxShowsTheErrorInTheMiddleOfTheScreen) {
   SetErrorBox({});
   Store(kThemeManagerKey, "ThemeActive", Dword(1));
   qm::test::ModalBoxAnswerer answer("OK");
-  Open();
+  TSetup& d = Open();
+  EXPECT_TRUE(d.isVisible()) << "the error leaves the dialog open";
   EXPECT_EQ(answer.boxes, 1);
   EXPECT_EQ(answer.title, "Quillmoor");
   EXPECT_EQ(answer.text, "Invalid data type for 'ThemeActive'");
   EXPECT_TRUE(answer.Centred()) << answer.geometry.x() << "," << answer.geometry.y();
-}
-
-TEST_F(SetupDialogTest, MistypedStyleValueIsReportedAndSkipsTheRestOfTheActivation) {
-  Store(kThemeManagerKey, "ThemeActive", Dword(1));
-  Open();
-  EXPECT_EQ(errors.size(), 1u);
-  EXPECT_TRUE(dialog->isVisible());
-  EXPECT_TRUE(TextOf(C::lblScreensaverContains).isEmpty());
 }
 
 // --- Test run

@@ -277,6 +277,23 @@ TEST_F(SetupModelTest, EffectsMaskFollowsTheListOnlyWhenClicked) {
   EXPECT_EQ(settings.TransEffects, std::string(30, '0')) << "no entry has to stay checked";
 }
 
+TEST_F(SetupModelTest, StoredChoicesOutsideTheDefaultsAreShownAsStored) {
+  Store("StretchImagesToFit", 0);
+  Store("RandomImagePosition", 1);
+  Store("TransEffects", std::nullopt, "101");
+  Open();
+  EXPECT_TRUE(view.checked[C::chkRandomImagePosition]);
+  EXPECT_TRUE(view.enabled[C::chkRandomImagePosition]);
+  EXPECT_FALSE(view.checked[C::chkStretchImagesToFit]);
+  EXPECT_FALSE(view.enabled[C::chkStretchImagesToFit]);
+  // A short mask: the missing entries unchecked, the stored text kept until the list is clicked,
+  // then exactly thirty characters.
+  EXPECT_EQ(view.Marks(), "101" + std::string(27, '0'));
+  EXPECT_EQ(settings.TransEffects, "101");
+  model.Clicked(C::chklistTransEffects);
+  EXPECT_EQ(settings.TransEffects, "101" + std::string(27, '0'));
+}
+
 TEST_F(SetupModelTest, PictureChooserWalksThePairsAndRecordsMarksOnMouseUp) {
   Store("ShowPictures", std::nullopt, "1101");
   Open();

@@ -106,20 +106,6 @@ TEST_F(ScrnTest, FirstActivationCoversTheScreenAndHidesTheCursorOnce) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(ScrnTest, KeysAndButtonsCloseExceptRightArrow) {
-  for (int key : {Qt::Key_A, Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Escape,
-                  Qt::Key_Left, Qt::Key_Tab}) {
-    TScrn& s = Shown();
-    s.FormKeyDown(key);
-    EXPECT_TRUE(s.IsClosed()) << key;
-  }
-  TScrn& s = Shown();
-  s.FormKeyDown(Qt::Key_Right);
-  EXPECT_FALSE(s.IsClosed());
-  s.FormMouseDown();
-  EXPECT_TRUE(s.IsClosed());
-}
-
 TEST_F(ScrnTest, RealEventsReachTheHandlers) {
   TScrn& s = Shown();
   QTest::keyClick(&s, Qt::Key_Right);
@@ -131,7 +117,9 @@ TEST_F(ScrnTest, RealEventsReachTheHandlers) {
   EXPECT_TRUE(t.IsClosed());
 }
 
-TEST_F(ScrnTest, CancelledPasswordKeepsTheShowAndIgnoresTheNextFiveMoves) {
+// Which input asks and what a cancel keeps is the controller's (show_controller_test.cpp); the
+// window's own part is the native window the provider is given and the cursor it shows.
+TEST_F(ScrnTest, ThePasswordCheckGetsThisWindowAndShowsTheCursorDuringIt) {
   DesktopKey([](platform::Registry& r) { r.WriteInteger("ScreenSaveUsePassword", 1); });
   platform::ScopedPasswordProvidersForTesting fake(Provider(false));
   TScrn& s = Shown();
@@ -141,13 +129,6 @@ TEST_F(ScrnTest, CancelledPasswordKeepsTheShowAndIgnoresTheNextFiveMoves) {
   EXPECT_EQ(cursorDuringCheck_, 0) << "the cursor shows while the password is asked";
   EXPECT_FALSE(s.IsClosed());
   EXPECT_EQ(CursorShowCount(), -1);
-
-  for (int i = 0; i < 5; ++i) s.FormMouseMove(i * 100, i * 100);  // far apart, all ignored
-  EXPECT_EQ(verifyCalls_.size(), 1u);
-  s.FormMouseMove(10, 10);  // the anchor
-  s.FormMouseMove(20, 20);
-  EXPECT_EQ(verifyCalls_.size(), 2u);
-  EXPECT_FALSE(s.IsClosed());
   s.close();
 }
 
