@@ -322,6 +322,60 @@ QM_VECTOR_CLONES void Across(const std::int16_t* block, const AxisTaps& xt, std:
   }
 }
 
+// The rows of a picture averaged over blocks of fx x fy pixels (the last block of a row or a
+// column over the pixels left), asked for as DrawRows asks for rows; with blocks of one pixel,
+// the rows themselves.
+template <typename Rows>
+class BlockAverage {
+ public:
+  BlockAverage(Rows& rows, int width, int height, int fx, int fy)
+      : rows_(rows), width_(width), height_(height), fx_(fx), fy_(fy) {
+    if (fx == 1 && fy == 1) return;
+    const auto reduced = static_cast<std::size_t>((width + fx - 1) / fx);
+    sums_.resize(reduced * kChannels);
+    row_.resize(reduced);
+  }
+
+  const Pixel* operator()(int y) {
+    if (fx_ == 1 && fy_ == 1) return rows_(y);
+    std::fill(sums_.begin(), sums_.end(), 0);
+    const int from = y * fy_, to = std::min(height_, from + fy_);
+    for (int sy = from; sy < to; ++sy) {
+      const Pixel* source = rows_(sy);
+      std::uint64_t* sum = sums_.data();
+      for (int x = 0; x < width_; x += fx_, sum += kChannels) {
+        const int end = std::min(width_, x + fx_);
+        std::uint64_t b = 0, g = 0, r = 0;
+        for (int sx = x; sx < end; ++sx) {
+          const Pixel p = source[sx];
+          b += p & 0xFF;
+          g += (p >> 8) & 0xFF;
+          r += (p >> 16) & 0xFF;
+        }
+        sum[0] += b;
+        sum[1] += g;
+        sum[2] += r;
+      }
+    }
+    const auto rowsIn = static_cast<std::uint64_t>(to - from);
+    for (std::size_t i = 0; i < row_.size(); ++i) {
+      const int x = static_cast<int>(i) * fx_;
+      const std::uint64_t count =
+          rowsIn * static_cast<std::uint64_t>(std::min(width_, x + fx_) - x);
+      const std::uint64_t* sum = sums_.data() + i * kChannels;
+      const auto mean = [&](int c) { return static_cast<Pixel>((sum[c] + count / 2) / count); };
+      row_[i] = mean(2) << 16 | mean(1) << 8 | mean(0);
+    }
+    return row_.data();
+  }
+
+ private:
+  Rows& rows_;
+  int width_, height_, fx_, fy_;
+  std::vector<std::uint64_t> sums_;  // blue, green, red (and a fourth, unused) of each block
+  std::vector<Pixel> row_;
+};
+
 // Draws `source` of a picture of `shape` onto `dest`. `rows(y)` gives stored row y of its pixels;
 // it is asked for rows in increasing order, each once at most (rows skipped are never asked
 // for), and the row it gave may be overwritten by the next.
@@ -363,8 +417,20 @@ void DrawRows(Surface& frame, const Rect& dest, const platform::PictureShape& sh
   const int outW = swap ? cut.Height() : cut.Width();
   const int outH = swap ? cut.Width() : cut.Height();
 
-  const AxisTaps xt = MakeTaps(xStart, xLength, sw, outW);
-  const AxisTaps yt = MakeTaps(yStart, yLength, sh, outH);
+  // Shrunk by more than four, each output row would read six times the ratio of source rows,
+  // each of the picture's full width, and the taps as many weights: for a panorama 65535 pixels
+  // wide in a preview window, gigabytes. There the source is first averaged over blocks of
+  // fx x fy pixels (the last ones of a row or column over what is left), which leaves the kernel a
+  // ratio between 2 and 4, where it does what it does at every other size.
+  const auto prefilter = [](double ratio) {
+    return ratio >= 4 ? static_cast<int>(std::min(ratio / 2, 1e9)) : 1;
+  };
+  const int fx = std::min(prefilter(xLength / outW), sw),
+            fy = std::min(prefilter(yLength / outH), sh);
+  const int rw = (sw + fx - 1) / fx, rh = (sh + fy - 1) / fy;
+  BlockAverage<Rows> averaged(rows, sw, sh, fx, fy);
+  const AxisTaps xt = MakeTaps(xStart / fx, xLength / fx, rw, outW);
+  const AxisTaps yt = MakeTaps(yStart / fy, yLength / fy, rh, outH);
   const std::ptrdiff_t stride = frame.Stride();
   const Walk walk = WalkFor(o, cut.Width(), cut.Height(), stride);
   Pixel* base = frame.Data() + cut.Top * stride + cut.Left + walk.origin;
@@ -405,7 +471,7 @@ void DrawRows(Surface& frame, const Rect& dest, const platform::PictureShape& sh
   for (int j = 0; j < outH; ++j) {
     const auto jj = static_cast<std::size_t>(j);
     const int first = yt.first[jj];
-    for (; next < first + yt.width; ++next) Widen(rows(next) + x0, span, slot(next));
+    for (; next < first + yt.width; ++next) Widen(averaged(next) + x0, span, slot(next));
 
     // The pass down, into the group's row of `down`.
     const int lane = j % kBlockRows;
