@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -66,6 +67,22 @@ struct Entry {
   friend bool operator<(const Entry& a, const Entry& b) { return a.name < b.name; }
 };
 
+// Offers `entry` to `heap`, which keeps the `cap` first entries by name of those offered (the
+// last of them on top), so that listing a folder of millions of names holds no more than the
+// walk can keep. `dropped` is set when an entry is left out.
+void KeepFirst(std::vector<Entry>& heap, Entry entry, std::size_t cap, bool& dropped) {
+  if (heap.size() < cap) {
+    heap.push_back(std::move(entry));
+    std::push_heap(heap.begin(), heap.end());
+    return;
+  }
+  dropped = true;
+  if (heap.empty() || !(entry < heap.front())) return;
+  std::pop_heap(heap.begin(), heap.end());
+  heap.back() = std::move(entry);
+  std::push_heap(heap.begin(), heap.end());
+}
+
 // A file reached through a link, to be told apart from the file it leads to.
 struct LinkedFile {
   std::size_t index;  // in the list
@@ -111,7 +128,8 @@ FolderScan ScanPictureFolder(const fs::path& root, std::stop_token stop, const W
     std::string relative;
     int depth;
   };
-  std::vector<Pending> pending{{root, "", 0}};
+  // Next to look into at the back; the front is the last in the walk's order.
+  std::deque<Pending> pending{{root, "", 0}};
   // Real folders already looked into: the first index of their pictures and the end.
   struct Range {
     std::size_t begin, end;  // of its pictures in the list
@@ -148,6 +166,13 @@ FolderScan ScanPictureFolder(const fs::path& root, std::stop_token stop, const W
     folder.listed = true;
     files.clear();
     subfolders.clear();
+    // No more than can still be kept: the pictures left under the limit, the folders left under
+    // theirs (less those already waiting to be looked into).
+    const std::size_t fileRoom =
+        limits.maxPictures - std::min(limits.maxPictures, scan.pictures.Size());
+    const std::size_t folderRoom =
+        limits.maxFolders - std::min(limits.maxFolders, scan.folders.size());
+    bool filesDropped = false, foldersDropped = false;
     for (std::size_t n = 0; it != fs::directory_iterator(); it.increment(ec), ++n) {
       if (ec) break;
       if ((n & 1023) == 1023 && stop.stop_requested()) break;
@@ -156,16 +181,17 @@ FolderScan ScanPictureFolder(const fs::path& root, std::stop_token stop, const W
       bool link = false;
       const fs::file_type type = TypeOf(*it, link);
       if (type == fs::file_type::directory) {
-        if (dir.depth < limits.maxDepth) subfolders.push_back({std::move(name), link});
+        if (dir.depth < limits.maxDepth)
+          KeepFirst(subfolders, {std::move(name), link}, folderRoom, foldersDropped);
       } else if (type == fs::file_type::regular && platform::IsPictureFileName(name)) {
-        files.push_back({std::move(name), link});
+        KeepFirst(files, {std::move(name), link}, fileRoom, filesDropped);
       }
     }
     if (stop.stop_requested()) break;
 
     // Sorted before the limit is applied: which pictures a full list keeps does not depend on
     // the order in which the file system lists them.
-    std::sort(files.begin(), files.end());
+    std::sort_heap(files.begin(), files.end());
     const std::size_t begin = scan.pictures.Size();
     std::size_t added = 0;
     for (const Entry& f : files) {
@@ -180,18 +206,25 @@ FolderScan ScanPictureFolder(const fs::path& root, std::stop_token stop, const W
     }
     visited.emplace(real.native(), Range{begin, scan.pictures.Size(), scan.folders.size() - 1});
     if (scan.pictures.Size() >= limits.maxPictures) {
-      scan.cut = added < files.size() || !subfolders.empty() || !pending.empty();
+      scan.cut = filesDropped || added < files.size() || !subfolders.empty() || !pending.empty();
       break;
     }
+    if (filesDropped || foldersDropped) scan.cut = true;
 
     // Listed in reverse so that the first subfolder by name is read first.
-    std::sort(subfolders.begin(), subfolders.end());
+    std::sort_heap(subfolders.begin(), subfolders.end());
     for (auto s = subfolders.rbegin(); s != subfolders.rend(); ++s) {
       std::string relative = dir.relative;
       if (!relative.empty()) relative += platform::kPathSeparator;
       relative += s->name;
       pending.push_back(
           {dir.path / platform::PathFromName(s->name), std::move(relative), dir.depth + 1});
+    }
+    // Folders that could never be looked into under the limit are not kept waiting: those last
+    // in the walk's order go.
+    while (!pending.empty() && scan.folders.size() + pending.size() > limits.maxFolders) {
+      pending.pop_front();
+      scan.cut = true;
     }
   }
   scan.pictures.Shrink();
