@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/program_info.h"
+#include "platform/display.h"
 #include "platform/linux/profile.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_message.h"
@@ -62,7 +63,7 @@ constexpr std::string_view kUsage =
 // The palette guard: a screen with 256 colours or fewer cannot show the pictures, so the user
 // gets told and the program ends. True when the start-up may go on.
 bool PaletteGuardPasses() {
-  if (!platform::IsPaletteDepth(platform::DefaultScreenDepth())) return true;
+  if (!platform::IsPaletteDisplay()) return true;
   std::fprintf(stderr, "%s: %.*s\n", kProgramName, static_cast<int>(kPaletteMessage.size()),
                kPaletteMessage.data());
   platform::ShowX11MessageBox("Error", kPaletteMessage, platform::MessageIcon::kError,

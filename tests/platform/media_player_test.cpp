@@ -400,6 +400,16 @@ TEST_F(FluidSynthPlayerTest, TheSoundfontComesFromTheOptionsTheEnvironmentOrTheD
   EXPECT_EQ(FluidSynthPlayer::SoundfontPath({}), kDefaultSoundfont);
 }
 
+TEST(FluidSynthPlayerOptionsTest, TheAudioDriverComesFromTheOptionsOrTheEnvironment) {
+  FluidSynthPlayer::Options chosen;
+  chosen.audio_driver = "alsa";
+  ScopedEnv env("QUILLMOOR_AUDIO_DRIVER", "jack");
+  EXPECT_EQ(FluidSynthPlayer::AudioDriver(chosen), "alsa");
+  EXPECT_EQ(FluidSynthPlayer::AudioDriver({}), "jack");
+  ScopedEnv empty("QUILLMOOR_AUDIO_DRIVER", "");
+  EXPECT_EQ(FluidSynthPlayer::AudioDriver({}), "");
+}
+
 TEST_F(FluidSynthPlayerTest, AMissingSoundfontMakesTheOpenFail) {
   ScopedEnv env("QUILLMOOR_SOUNDFONT", (home.Root() / "none.sf2").string());
   auto player = MakePlayer();

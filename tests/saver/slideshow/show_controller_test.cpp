@@ -54,7 +54,11 @@ class FakeFrontend final : public ShowFrontend {
   void Present(const platform::Surface& picture, std::span<const Rect> changed) override {
     presented = &picture;
     presents.emplace_back(changed.begin(), changed.end());
+    // Until BeforeDrawing the display may still be reading these pixels.
+    drewWhileShown += beingShown;
+    beingShown = true;
   }
+  void BeforeDrawing() override { beingShown = false; }
   void ShowCursor(bool show) override {
     cursor += show ? 1 : -1;
     calls.push_back(show ? "show cursor" : "hide cursor");
@@ -79,6 +83,8 @@ class FakeFrontend final : public ShowFrontend {
   int cursor = 0;  // the show count's change
   std::vector<std::vector<Rect>> presents;
   const platform::Surface* presented = nullptr;
+  bool beingShown = false;
+  int drewWhileShown = 0;  // presents of pixels drawn while the last ones were being shown
   std::vector<int> exitCodes;
 };
 
@@ -168,6 +174,7 @@ TEST_F(ShowControllerTest, FirstActivationSetsUpTheShowAndTheCloseUndoesItOnce) 
   EXPECT_TRUE(s.State().EffectRunning);
   // A later activation repeats none of the set-up, but writes the media anew.
   fs::remove(GetTempDirectory() + PictureFileName(1));
+  s.FormDeactivate();
   s.FormActivate();
   EXPECT_EQ(frontend_->calls.size(), 3u);
   EXPECT_TRUE(MediaPresent());
@@ -180,6 +187,62 @@ TEST_F(ShowControllerTest, FirstActivationSetsUpTheShowAndTheCloseUndoesItOnce) 
   EXPECT_FALSE(MediaPresent());
   s.FormClose();  // the window's own close event after the request: nothing more
   EXPECT_EQ(frontend_->calls.size(), 6u);
+}
+
+// The windows forward every activation and deactivation they are told of; the every-activation
+// steps (here: the media written anew) run again only for a real return of the activation.
+TEST_F(ShowControllerTest, ALaterActivationRerunsTheStepsOnlyAfterADeactivation) {
+  struct Case {
+    const char* name;
+    bool deactivateBeforeFirst;
+    std::string events;  // 'd' deactivation, 'a' activation, after the first activation
+    int reruns;
+  };
+  const Case cases[] = {
+      {"ARepeatedActivation", false, "aa", 0},
+      {"BackAfterADeactivation", false, "da", 1},
+      {"OneReturnForTwoActivations", false, "daa", 1},
+      {"TwoReturns", false, "dada", 2},
+      {"TwoDeactivationsOneReturn", false, "dda", 1},
+      {"ADeactivationBeforeTheFirstActivation", true, "a", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    show_.reset();
+    frontend_ = std::make_unique<FakeFrontend>(clock_, ScreenSize{1024, 768});
+    show_ = std::make_unique<ShowController>(*frontend_, std::make_unique<FakePlayer>(music_));
+    frontend_->controller = show_.get();
+    if (c.deactivateBeforeFirst) show_->FormDeactivate();
+    show_->FormActivate();
+    ASSERT_TRUE(show_->FirstActivationDone());
+    int reruns = 0;
+    for (char e : c.events) {
+      if (e == 'd') {
+        show_->FormDeactivate();
+        continue;
+      }
+      fs::remove(GetTempDirectory() + PictureFileName(1));
+      show_->FormActivate();
+      reruns += MediaPresent();
+    }
+    EXPECT_EQ(reruns, c.reruns);
+    EXPECT_EQ(frontend_->calls, (std::vector<std::string>{"cover", "hide cursor", "capture"}))
+        << "the set-up runs once";
+  }
+}
+
+// A window whose display reads the picture's memory (the X server, GDI) is asked to finish before
+// every step that draws: the ticks of both timers, an activation, a new size.
+TEST_F(ShowControllerTest, EveryDrawingStepWaitsForTheWindowFirst) {
+  Settings().ShowFlag = true;
+  ShowController& s = Activated();
+  ASSERT_TRUE(RunUntilPause());
+  s.FormDeactivate();
+  s.FormActivate();
+  s.ScreenResized(800, 600);
+  clock_.Advance(3000);
+  EXPECT_GT(frontend_->presents.size(), 10u);
+  EXPECT_EQ(frontend_->drewWhileShown, 0);
 }
 
 struct MoveCase {
