@@ -232,16 +232,23 @@ TEST_F(ShowControllerTest, ALaterActivationRerunsTheStepsOnlyAfterADeactivation)
 }
 
 // A window whose display reads the picture's memory (the X server, GDI) is asked to finish before
-// every step that draws: the ticks of both timers, an activation, a new size.
+// every step that draws: the ticks of both timers, a new size.
 TEST_F(ShowControllerTest, EveryDrawingStepWaitsForTheWindowFirst) {
   Settings().ShowFlag = true;
   ShowController& s = Activated();
   ASSERT_TRUE(RunUntilPause());
+  clock_.Advance(500);  // the flag's ticks draw last
+  // Each step draws right after the one before drew.
+  const auto draws = [this](const std::function<void()>& step) {
+    const std::size_t before = frontend_->presents.size();
+    step();
+    return frontend_->presents.size() > before;
+  };
+  ASSERT_TRUE(draws([&] { s.ScreenResized(800, 600); }));
+  ASSERT_TRUE(draws([&] { clock_.Advance(300); }));
   s.FormDeactivate();
-  s.FormActivate();
-  s.ScreenResized(800, 600);
-  clock_.Advance(3000);
-  EXPECT_GT(frontend_->presents.size(), 10u);
+  s.FormActivate();  // the transition cut short
+  ASSERT_TRUE(draws([&] { clock_.Advance(3000); }));
   EXPECT_EQ(frontend_->drewWhileShown, 0);
 }
 
