@@ -20,6 +20,7 @@
 
 #include "platform/resources.h"
 #include "tests/support/midi_songs.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::platform {
@@ -368,27 +369,7 @@ TEST_F(FluidSynthPlayerTest, APlayThatEndsByItselfHavingPlayedNothingFailed) {
   EXPECT_FALSE(player->LastPlayFailed());
 }
 
-// Sets an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (saved_) {
-      ::setenv(name_, saved_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
+using test::ScopedEnv;
 
 TEST_F(FluidSynthPlayerTest, TheSoundfontComesFromTheOptionsTheEnvironmentOrTheDefault) {
   FluidSynthPlayer::Options chosen;

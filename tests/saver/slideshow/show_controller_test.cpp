@@ -22,12 +22,14 @@
 #include "platform/media_player.h"
 #include "platform/password.h"
 #include "platform/registry.h"
+#include "platform/trace_log.h"
 #include "saver/host/run_mode.h"
 #include "saver/settings/paths.h"
 #include "saver/settings/settings.h"
 #include "saver/slideshow/media.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_player.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_pictures.h"
 
@@ -250,6 +252,28 @@ TEST_F(ShowControllerTest, EveryDrawingStepWaitsForTheWindowFirst) {
   s.FormActivate();  // the transition cut short
   ASSERT_TRUE(draws([&] { clock_.Advance(3000); }));
   EXPECT_EQ(frontend_->drewWhileShown, 0);
+}
+
+// QUILLMOOR_TRACE_TIMERS: the show traces its own ticks, one line for each transition that ended.
+TEST_F(ShowControllerTest, TheTraceHasOneLineForEachEndedTransition) {
+  std::string trace;
+  bool paused = false;
+  {
+    const test::ScopedEnv tracing("QUILLMOOR_TRACE_TIMERS", "1");
+    ::testing::internal::CaptureStderr();
+    Activated();
+    paused = RunUntilPause();
+    show_.reset();
+    platform::TraceLog::Instance().Flush();
+    trace = ::testing::internal::GetCapturedStderr();
+  }
+  ASSERT_TRUE(paused);
+  std::size_t lines = 0;
+  for (std::size_t at = trace.find("quillmoor: transition effect "); at != std::string::npos;
+       at = trace.find("quillmoor: transition effect ", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << trace;
+  EXPECT_NE(trace.find("quillmoor: transition effect 20 engine "), std::string::npos) << trace;
 }
 
 struct MoveCase {
