@@ -1,8 +1,9 @@
 // The show's media player: plays one MIDI song at a time and tells its owner when a play ended.
 //
 // MediaPlayer is what the show's music logic relies on; tests give it a fake. Each platform has
-// its real one beside its implementation: FluidSynthPlayer (platform/linux/media_player.h) and
-// MciPlayer over the system's media control interface (platform/windows/media_player.h).
+// its real one beside its implementation, made by CreateMediaPlayer: FluidSynthPlayer
+// (platform/linux/media_player.h) and MciPlayer over the system's media control interface
+// (platform/windows/media_player.h).
 //
 // Every call comes from the owner's (GUI) thread. The end-of-play notification never runs
 // inside a call of this interface nor on an audio thread: it runs later, on the owner's thread,
@@ -47,6 +48,19 @@ std::optional<std::string> ReadSongFile(const std::string& path);
 // chunks, and its events spread out in time. One pass over the bytes and a sort of at most
 // kMaxSongEvents instants; `stop`, when given, is asked between tracks and ends the check false.
 bool IsPlayableSong(std::string_view song, const std::function<bool()>& stop = {});
+
+// Runs a task later on the owner's thread (a queued call into the GUI thread). It may be called
+// from any thread and must never block or run the task before it returns.
+using Poster = std::function<void(std::function<void()>)>;
+
+class MediaPlayer;
+
+// The platform's player on the system's MIDI output, made on the owner's (GUI) thread. `poster`
+// brings its notification to that thread where the player needs it (Linux: its audio thread ends
+// a play); the Windows player has its own window on the thread and ignores it. On Linux
+// QUILLMOOR_SOUNDFONT names another soundfont and QUILLMOOR_AUDIO_DRIVER another of FluidSynth's
+// audio drivers.
+std::unique_ptr<MediaPlayer> CreateMediaPlayer(Poster poster);
 
 class MediaPlayer {
  public:

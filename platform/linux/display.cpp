@@ -6,12 +6,22 @@
 
 namespace qm::platform {
 
+namespace {
+
+int messageBoxCancelFd = -1;
+
+}  // namespace
+
+void SetMessageBoxCancelFd(int fd) {
+  messageBoxCancelFd = fd;
+}
+
 bool IsPaletteDisplay() {
   return IsPaletteDepth(DefaultScreenDepth());
 }
 
 bool ShowMessageBox(std::string_view caption, std::string_view text, MessageIcon icon) {
-  return ShowX11MessageBox(caption, text, icon);
+  return ShowX11MessageBox(caption, text, icon, messageBoxCancelFd);
 }
 
 }  // namespace qm::platform

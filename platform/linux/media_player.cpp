@@ -114,8 +114,8 @@ struct FluidSynthPlayer::Impl {
     if (!fluid_is_soundfont(soundfont.c_str())) return false;
     settings = new_fluid_settings();
     if (settings == nullptr) return false;
-    if (!options.audio_driver.empty()) {
-      fluid_settings_setstr(settings, "audio.driver", options.audio_driver.c_str());
+    if (const std::string audioDriver = AudioDriver(options); !audioDriver.empty()) {
+      fluid_settings_setstr(settings, "audio.driver", audioDriver.c_str());
     }
     synth = new_fluid_synth(settings);
     if (synth == nullptr || fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
@@ -351,6 +351,19 @@ std::string FluidSynthPlayer::SoundfontPath(const Options& options) {
   const char* from_environment = std::getenv("QUILLMOOR_SOUNDFONT");
   if (from_environment != nullptr && *from_environment != '\0') return from_environment;
   return kDefaultSoundfont;
+}
+
+std::string FluidSynthPlayer::AudioDriver(const Options& options) {
+  if (!options.audio_driver.empty()) return options.audio_driver;
+  const char* from_environment = std::getenv("QUILLMOOR_AUDIO_DRIVER");
+  return from_environment != nullptr ? from_environment : "";
+}
+
+std::unique_ptr<MediaPlayer> CreateMediaPlayer(Poster poster) {
+  FluidSynthPlayer::Options options;
+  options.output = FluidSynthPlayer::Output::Device;
+  options.poster = std::move(poster);
+  return std::make_unique<FluidSynthPlayer>(std::move(options));
 }
 
 }  // namespace qm::platform

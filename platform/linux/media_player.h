@@ -9,10 +9,6 @@
 
 namespace qm::platform {
 
-// Runs a task later on the owner's thread (a queued call into the GUI thread). It may be called
-// from any thread and must never block or run the task before it returns.
-using Poster = std::function<void(std::function<void()>)>;
-
 // The General MIDI soundfont used when QUILLMOOR_SOUNDFONT is unset or empty.
 inline constexpr const char* kDefaultSoundfont = "/usr/share/sounds/sf2/default-GM.sf2";
 
@@ -27,7 +23,7 @@ class FluidSynthPlayer final : public MediaPlayer {
     Output output = Output::Device;
     Poster poster;             // required: delivers the notification to the owner's thread
     std::string soundfont;     // "" = $QUILLMOOR_SOUNDFONT, or kDefaultSoundfont
-    std::string audio_driver;  // "" = FluidSynth's default driver
+    std::string audio_driver;  // "" = $QUILLMOOR_AUDIO_DRIVER, or FluidSynth's default one
   };
 
   explicit FluidSynthPlayer(Options options);
@@ -50,6 +46,8 @@ class FluidSynthPlayer final : public MediaPlayer {
 
   // The soundfont path these options resolve to.
   static std::string SoundfontPath(const Options& options);
+  // The audio driver these options resolve to; "" for FluidSynth's default one.
+  static std::string AudioDriver(const Options& options);
 
  private:
   struct Impl;

@@ -28,4 +28,8 @@ inline bool IsPaletteDepth(int depth) {
 bool ShowX11MessageBox(std::string_view caption, std::string_view text, MessageIcon icon,
                        int cancelFd = -1);
 
+// The descriptor that ends the wait of every box of ShowMessageBox (platform/display.h) once it is
+// readable, as `cancelFd` above; -1, the default, for none.
+void SetMessageBoxCancelFd(int fd);
+
 }  // namespace qm::platform

@@ -3,6 +3,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <vector>
@@ -75,6 +76,36 @@ void UngrabPointer(Display* d) {
   if (d == nullptr) return;
   XUngrabPointer(d, CurrentTime);
   XFlush(d);
+}
+
+void SyncDisplay(Display* display) {
+  if (display != nullptr) XSync(display, False);
+}
+
+const char* DisplayName(Display* display) {
+  return display != nullptr ? DisplayString(display) : "";
+}
+
+std::optional<WindowExtent> WindowSize(Display* display, unsigned long window) {
+  if (display == nullptr || window == 0) return std::nullopt;
+  XWindowAttributes a{};
+  if (XGetWindowAttributes(display, window, &a) == 0) return std::nullopt;
+  return WindowExtent{a.width, a.height};
+}
+
+WindowExtent DefaultScreenSize(Display* display) {
+  if (display == nullptr) return {};
+  const int screen = DefaultScreen(display);
+  return {DisplayWidth(display, screen), DisplayHeight(display, screen)};
+}
+
+std::optional<PointerPosition> MotionInWindow(const void* xcbEvent, unsigned long window) {
+  if (xcbEvent == nullptr) return std::nullopt;
+  const auto* event = static_cast<const xcb_generic_event_t*>(xcbEvent);
+  if ((event->response_type & 0x7f) != XCB_MOTION_NOTIFY) return std::nullopt;
+  const auto* motion = static_cast<const xcb_motion_notify_event_t*>(xcbEvent);
+  if (motion->event != static_cast<xcb_window_t>(window)) return std::nullopt;
+  return PointerPosition{motion->event_x, motion->event_y};
 }
 
 }  // namespace qm::platform

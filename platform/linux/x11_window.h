@@ -1,7 +1,9 @@
-// Window-manager hints that the toolkit does not offer, set with Xlib on any top-level window.
+// Window-manager hints that the toolkit does not offer, set with Xlib on any top-level window, and
+// the few questions about a window and its events that the toolkit answers wrongly or not at all.
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 
 typedef struct _XDisplay Display;
 
@@ -21,5 +23,28 @@ void MarkSkipTaskbar(Display* display, unsigned long window);
 // window is not viewable yet). A client that holds the grab may grab again; that keeps it.
 bool GrabPointer(Display* display, unsigned long window);
 void UngrabPointer(Display* display);
+
+// Waits until the server has handled every request of this connection (so that another
+// connection finds a window this one made).
+void SyncDisplay(Display* display);
+// The display's name, for a connection of one's own to the same server.
+const char* DisplayName(Display* display);
+
+struct WindowExtent {
+  int width = 0;
+  int height = 0;
+};
+// The window's size as the server has it; nullopt when the server knows no such window.
+std::optional<WindowExtent> WindowSize(Display* display, unsigned long window);
+// The size of the display's default screen.
+WindowExtent DefaultScreenSize(Display* display);
+
+struct PointerPosition {
+  int x = 0;
+  int y = 0;
+};
+// Where the pointer is in `window` (device pixels) when `xcbEvent`, an event as xcb delivers it,
+// is a motion of the pointer in that window; nullopt for any other event.
+std::optional<PointerPosition> MotionInWindow(const void* xcbEvent, unsigned long window);
 
 }  // namespace qm::platform

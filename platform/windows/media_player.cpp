@@ -227,4 +227,9 @@ void MciPlayer::SetOnNotify(std::function<void()> handler) {
   impl_->handler = std::move(handler);
 }
 
+std::unique_ptr<MediaPlayer> CreateMediaPlayer(Poster) {
+  // The notification comes through the player's own window on this thread.
+  return std::make_unique<MciPlayer>();
+}
+
 }  // namespace qm::platform

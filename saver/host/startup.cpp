@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/program_info.h"
+#include "platform/display.h"
 #include "platform/linux/profile.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_message.h"
@@ -62,11 +63,10 @@ constexpr std::string_view kUsage =
 // The palette guard: a screen with 256 colours or fewer cannot show the pictures, so the user
 // gets told and the program ends. True when the start-up may go on.
 bool PaletteGuardPasses() {
-  if (!platform::IsPaletteDepth(platform::DefaultScreenDepth())) return true;
+  if (!platform::IsPaletteDisplay()) return true;
   std::fprintf(stderr, "%s: %.*s\n", kProgramName, static_cast<int>(kPaletteMessage.size()),
                kPaletteMessage.data());
-  platform::ShowX11MessageBox("Error", kPaletteMessage, platform::MessageIcon::kError,
-                              SessionSignals::WakeFd());
+  platform::ShowMessageBox("Error", kPaletteMessage, platform::MessageIcon::kError);
   return false;
 }
 
@@ -236,8 +236,7 @@ class LinuxStartup final : public StartupHost {
 
 void ReportStartupError(std::string_view text) {
   std::fprintf(stderr, "%s: %.*s\n", kProgramName, static_cast<int>(text.size()), text.data());
-  platform::ShowX11MessageBox(kProgramName, text, platform::MessageIcon::kError,
-                              SessionSignals::WakeFd());
+  platform::ShowMessageBox(kProgramName, text, platform::MessageIcon::kError);
 }
 
 int Startup(int argc, char** argv) {
@@ -245,6 +244,13 @@ int Startup(int argc, char** argv) {
       info != common::InfoOption::kNone)
     return common::AnswerInfoOption(info, kProgramName, kUsage, stdout);
   SessionSignals sessionSignals;
+  // A termination signal ends the start-up's message boxes too.
+  struct CancelBoxes {
+    CancelBoxes() { platform::SetMessageBoxCancelFd(SessionSignals::WakeFd()); }
+    ~CancelBoxes() { platform::SetMessageBoxCancelFd(-1); }
+    CancelBoxes(const CancelBoxes&) = delete;
+    CancelBoxes& operator=(const CancelBoxes&) = delete;
+  } cancelBoxes;
   LinuxStartup host(argc, argv, sessionSignals);
   return RunStartup(argc, argv, host);
 }

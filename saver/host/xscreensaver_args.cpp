@@ -8,10 +8,16 @@
 #include "common/xscreensaver_settings.h"
 #include "platform/text.h"
 #include "platform/user_dirs.h"
+#include "saver/host/run_mode.h"
 
 namespace qm::saver {
 
 std::optional<unsigned long> EmbedWindow;
+
+std::optional<unsigned long> ShowDaemonWindow() {
+  if (RunMode != RunModeKind::Saver || TestMode) return std::nullopt;
+  return EmbedWindow;
+}
 
 namespace {
 

@@ -25,6 +25,10 @@ namespace qm::saver {
 // by the start-up in Saver mode, before the show window is created; empty in every other case.
 extern std::optional<unsigned long> EmbedWindow;
 
+// The daemon's window that the show draws into now: EmbedWindow while the program runs the show
+// of Saver mode; none for a test run of the settings dialog, which shows in a window of its own.
+std::optional<unsigned long> ShowDaemonWindow();
+
 // An X window id as the daemon writes it: "0x" (or "0X") and hex digits, or decimal digits;
 // nothing else (no sign, no blanks), not 0 (no window), at most 32 bits.
 std::optional<unsigned long> ParseWindowId(std::string_view text);

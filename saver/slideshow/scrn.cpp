@@ -25,19 +25,13 @@
 #include <string>
 #include <utility>
 
-#include "platform/linux/media_player.h"
 #include "platform/linux/x11_presenter.h"
 #include "platform/linux/x11_window.h"
+#include "platform/media_player.h"
 #include "platform/timer.h"
 #include "saver/host/foreign_window.h"
-#include "saver/host/run_mode.h"
 #include "saver/host/xscreensaver_args.h"
 #include "saver/slideshow/repaint_region.h"
-#include "saver/slideshow/transition_trace.h"
-
-// Xlib and xcb last: their macros clash with Qt's names.
-#include <X11/Xlib.h>
-#include <xcb/xcb.h>
 
 namespace qm::saver {
 
@@ -68,18 +62,12 @@ Display* X11Display() {
   return x11 ? x11->display() : nullptr;
 }
 
-// The media player of the show: FluidSynth on the system's audio device. Its end-of-play
-// notification reaches the window as a queued call on the GUI thread, so it is dropped with the
-// window. QUILLMOOR_AUDIO_DRIVER names another FluidSynth audio driver ("pulseaudio", "jack",
-// ...) where the default one is not the right one.
+// The platform's media player for the show. Its end-of-play notification reaches the window as a
+// queued call on the GUI thread, so it is dropped with the window.
 std::unique_ptr<platform::MediaPlayer> DefaultMusicPlayer(QObject* window) {
-  platform::FluidSynthPlayer::Options options;
-  options.output = platform::FluidSynthPlayer::Output::Device;
-  options.poster = [window](std::function<void()> f) {
+  return platform::CreateMediaPlayer([window](std::function<void()> f) {
     QMetaObject::invokeMethod(window, std::move(f), Qt::QueuedConnection);
-  };
-  options.audio_driver = qEnvironmentVariable("QUILLMOOR_AUDIO_DRIVER").toStdString();
-  return std::make_unique<platform::FluidSynthPlayer>(std::move(options));
+  });
 }
 
 // One row of the picture into the store, made opaque on the way: the store is premultiplied
@@ -156,7 +144,13 @@ class TScrn::Frontend final : public ShowFrontend {
   void CaptureInput() override;
   void ReleaseInput() override;
   std::unique_ptr<platform::Timer> CreateTimer(std::function<void()> onTick, int interval,
-                                               std::string_view name) override;
+                                               std::string_view name) override {
+    return platform::CreateTimer(std::move(onTick), interval, std::string(name));
+  }
+  // The server has read what was shown from the picture.
+  void BeforeDrawing() override {
+    if (presenter) presenter->WaitUntilShown();
+  }
   void Close() override;
   void EndProgram(int exitCode) override { QCoreApplication::exit(exitCode); }
   platform::NativeWindow Handle() const override {
@@ -188,10 +182,6 @@ class TScrn::Frontend final : public ShowFrontend {
   void HoldGrabs();
   // The window's own end: watches, grabs and a modal loop stop.
   void WindowClosed();
-  // Before the show may draw: the server has read what was shown from the picture.
-  void BeforeDrawing() {
-    if (presenter) presenter->WaitUntilShown();
-  }
 
   bool embedded = false;
   std::unique_ptr<ForeignWindow> embedTarget;
@@ -213,7 +203,6 @@ class TScrn::Frontend final : public ShowFrontend {
   bool mouseGrabbed = false;
 
   bool activationQueued = false;  // the first show has asked for the first activation
-  bool deactivated = false;       // lost activation since the last FormActivate
   QPointer<QEventLoop> modalLoop;
 
   ShowController* controller = nullptr;
@@ -224,11 +213,6 @@ class TScrn::Frontend final : public ShowFrontend {
   // paints as usual.
   std::unique_ptr<platform::X11Presenter> presenter;
   std::vector<platform::Rect> pieces;  // of the last repaint, its memory used again
-
-  // QUILLMOOR_TRACE_TIMERS: what each transition cost the engine, to tell the window's cost from
-  // the effects'.
-  bool tracing = TransitionTrace::Wanted();
-  TransitionTrace transitionTrace;
 
  private:
   TScrn& w_;
@@ -277,39 +261,18 @@ QSize TScrn::Frontend::OwnWindowDeviceSize(const QRect& screenRect) const {
   if (d == nullptr) return size;
   // The server knows the window's real size; the toolkit's rounding of a fractional scale may
   // make it reach one pixel past the screen, which is cut off.
-  XWindowAttributes a{};
-  if (XGetWindowAttributes(d, static_cast<::Window>(w_.winId()), &a) != 0)
-    size = QSize(a.width, a.height);
-  const int screenNumber = DefaultScreen(d);
+  if (const std::optional<platform::WindowExtent> real = platform::WindowSize(d, w_.winId()))
+    size = QSize(real->width, real->height);
+  const platform::WindowExtent screen = platform::DefaultScreenSize(d);
   const int left = static_cast<int>(std::lround(screenRect.x() * f));
   const int top = static_cast<int>(std::lround(screenRect.y() * f));
-  size.setWidth(std::min(size.width(), DisplayWidth(d, screenNumber) - left));
-  size.setHeight(std::min(size.height(), DisplayHeight(d, screenNumber) - top));
+  size.setWidth(std::min(size.width(), screen.width - left));
+  size.setHeight(std::min(size.height(), screen.height - top));
   return size;
-}
-
-std::unique_ptr<platform::Timer> TScrn::Frontend::CreateTimer(std::function<void()> onTick,
-                                                              int interval, std::string_view name) {
-  if (!tracing) {
-    onTick = [this, onTick = std::move(onTick)] {
-      BeforeDrawing();
-      onTick();
-    };
-  } else {
-    onTick = [this, onTick = std::move(onTick)] {
-      BeforeDrawing();
-      transitionTrace.TickStarted();
-      onTick();
-      transitionTrace.TickEndedToTrace(controller != nullptr ? controller->State().ActiveEffect
-                                                             : 0);
-    };
-  }
-  return platform::CreateTimer(std::move(onTick), interval, std::string(name));
 }
 
 void TScrn::Frontend::Present(const platform::Surface& picture,
                               std::span<const platform::Rect> changed) {
-  if (tracing) transitionTrace.Presenting();
   if (presenter) {
     // Device pixels onto device pixels, whatever the desktop's scale.
     RepaintPieces(changed, pieces);
@@ -386,7 +349,6 @@ void TScrn::Frontend::WatchWindow() {
   if (embedded && controller->FirstActivationDone() &&
       QSize(info.width, info.height) != deviceSize) {
     FillDaemonWindow(QSize(info.width, info.height));
-    BeforeDrawing();
     controller->ScreenResized(info.width, info.height);
   }
 }
@@ -396,7 +358,8 @@ TScrn::TScrn(QWidget* parent) : TScrn(nullptr, parent) {}
 TScrn::TScrn(std::unique_ptr<platform::MediaPlayer> musicPlayer, QWidget* parent)
     : QWidget(parent), impl_(std::make_unique<Impl>(*this, std::move(musicPlayer))) {
   Frontend& f = impl_->frontend;
-  f.embedded = EmbedWindow.has_value() && RunMode == RunModeKind::Saver && !TestMode;
+  const std::optional<unsigned long> daemonWindow = ShowDaemonWindow();
+  f.embedded = daemonWindow.has_value();
   // On top of every other window; a daemon's window stacks itself.
   setWindowFlags(f.embedded ? Qt::Window | Qt::FramelessWindowHint
                             : Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -414,8 +377,8 @@ TScrn::TScrn(std::unique_ptr<platform::MediaPlayer> musicPlayer, QWidget* parent
     // presenter's own connection must find the window made.
     setAttribute(Qt::WA_PaintOnScreen);
     const auto window = static_cast<std::uint32_t>(winId());
-    XSync(display, False);
-    f.presenter = platform::X11Presenter::Open(DisplayString(display), window);
+    platform::SyncDisplay(display);
+    f.presenter = platform::X11Presenter::Open(platform::DisplayName(display), window);
     if (!f.presenter) setAttribute(Qt::WA_PaintOnScreen, false);
   }
 
@@ -427,10 +390,10 @@ TScrn::TScrn(std::unique_ptr<platform::MediaPlayer> musicPlayer, QWidget* parent
     // A child of the daemon's window, filling it. The toolkit sees that window as 0 x 0, so its
     // size comes from the server.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    f.embedTarget = ForeignWindow::Open(*EmbedWindow);
+    f.embedTarget = ForeignWindow::Open(*daemonWindow);
     const ForeignWindow::Info info = f.embedTarget ? f.embedTarget->Query() : ForeignWindow::Info{};
     winId();
-    f.embedParent.reset(QWindow::fromWinId(static_cast<WId>(*EmbedWindow)));
+    f.embedParent.reset(QWindow::fromWinId(static_cast<WId>(*daemonWindow)));
     if (QWindow* own = windowHandle(); own != nullptr && f.embedParent)
       own->setParent(f.embedParent.get());
     f.FillDaemonWindow(QSize(info.width, info.height));
@@ -499,24 +462,18 @@ bool TScrn::event(QEvent* e) {
   Frontend& f = impl_->frontend;
   switch (e->type()) {
     case QEvent::WindowDeactivate:
-      f.deactivated = true;
+      impl_->controller.FormDeactivate();
       break;
     case QEvent::WinIdChange:
       // The toolkit made the window anew: the presenter shows on the new one, once the server
       // knows it.
       if (f.presenter && internalWinId() != 0) {
-        if (Display* d = X11Display()) XSync(d, False);
+        platform::SyncDisplay(X11Display());
         f.presenter->SetWindow(static_cast<std::uint32_t>(internalWinId()));
       }
       break;
     case QEvent::WindowActivate:
-      // Activations after the first one (the window came back after another took the focus)
-      // repeat the every-activation steps.
-      if (impl_->controller.FirstActivationDone() && f.deactivated) {
-        f.deactivated = false;
-        f.BeforeDrawing();
-        impl_->controller.FormActivate();
-      }
+      impl_->controller.FormActivate();
       break;
     default:
       break;
@@ -533,12 +490,7 @@ void TScrn::showEvent(QShowEvent* e) {
   if (!impl_->controller.FirstActivationDone() && !f.activationQueued) {
     f.activationQueued = true;
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-          impl_->frontend.BeforeDrawing();
-          impl_->controller.FormActivate();
-        },
-        Qt::QueuedConnection);
+        this, [this] { impl_->controller.FormActivate(); }, Qt::QueuedConnection);
   }
 }
 
@@ -604,13 +556,10 @@ void TScrn::mouseMoveEvent(QMouseEvent* e) {
 }
 
 bool TScrn::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-  if (eventType == "xcb_generic_event_t" && message != nullptr) {
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) == XCB_MOTION_NOTIFY) {
-      const auto* motion = static_cast<const xcb_motion_notify_event_t*>(message);
-      if (motion->event == static_cast<xcb_window_t>(winId()))
-        impl_->frontend.nativePointer = QPoint(motion->event_x, motion->event_y);
-    }
+  if (eventType == "xcb_generic_event_t") {
+    if (const std::optional<platform::PointerPosition> p =
+            platform::MotionInWindow(message, winId()))
+      impl_->frontend.nativePointer = QPoint(p->x, p->y);
   }
   return QWidget::nativeEvent(eventType, message, result);
 }

@@ -3,7 +3,7 @@
 //
 // Borderless, black, on top of every other window and without a taskbar entry; the first
 // activation covers the primary screen. When a screensaver daemon hands the show a window
-// (EmbedWindow), the window becomes a child of that one instead, sized to it and following its
+// (ShowDaemonWindow), the window becomes a child of that one instead, sized to it and following its
 // size; it ends the show when that window is destroyed, and so it does when another client
 // destroys its own window.
 //

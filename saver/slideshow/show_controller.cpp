@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/bmp.h"
@@ -53,12 +55,11 @@ ShowController::ShowController(ShowFrontend& frontend,
       companion_(lead != nullptr),
       lead_(lead),
       ownSettings_(lead ? std::make_unique<SaverSettings>(Settings()) : nullptr),
-      Timer1(frontend.CreateTimer([this] { Timer1Timer(); }, kTimer1Interval, "Timer1")),
+      Timer1(DrawingTimer(&ShowController::Timer1Timer, kTimer1Interval, "Timer1")),
       engine_(ShowSettings(), platform::ProgramRandom(), *Timer1),
       cycle_(engine_, [this] { EndOnMediaError(); }),
       flag_(engine_, cycle_),
-      flagTimer(
-          frontend.CreateTimer([this] { flagTimerTimer(); }, kFlagTimerInterval, "flagTimer")),
+      flagTimer(DrawingTimer(&ShowController::flagTimerTimer, kFlagTimerInterval, "flagTimer")),
       musicPlayer_(std::move(musicPlayer)) {
   if (companion_) {
     lead_->companions_.push_back(this);
@@ -69,6 +70,25 @@ ShowController::ShowController(ShowFrontend& frontend,
   FirstActivation = true;
   Timer1->SetEnabled(true);
   flagTimer->SetEnabled(true);
+}
+
+std::unique_ptr<platform::Timer> ShowController::DrawingTimer(void (ShowController::*handler)(),
+                                                              int interval, std::string_view name) {
+  std::function<void()> onTick;
+  if (tracing_) {
+    onTick = [this, handler] {
+      frontend_.BeforeDrawing();
+      trace_.TickStarted();
+      (this->*handler)();
+      trace_.TickEndedToTrace(engine_.state.ActiveEffect);
+    };
+  } else {
+    onTick = [this, handler] {
+      frontend_.BeforeDrawing();
+      (this->*handler)();
+    };
+  }
+  return frontend_.CreateTimer(std::move(onTick), interval, name);
 }
 
 ShowController::~ShowController() {
@@ -85,6 +105,10 @@ ShowController::~ShowController() {
 
 void ShowController::FormActivate() {
   if (closed_ || companion_) return;
+  // Only a window that lost the activation gets it back.
+  if (!FirstActivation && !deactivated_) return;
+  deactivated_ = false;
+  frontend_.BeforeDrawing();
   engine_.state.EffectRunning = false;
   // Every activation writes the show's media anew. When they cannot be written (ExtractMedia has
   // deleted what it wrote) the show and the program end at once, without a message; in a test
@@ -142,6 +166,10 @@ void ShowController::FormActivate() {
   }
 }
 
+void ShowController::FormDeactivate() {
+  deactivated_ = true;
+}
+
 ScreenSize ShowController::CoverOwnScreen() {
   frontend_.CoverScreen();
   engine_.surfaces.Image1.UseMemory(frontend_.PictureMemory());
@@ -178,6 +206,7 @@ bool ShowController::StartOwnCycle(ScreenSize screen) {
 void ShowController::ActivateCompanion() {
   if (closed_ || !FirstActivation || !lead_) return;
   FirstActivation = false;
+  frontend_.BeforeDrawing();
   // The settings as the lead loaded them, with the placement the user chose: the lead's screen
   // may have changed it in the program's settings.
   *ownSettings_ = Settings();
@@ -263,7 +292,10 @@ void ShowController::flagTimerTimer() {
 void ShowController::RepaintDamage() {
   transition::DamageList& damage = engine_.damage;
   if (damage.Empty()) return;
-  if (!closed_) frontend_.Present(engine_.surfaces.Image1, damage.Rects());
+  if (!closed_) {
+    if (tracing_) trace_.Presenting();
+    frontend_.Present(engine_.surfaces.Image1, damage.Rects());
+  }
   damage.Clear();
 }
 
@@ -333,6 +365,7 @@ bool ShowController::SettlePictures(std::chrono::milliseconds bound) {
 
 void ShowController::ScreenResized(int width, int height) {
   if (closed_ || FirstActivation) return;
+  frontend_.BeforeDrawing();
   // The frame being revealed was composed for the old size: start over with the next picture.
   engine_.timer1.SetEnabled(false);
   transition::ClearDisplay(engine_, width, height);

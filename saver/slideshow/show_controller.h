@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/media_player.h"
@@ -35,6 +36,7 @@
 #include "saver/slideshow/picture_worker.h"
 #include "saver/slideshow/show_frontend.h"
 #include "saver/slideshow/slide_cycle.h"
+#include "saver/slideshow/transition_trace.h"
 #include "saver/transition/engine.h"
 
 namespace qm::saver {
@@ -67,9 +69,13 @@ class ShowController {
   ShowController& operator=(const ShowController&) = delete;
 
   // Events of the window, as the frontend forwards them.
-  // Every activation; the lead's first one sets the show up, its companions' too. A companion's
-  // own activations change nothing.
+  // Every activation, the window's first one and each the system reports; the lead's first one
+  // sets the show up, its companions' too. A later one re-runs the every-activation steps only
+  // after a real deactivation since the last one that ran (the window came back after another
+  // had the activation): a window may be told of the same activation more than once. A
+  // companion's own activations change nothing.
   void FormActivate();
+  void FormDeactivate();             // the window lost the activation
   void FormMouseMove(int x, int y);  // client coordinates
   void FormMouseDown();              // any button
   void FormKeyDown(int virtualKey);  // kVkRight skips the song; any other key asks to close
@@ -118,6 +124,9 @@ class ShowController {
   ScreenSize CoverOwnScreen();
   bool StartOwnCycle(ScreenSize screen);
   void ActivateCompanion();
+  // A timer of the window whose ticks draw: each waits for the window first, and is traced.
+  std::unique_ptr<platform::Timer> DrawingTimer(void (ShowController::*handler)(), int interval,
+                                                std::string_view name);
   void Timer1Timer();
   void flagTimerTimer();
   // Hands the rectangles that the engine recorded to the window, and forgets them.
@@ -132,6 +141,10 @@ class ShowController {
   FolderFrame TakeFolderFrame(platform::Surface& frame);
 
   ShowFrontend& frontend_;
+  // QUILLMOOR_TRACE_TIMERS: what each transition cost the engine, to tell the window's cost from
+  // the effects'.
+  const bool tracing_ = TransitionTrace::Wanted();
+  TransitionTrace trace_;
   const bool companion_;                        // the show of a monitor other than the primary
   ShowController* lead_ = nullptr;              // a companion's lead; null for the lead itself
   std::vector<ShowController*> companions_;     // the lead's companions
@@ -151,6 +164,7 @@ class ShowController {
   std::int32_t LastMouseX = -1;
   std::int32_t LastMouseY = -1;
   bool FirstActivation = true;
+  bool deactivated_ = false;  // lost the activation since the last FormActivate that ran
 
   // The placement the user chose, before the rules for the screen's size changed it in memory.
   bool chosenStretch_ = false;

@@ -37,10 +37,12 @@ class ShowFrontend {
 
   // Memory that the window shows pixels from without copying them (memory shared with the display
   // server, a DIB section), for the visible picture; nullptr for none. Asked for once, after
-  // CoverScreen. A frontend that gives memory makes sure, before each call into the controller
-  // that may draw (a tick, an activation, a new size), that it is done reading what Present
-  // handed it.
+  // CoverScreen.
   virtual platform::PixelMemory* PictureMemory() { return nullptr; }
+
+  // The show is about to draw into its picture (a tick, an activation, a new size): a frontend
+  // whose display still reads what Present handed it waits here until it is done.
+  virtual void BeforeDrawing() {}
 
   // These rectangles of `picture` changed: the window shows them, at once or at its next paint,
   // and repaints anything it must (an expose) from `picture`, which stays valid as long as the
@@ -58,7 +60,8 @@ class ShowFrontend {
   virtual void ReleaseInput() = 0;
 
   // A repeating timer of the window (SetTimer), off until switched on, keeping the contract of
-  // platform/timer.h; `onTick` runs on the GUI thread. `name` is for traces only.
+  // platform/timer.h; `onTick` runs on the GUI thread. `name` is for traces only. The show does
+  // its own waiting (BeforeDrawing) and tracing around each tick.
   virtual std::unique_ptr<platform::Timer> CreateTimer(std::function<void()> onTick, int interval,
                                                        std::string_view name) = 0;
 

@@ -1,7 +1,7 @@
 // What each transition cost the engine, for the show's trace (QUILLMOOR_TRACE_TIMERS): at the end
 // of each transition, the engine's own CPU time over it (its ticks' time less what presenting
 // their pixels cost: composing the frame, the steps, the flag) and the CPU time of the whole
-// process so far, so that the window's cost can be told from the effects'. Either window keeps
+// process so far, so that the window's cost can be told from the effects'. The show keeps
 // one and tells it when a tick starts, when the tick hands its pixels over, and when it is done.
 #pragma once
 

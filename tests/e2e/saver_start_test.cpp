@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <thread>
 
@@ -35,7 +36,7 @@ std::pair<int, int> OkButton(const WindowInfo& w) {
 struct Dismissal {
   const char* name;
   std::vector<std::string> args;
-  void (*close)(const XServer& x, const WindowInfo& box);
+  void (*close)(const XServer& x, const WindowInfo& box, Process& p);
 };
 
 void PrintTo(const Dismissal& d, std::ostream* os) {
@@ -68,26 +69,31 @@ TEST_P(PaletteGuard, ShowsItsMessageOnAnEightBitScreenAndEnds) {
   // Modal: the program waits for the user.
   std::this_thread::sleep_for(200ms);
   ASSERT_TRUE(p->Running());
-  GetParam().close(*x, *box);
+  GetParam().close(*x, *box, *p);
   EXPECT_EQ(p->WaitExit(10s), 1) << p->Stderr();
   EXPECT_TRUE(MappedTopLevels(*x).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, PaletteGuard,
-    ::testing::Values(Dismissal{"ShowWithEnter",
-                                {"/s"},
-                                [](const XServer& x, const WindowInfo&) { Key(x, "Return"); }},
-                      Dismissal{"SettingsWithEscape",
-                                {"/c"},
-                                [](const XServer& x, const WindowInfo&) { Key(x, "Escape"); }},
-                      Dismissal{"PreviewWithAClickOnOk",
-                                {"/p", "1234"},
-                                [](const XServer& x, const WindowInfo& box) {
-                                  const auto [bx, by] = OkButton(box);
-                                  MouseMove(x, bx, by);
-                                  Click(x, 1);
-                                }}),
+    ::testing::Values(
+        Dismissal{"ShowWithEnter",
+                  {"/s"},
+                  [](const XServer& x, const WindowInfo&, Process&) { Key(x, "Return"); }},
+        Dismissal{"SettingsWithEscape",
+                  {"/c"},
+                  [](const XServer& x, const WindowInfo&, Process&) { Key(x, "Escape"); }},
+        // The session ends: the box goes without an answer.
+        Dismissal{"ShowBySigterm",
+                  {"/s"},
+                  [](const XServer&, const WindowInfo&, Process& p) { p.Signal(SIGTERM); }},
+        Dismissal{"PreviewWithAClickOnOk",
+                  {"/p", "1234"},
+                  [](const XServer& x, const WindowInfo& box, Process&) {
+                    const auto [bx, by] = OkButton(box);
+                    MouseMove(x, bx, by);
+                    Click(x, 1);
+                  }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PaletteGuardTest, DoesNotGuardThePasswordChange) {

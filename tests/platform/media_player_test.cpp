@@ -20,6 +20,7 @@
 
 #include "platform/resources.h"
 #include "tests/support/midi_songs.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::platform {
@@ -368,27 +369,7 @@ TEST_F(FluidSynthPlayerTest, APlayThatEndsByItselfHavingPlayedNothingFailed) {
   EXPECT_FALSE(player->LastPlayFailed());
 }
 
-// Sets an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (saved_) {
-      ::setenv(name_, saved_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
+using test::ScopedEnv;
 
 TEST_F(FluidSynthPlayerTest, TheSoundfontComesFromTheOptionsTheEnvironmentOrTheDefault) {
   FluidSynthPlayer::Options chosen;
@@ -398,6 +379,16 @@ TEST_F(FluidSynthPlayerTest, TheSoundfontComesFromTheOptionsTheEnvironmentOrTheD
   EXPECT_EQ(FluidSynthPlayer::SoundfontPath({}), "/from/environment.sf2");
   ScopedEnv empty("QUILLMOOR_SOUNDFONT", "");
   EXPECT_EQ(FluidSynthPlayer::SoundfontPath({}), kDefaultSoundfont);
+}
+
+TEST(FluidSynthPlayerOptionsTest, TheAudioDriverComesFromTheOptionsOrTheEnvironment) {
+  FluidSynthPlayer::Options chosen;
+  chosen.audio_driver = "alsa";
+  ScopedEnv env("QUILLMOOR_AUDIO_DRIVER", "jack");
+  EXPECT_EQ(FluidSynthPlayer::AudioDriver(chosen), "alsa");
+  EXPECT_EQ(FluidSynthPlayer::AudioDriver({}), "jack");
+  ScopedEnv empty("QUILLMOOR_AUDIO_DRIVER", "");
+  EXPECT_EQ(FluidSynthPlayer::AudioDriver({}), "");
 }
 
 TEST_F(FluidSynthPlayerTest, AMissingSoundfontMakesTheOpenFail) {

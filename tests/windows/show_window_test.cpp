@@ -58,6 +58,7 @@ class ShowWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     show_.reset();
+    TestMode = false;
     DeleteMedia();
     Settings() = SaverSettings{};
   }
@@ -191,7 +192,6 @@ TEST_F(ShowWindowTest, DestroyedWithoutClosingStillGivesEverythingBack) {
 
 // What the Test button's run looks like from inside its modal loop (TestRunIsModal...).
 bool ownerDisabledDuringShow;
-bool testModeDuringShow;
 HWND theOwner;
 
 // Once the show is up, a key ends it. A system callback: stdcall on 32-bit Windows.
@@ -199,7 +199,6 @@ void CALLBACK EndTheTestRunOnceShown(HWND, UINT, UINT_PTR, DWORD) {
   HWND show = FindWindowA("QuillmoorShow", nullptr);
   if (show == nullptr || !IsWindowVisible(show)) return;
   ownerDisabledDuringShow = !IsWindowEnabled(theOwner);
-  testModeDuringShow = TestMode;
   PostMessageA(show, WM_KEYDOWN, 'Q', 0);
 }
 
@@ -208,16 +207,15 @@ TEST_F(ShowWindowTest, TestRunIsModalToItsOwnerAndReturnsOnInput) {
   HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
                                nullptr, GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(owner, nullptr);
-  ownerDisabledDuringShow = testModeDuringShow = false;
+  ownerDisabledDuringShow = false;
   theOwner = owner;
+  TestMode = true;  // as the settings' model sets it around the run
   const UINT_PTR timer = SetTimer(nullptr, 0, 100, &EndTheTestRunOnceShown);
   const int code = RunTestShow(owner);
   KillTimer(nullptr, timer);
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(ownerDisabledDuringShow);
-  EXPECT_TRUE(testModeDuringShow);
   EXPECT_TRUE(IsWindowEnabled(owner));
-  EXPECT_FALSE(TestMode);
   EXPECT_EQ(FindWindowA("QuillmoorShow", nullptr), nullptr);
   EXPECT_FALSE(MediaPresent());
   MSG msg;

@@ -9,10 +9,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/media_player.h"
 #include "platform/timer.h"
 #include "platform/windows/dib.h"
-#include "platform/windows/media_player.h"
-#include "saver/host/run_mode.h"
 
 namespace qm::saver {
 
@@ -29,7 +28,7 @@ ShowWindow::ShowWindow(HWND owner, std::unique_ptr<platform::MediaPlayer> musicP
   RECT place{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   if (owner != nullptr) place = RECT{-1000, -1000, -1000, -1000};
   Create(owner, 0, place);
-  if (!musicPlayer) musicPlayer = std::make_unique<platform::MciPlayer>();
+  if (!musicPlayer) musicPlayer = platform::CreateMediaPlayer({});
   controller_ =
       std::make_unique<ShowController>(static_cast<ShowFrontend&>(*this), std::move(musicPlayer));
 }
@@ -115,10 +114,8 @@ LRESULT ShowWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_ACTIVATE:
       if (LOWORD(wparam) == WA_INACTIVE) {
-        deactivated_ = true;
-      } else if (show.FirstActivationDone() && deactivated_) {
-        // The window came back after another one had the activation.
-        deactivated_ = false;
+        show.FormDeactivate();
+      } else {
         show.FormActivate();
       }
       break;
@@ -329,7 +326,6 @@ ScreenSize ShowWindow::Screen() const {
 
 void ShowWindow::Present(const platform::Surface& picture,
                          std::span<const platform::Rect> changed) {
-  if (tracing_) transitionTrace_.Presenting();
   if (hwnd_ == nullptr) return;
   HDC dc = GetDC(hwnd_);
   if (dc == nullptr) return;
@@ -352,13 +348,6 @@ void ShowWindow::ReleaseInput() {
 
 std::unique_ptr<platform::Timer> ShowWindow::CreateTimer(std::function<void()> onTick, int interval,
                                                          std::string_view name) {
-  if (tracing_) {
-    onTick = [this, onTick = std::move(onTick)] {
-      transitionTrace_.TickStarted();
-      onTick();
-      transitionTrace_.TickEndedToTrace(controller_ ? controller_->State().ActiveEffect : 0);
-    };
-  }
   return platform::CreateTimer(std::move(onTick), interval, std::string(name));
 }
 
@@ -402,7 +391,6 @@ MonitorShows::MonitorShows(HWND owner) : lead_(owner) {
 }
 
 int RunTestShow(HWND owner) {
-  TestMode = true;
   int code = 0;
   {
     MonitorShows show(owner);
@@ -414,7 +402,6 @@ int RunTestShow(HWND owner) {
       SetActiveWindow(owner);
     }
   }
-  TestMode = false;
   return code;
 }
 

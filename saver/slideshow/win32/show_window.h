@@ -14,7 +14,6 @@
 #include "platform/media_player.h"
 #include "platform/surface.h"
 #include "saver/slideshow/show_controller.h"
-#include "saver/slideshow/transition_trace.h"
 
 namespace qm::saver {
 
@@ -101,14 +100,9 @@ class ShowWindow final : private ShowFrontend, private platform::PixelMemory {
   // The clip region's RGNDATA of the rectangles that Paint shows, kept between calls.
   std::vector<std::byte> regionData_;
 
-  bool deactivated_ = false;  // lost the activation since the last FormActivate
   bool endRequested_ = false;
   int exitCode_ = 0;
   int cursorSteps_ = 0;
-  // QUILLMOOR_TRACE_TIMERS: what each transition cost the engine, to tell the window's cost from
-  // the effects'.
-  bool tracing_ = TransitionTrace::Wanted();
-  TransitionTrace transitionTrace_;
   std::unique_ptr<ShowController> controller_;
 };
 
@@ -137,8 +131,9 @@ class MonitorShows {
 std::vector<RECT> OtherMonitors();
 
 // The settings dialog's Test button: the show in fresh windows, modal to `owner` (disabled
-// meanwhile), with TestMode set; returns when it has closed, with 0, or with the exit code when
-// a media error ended the program (WM_QUIT is then posted again for the dialog's loop).
+// meanwhile; the settings' model sets TestMode around it); returns when it has closed, with 0, or
+// with the exit code when a media error ended the program (WM_QUIT is then posted again for the
+// dialog's loop).
 int RunTestShow(HWND owner);
 
 }  // namespace qm::saver

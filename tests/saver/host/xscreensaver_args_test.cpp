@@ -10,9 +10,36 @@
 #include <vector>
 
 #include "platform/user_dirs.h"
+#include "saver/host/run_mode.h"
 
 namespace qm::saver {
 namespace {
+
+TEST(ShowDaemonWindowTest, OnlyTheShowOfSaverModeDrawsIntoTheDaemonsWindow) {
+  const struct {
+    const char* name;
+    RunModeKind mode;
+    bool testMode;
+    std::optional<unsigned long> embed;
+    std::optional<unsigned long> shown;
+  } cases[] = {
+      {"SaverModeInTheDaemonsWindow", RunModeKind::Saver, false, 0x400008, 0x400008},
+      {"SaverModeOwnWindow", RunModeKind::Saver, false, std::nullopt, std::nullopt},
+      {"TestRunOfTheSettingsDialog", RunModeKind::Saver, true, 0x400008, std::nullopt},
+      {"Configure", RunModeKind::Configure, false, 0x400008, std::nullopt},
+      {"Preview", RunModeKind::Preview, false, 0x400008, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunMode = c.mode;
+    TestMode = c.testMode;
+    EmbedWindow = c.embed;
+    EXPECT_EQ(ShowDaemonWindow(), c.shown);
+  }
+  RunMode = RunModeKind::Saver;
+  TestMode = false;
+  EmbedWindow.reset();
+}
 
 TEST(ParseWindowIdTest, HexAndDecimalOnly) {
   const struct {

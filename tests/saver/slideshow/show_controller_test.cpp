@@ -22,12 +22,14 @@
 #include "platform/media_player.h"
 #include "platform/password.h"
 #include "platform/registry.h"
+#include "platform/trace_log.h"
 #include "saver/host/run_mode.h"
 #include "saver/settings/paths.h"
 #include "saver/settings/settings.h"
 #include "saver/slideshow/media.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_player.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/test_pictures.h"
 
@@ -54,7 +56,11 @@ class FakeFrontend final : public ShowFrontend {
   void Present(const platform::Surface& picture, std::span<const Rect> changed) override {
     presented = &picture;
     presents.emplace_back(changed.begin(), changed.end());
+    // Until BeforeDrawing the display may still be reading these pixels.
+    drewWhileShown += beingShown;
+    beingShown = true;
   }
+  void BeforeDrawing() override { beingShown = false; }
   void ShowCursor(bool show) override {
     cursor += show ? 1 : -1;
     calls.push_back(show ? "show cursor" : "hide cursor");
@@ -79,6 +85,8 @@ class FakeFrontend final : public ShowFrontend {
   int cursor = 0;  // the show count's change
   std::vector<std::vector<Rect>> presents;
   const platform::Surface* presented = nullptr;
+  bool beingShown = false;
+  int drewWhileShown = 0;  // presents of pixels drawn while the last ones were being shown
   std::vector<int> exitCodes;
 };
 
@@ -168,6 +176,7 @@ TEST_F(ShowControllerTest, FirstActivationSetsUpTheShowAndTheCloseUndoesItOnce) 
   EXPECT_TRUE(s.State().EffectRunning);
   // A later activation repeats none of the set-up, but writes the media anew.
   fs::remove(GetTempDirectory() + PictureFileName(1));
+  s.FormDeactivate();
   s.FormActivate();
   EXPECT_EQ(frontend_->calls.size(), 3u);
   EXPECT_TRUE(MediaPresent());
@@ -180,6 +189,91 @@ TEST_F(ShowControllerTest, FirstActivationSetsUpTheShowAndTheCloseUndoesItOnce) 
   EXPECT_FALSE(MediaPresent());
   s.FormClose();  // the window's own close event after the request: nothing more
   EXPECT_EQ(frontend_->calls.size(), 6u);
+}
+
+// The windows forward every activation and deactivation they are told of; the every-activation
+// steps (here: the media written anew) run again only for a real return of the activation.
+TEST_F(ShowControllerTest, ALaterActivationRerunsTheStepsOnlyAfterADeactivation) {
+  struct Case {
+    const char* name;
+    bool deactivateBeforeFirst;
+    std::string events;  // 'd' deactivation, 'a' activation, after the first activation
+    int reruns;
+  };
+  const Case cases[] = {
+      {"ARepeatedActivation", false, "aa", 0},
+      {"BackAfterADeactivation", false, "da", 1},
+      {"OneReturnForTwoActivations", false, "daa", 1},
+      {"TwoReturns", false, "dada", 2},
+      {"TwoDeactivationsOneReturn", false, "dda", 1},
+      {"ADeactivationBeforeTheFirstActivation", true, "a", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    show_.reset();
+    frontend_ = std::make_unique<FakeFrontend>(clock_, ScreenSize{1024, 768});
+    show_ = std::make_unique<ShowController>(*frontend_, std::make_unique<FakePlayer>(music_));
+    frontend_->controller = show_.get();
+    if (c.deactivateBeforeFirst) show_->FormDeactivate();
+    show_->FormActivate();
+    ASSERT_TRUE(show_->FirstActivationDone());
+    int reruns = 0;
+    for (char e : c.events) {
+      if (e == 'd') {
+        show_->FormDeactivate();
+        continue;
+      }
+      fs::remove(GetTempDirectory() + PictureFileName(1));
+      show_->FormActivate();
+      reruns += MediaPresent();
+    }
+    EXPECT_EQ(reruns, c.reruns);
+    EXPECT_EQ(frontend_->calls, (std::vector<std::string>{"cover", "hide cursor", "capture"}))
+        << "the set-up runs once";
+  }
+}
+
+// A window whose display reads the picture's memory (the X server, GDI) is asked to finish before
+// every step that draws: the ticks of both timers, a new size.
+TEST_F(ShowControllerTest, EveryDrawingStepWaitsForTheWindowFirst) {
+  Settings().ShowFlag = true;
+  ShowController& s = Activated();
+  ASSERT_TRUE(RunUntilPause());
+  clock_.Advance(500);  // the flag's ticks draw last
+  // Each step draws right after the one before drew.
+  const auto draws = [this](const std::function<void()>& step) {
+    const std::size_t before = frontend_->presents.size();
+    step();
+    return frontend_->presents.size() > before;
+  };
+  ASSERT_TRUE(draws([&] { s.ScreenResized(800, 600); }));
+  ASSERT_TRUE(draws([&] { clock_.Advance(300); }));
+  s.FormDeactivate();
+  s.FormActivate();  // the transition cut short
+  ASSERT_TRUE(draws([&] { clock_.Advance(3000); }));
+  EXPECT_EQ(frontend_->drewWhileShown, 0);
+}
+
+// QUILLMOOR_TRACE_TIMERS: the show traces its own ticks, one line for each transition that ended.
+TEST_F(ShowControllerTest, TheTraceHasOneLineForEachEndedTransition) {
+  std::string trace;
+  bool paused = false;
+  {
+    const test::ScopedEnv tracing("QUILLMOOR_TRACE_TIMERS", "1");
+    ::testing::internal::CaptureStderr();
+    Activated();
+    paused = RunUntilPause();
+    show_.reset();
+    platform::TraceLog::Instance().Flush();
+    trace = ::testing::internal::GetCapturedStderr();
+  }
+  ASSERT_TRUE(paused);
+  std::size_t lines = 0;
+  for (std::size_t at = trace.find("quillmoor: transition effect "); at != std::string::npos;
+       at = trace.find("quillmoor: transition effect ", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << trace;
+  EXPECT_NE(trace.find("quillmoor: transition effect 20 engine "), std::string::npos) << trace;
 }
 
 struct MoveCase {
