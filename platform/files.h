@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +14,20 @@ namespace qm::platform {
 
 // True when anything has that name: a file, a folder, on Linux a symlink too (dangling or not).
 bool FileExists(const std::string& path);
+
+// What ReadRegularFile read of a file: its first bytes and the size it had when opened.
+struct FileStart {
+  std::string bytes;
+  std::uintmax_t size = 0;
+};
+
+// The first `readAtMost` bytes of the regular file of that name, if its size is at most
+// `maxSize`; nullopt for anything else: missing, unreadable, a folder, a FIFO or a device (as the
+// open file tells, so that nothing swapped in after a look at the name is read; opened without
+// waiting, so a FIFO in the file's place never holds the caller), or a larger file, which is
+// never read. A file that grows while it is read may give more than its size.
+std::optional<FileStart> ReadRegularFile(const std::string& path, std::uintmax_t maxSize,
+                                         std::size_t readAtMost);
 
 // Deletes the file of that name (on Linux a symlink itself, never what it points to). False when
 // nothing was deleted: missing, a folder, or refused. A read-only file is refused on Windows, as

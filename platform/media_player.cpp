@@ -7,32 +7,16 @@
 #include "platform/media_player.h"
 
 #include <algorithm>
-#include <array>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 #include <utility>
 #include <vector>
 
-#include "platform/path_name.h"
+#include "platform/files.h"
 
 namespace qm::platform {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::uint32_t kDefaultTempo = 500'000;  // microseconds per quarter note: 120 a minute
-
-// The regular file's size, or nullopt for anything else (missing, a folder, a FIFO, a device).
-std::optional<std::uintmax_t> RegularFileSize(const fs::path& file) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(file, ec);
-  if (ec || !fs::is_regular_file(status)) return std::nullopt;
-  const std::uintmax_t size = fs::file_size(file, ec);
-  if (ec) return std::nullopt;
-  return size;
-}
 
 // Reads a song's bytes from the front; every read is checked against the end.
 class Bytes {
@@ -204,38 +188,27 @@ bool IsSongHeader(std::string_view header) {
          tracks > 0 && b.BigEndian(2, division) && division != 0;
 }
 
-// The size of a file that may be a song, after MayBeSongFile's checks.
-std::optional<std::uintmax_t> SongFileSize(const std::string& path) {
+// The first `readAtMost` bytes of a file that may be a song, after MayBeSongFile's checks.
+std::optional<FileStart> SongFileStart(const std::string& path, std::size_t readAtMost) {
   if (path.empty()) return std::nullopt;
-  const fs::path file = PathFromName(path);
-  const std::optional<std::uintmax_t> size = RegularFileSize(file);
-  if (!size || *size > kMaxSongBytes || *size < kHeaderBytes) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  std::array<char, kHeaderBytes> header{};
-  if (!in.read(header.data(), header.size()) ||
-      !IsSongHeader(std::string_view(header.data(), header.size())))
+  std::optional<FileStart> start = ReadRegularFile(path, kMaxSongBytes, readAtMost);
+  if (!start || start->size < kHeaderBytes || start->bytes.size() < kHeaderBytes ||
+      !IsSongHeader(std::string_view(start->bytes).substr(0, kHeaderBytes)))
     return std::nullopt;
-  return size;
+  return start;
 }
 
 }  // namespace
 
 bool MayBeSongFile(const std::string& path) {
-  return SongFileSize(path).has_value();
+  return SongFileStart(path, kHeaderBytes).has_value();
 }
 
 std::optional<std::string> ReadSongFile(const std::string& path) {
-  const std::optional<std::uintmax_t> size = SongFileSize(path);
-  if (!size) return std::nullopt;
-  std::ifstream in(PathFromName(path), std::ios::binary);
-  // One byte more than the file had: a file that grew since is seen to have.
-  std::string bytes(static_cast<std::size_t>(*size) + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) return std::nullopt;
-  const auto got = static_cast<std::size_t>(in.gcount());
-  if (got > *size) return std::nullopt;
-  bytes.resize(got);
-  return bytes;
+  // One byte more than the limit: a file that grew past it since it was opened is seen to have.
+  std::optional<FileStart> song = SongFileStart(path, kMaxSongBytes + 1);
+  if (!song || song->bytes.size() > kMaxSongBytes) return std::nullopt;
+  return std::move(song->bytes);
 }
 
 bool IsPlayableSong(std::string_view song, const std::function<bool()>& stop) {

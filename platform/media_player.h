@@ -35,12 +35,12 @@ inline constexpr std::size_t kMaxSongEvents = 500'000;
 inline constexpr std::size_t kMaxSongEventsPerSecond = 10'000;
 
 // True when `path` names a regular file of at most kMaxSongBytes that begins as a Standard MIDI
-// File does ("MThd"): all that can be told without reading the song. Reads four bytes at most,
-// and never opens anything but a regular file (a FIFO would wait for a writer).
+// File does ("MThd"): all that can be told without reading the song. Reads its 14 header bytes
+// at most, and never reads anything but a regular file (a FIFO would wait for a writer).
 bool MayBeSongFile(const std::string& path);
 
 // The whole file when MayBeSongFile holds for it; nullopt when not, or when it cannot be read
-// or grew meanwhile.
+// or grew past kMaxSongBytes meanwhile.
 std::optional<std::string> ReadSongFile(const std::string& path);
 
 // True when `song` is a Standard MIDI File within the limits above: its header, every track's

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -45,6 +46,33 @@ bool WriteAll(int fd, std::span<const std::byte> bytes) {
 }
 
 }  // namespace
+
+std::optional<FileStart> ReadRegularFile(const std::string& path, std::uintmax_t maxSize,
+                                         std::size_t readAtMost) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+      static_cast<std::uintmax_t>(st.st_size) > maxSize)
+    return std::nullopt;
+  FileStart start;
+  start.size = static_cast<std::uintmax_t>(st.st_size);
+  start.bytes.resize(std::min<std::uintmax_t>(readAtMost, start.size + 1));
+  std::size_t used = 0;
+  while (used < start.bytes.size()) {
+    const ssize_t n = ::read(fd, start.bytes.data() + used, start.bytes.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  start.bytes.resize(used);
+  return start;
+}
 
 bool FileExists(const std::string& path) {
   struct stat st {};

@@ -49,6 +49,38 @@ DWORD WriteAll(HANDLE file, std::span<const std::byte> bytes) {
 
 }  // namespace
 
+std::optional<FileStart> ReadRegularFile(const std::string& path, std::uintmax_t maxSize,
+                                         std::size_t readAtMost) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  struct Closer {
+    HANDLE handle;
+    ~Closer() { CloseHandle(handle); }
+  } closer{file};
+  // A pipe, a console or a device (a name like "COM1.mid" opens one) is no file on a disk.
+  LARGE_INTEGER size{};
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size) || size.QuadPart < 0 ||
+      static_cast<std::uintmax_t>(size.QuadPart) > maxSize)
+    return std::nullopt;
+  FileStart start;
+  start.size = static_cast<std::uintmax_t>(size.QuadPart);
+  start.bytes.resize(std::min<std::uintmax_t>(readAtMost, start.size + 1));
+  std::size_t used = 0;
+  while (used < start.bytes.size()) {
+    const std::size_t left = start.bytes.size() - used;
+    DWORD got = 0;
+    if (!ReadFile(file, start.bytes.data() + used,
+                  static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30)), &got, nullptr))
+      return std::nullopt;
+    if (got == 0) break;
+    used += got;
+  }
+  start.bytes.resize(used);
+  return start;
+}
+
 bool FileExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,37 @@ TEST(WriteFileAtomicallyLocked, ReplacesWhatAKilledWriterLeftUnderTheFixedName) 
   EXPECT_EQ(test::ReadFile(file), "new");
   EXPECT_FALSE(fs::exists(dir / "user.reg.tmp"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  test::RemoveTree(dir);
+}
+
+// Only a regular file within the size is read, and of it no more than asked for; its size is
+// the one it had when opened. (A FIFO in a file's place: song_fifo_test.cpp.)
+TEST(ReadRegularFile, ReadsTheStartOfARegularFileWithinTheSizeOnly) {
+  const fs::path dir = test::MakePrivateFolder("qm-read-");
+  test::WriteFile(dir / "ten", "0123456789");
+  fs::create_directory(dir / "folder");
+  const std::string ten = (dir / "ten").string();
+  const struct {
+    const char* what;
+    std::string path;
+    std::uintmax_t maxSize;
+    std::size_t readAtMost;
+    std::optional<std::string> bytes;  // nullopt: nothing read
+  } cases[] = {
+      {"whole", ten, 10, 100, "0123456789"},
+      {"its start", ten, 10, 4, "0123"},
+      {"larger than the size", ten, 9, 100, std::nullopt},
+      {"a folder", (dir / "folder").string(), 100, 100, std::nullopt},
+      {"missing", (dir / "missing").string(), 100, 100, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<FileStart> got = ReadRegularFile(c.path, c.maxSize, c.readAtMost);
+    ASSERT_EQ(got.has_value(), c.bytes.has_value());
+    if (!got) continue;
+    EXPECT_EQ(got->bytes, *c.bytes);
+    EXPECT_EQ(got->size, 10u);
+  }
   test::RemoveTree(dir);
 }
 
