@@ -261,14 +261,18 @@ Header ReadHeader(IWICImagingFactory& factory, std::span<const std::uint8_t> byt
   if (size->width > 0xFFFF || size->height > 0xFFFF || size->Pixels() > kMaxPicturePixels)
     throw Failure(path, "the picture is too large");
   switch (header.format) {
-    case PictureFormat::Png:
-      header.orientation = TiffOrientation(PngExifBlock(file));
-      header.taken = TiffDateTaken(PngExifBlock(file));
+    case PictureFormat::Png: {
+      const auto exif = PngExifBlock(file);
+      header.orientation = TiffOrientation(exif);
+      header.taken = TiffDateTaken(exif);
       break;
-    case PictureFormat::Webp:
-      header.orientation = TiffOrientation(WebpExifBlock(file));
-      header.taken = TiffDateTaken(WebpExifBlock(file));
+    }
+    case PictureFormat::Webp: {
+      const auto exif = WebpExifBlock(file);
+      header.orientation = TiffOrientation(exif);
+      header.taken = TiffDateTaken(exif);
       break;
+    }
     case PictureFormat::Tiff:
       header.orientation = TiffOrientation(file);
       header.taken = TiffDateTaken(file);

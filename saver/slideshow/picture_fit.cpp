@@ -543,14 +543,23 @@ void DrawPicture(Surface& frame, const Rect& dest, const Picture& picture,
   DrawRows(frame, dest, shape, source, rows);
 }
 
-PictureSize DecodeSizeFor(PictureSize upright, const FrameRequest& request) {
-  const FitPlan plan = PlanFit(upright, request.screen, request.mode, request.placementRegion);
+namespace {
+
+// DecodeSizeFor, of the plan made for the picture.
+PictureSize DecodeSizeOf(PictureSize upright, const FitPlan& plan) {
   if (plan.dest.Empty()) return PictureSize{1, 1};
   const auto whole = [](double full, int shownPixels, double window) {
     return static_cast<int>(std::ceil(full * shownPixels / window - 1e-6));
   };
   return PictureSize{whole(upright.width, plan.dest.Width(), plan.source.width),
                      whole(upright.height, plan.dest.Height(), plan.source.height)};
+}
+
+}  // namespace
+
+PictureSize DecodeSizeFor(PictureSize upright, const FrameRequest& request) {
+  return DecodeSizeOf(upright,
+                      PlanFit(upright, request.screen, request.mode, request.placementRegion));
 }
 
 Rect PrepareFrame(const std::string& path, const FrameRequest& request, platform::Random& random,
@@ -565,7 +574,7 @@ Rect PrepareFrameWithShape(const std::string& path, const FrameRequest& request,
   FitPlan plan;
   const auto shown = [&](PictureSize upright) {
     plan = PlanFit(upright, request.screen, request.mode, request.placementRegion);
-    return DecodeSizeFor(upright, request);
+    return DecodeSizeOf(upright, plan);
   };
   const std::unique_ptr<platform::PictureReader> picture =
       platform::OpenPictureFile(path, shown, stop);

@@ -295,11 +295,11 @@ void ComposeNextFrame(Engine& e, const std::string& FileName) {
   }
 
   if (settings.ShowFlag) {
-    e.state.FlagX = W - 220;
-    e.state.FlagY = H - 150;
+    const Rect slot = FlagSlotOnFrame(W, H);
+    e.state.FlagX = slot.Left;
+    e.state.FlagY = slot.Top;
     // The stamp of frame 1, exactly as the flag animation draws it.
-    platform::CopyRect(s.copypic, FlagSlot(e.state.FlagX, e.state.FlagY), s.flags,
-                       FlagStripRect(1));
+    platform::CopyRect(s.copypic, slot, s.flags, FlagStripRect(1));
   }
 }
 
