@@ -4,6 +4,7 @@
 // (Left, Top, Right, Bottom) with Right and Bottom excluded.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,6 +21,12 @@ struct Rect {
   bool Empty() const { return Right <= Left || Bottom <= Top; }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
+
+// The pixels that both rectangles cover: an empty rectangle where they do not meet.
+inline Rect Intersection(const Rect& a, const Rect& b) {
+  return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+          std::min(a.Bottom, b.Bottom)};
+}
 
 // Memory for a surface's pixels from outside the program's heap: a window's memory that the
 // display server reads the picture from, so that showing it copies nothing.

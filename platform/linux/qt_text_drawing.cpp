@@ -22,17 +22,8 @@
 
 namespace qm::platform {
 
-namespace {
-
-Rect Intersect(const Rect& a, const Rect& b) {
-  return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-          std::min(a.Bottom, b.Bottom)};
-}
-
-}  // namespace
-
 Rect DrawShadowedText(Surface& surface, const Rect& box, std::string_view text, int pixelHeight) {
-  const Rect r = Intersect(box, {0, 0, surface.Width(), surface.Height()});
+  const Rect r = Intersection(box, {0, 0, surface.Width(), surface.Height()});
   if (r.Empty() || text.empty() || pixelHeight <= 0) return {};
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return {};
 

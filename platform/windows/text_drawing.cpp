@@ -19,11 +19,6 @@ namespace qm::platform {
 
 namespace {
 
-Rect Intersect(const Rect& a, const Rect& b) {
-  return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-          std::min(a.Bottom, b.Bottom)};
-}
-
 COLORREF Gdi(Pixel p) {
   return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
@@ -48,7 +43,7 @@ struct Canvas {
 }  // namespace
 
 Rect DrawShadowedText(Surface& surface, const Rect& box, std::string_view text, int pixelHeight) {
-  const Rect r = Intersect(box, {0, 0, surface.Width(), surface.Height()});
+  const Rect r = Intersection(box, {0, 0, surface.Width(), surface.Height()});
   if (r.Empty() || text.empty() || pixelHeight <= 0) return {};
   const std::wstring line = Widen(text);
   if (line.empty()) return {};

@@ -19,13 +19,8 @@ constexpr int kMinimumEm = 10;
 constexpr int kWidestEms = 40;
 constexpr int kNarrowestEms = 8;
 
-Rect Intersect(const Rect& a, const Rect& b) {
-  return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-          std::min(a.Bottom, b.Bottom)};
-}
-
 bool Meet(const Rect& a, const Rect& b) {
-  return !a.Empty() && !b.Empty() && !Intersect(a, b).Empty();
+  return !a.Empty() && !b.Empty() && !platform::Intersection(a, b).Empty();
 }
 
 Rect Union(const Rect& a, const Rect& b) {
@@ -60,7 +55,7 @@ CaptionText CaptionOf(const std::string& path, const std::optional<platform::Cal
 }
 
 CaptionPlace PlaceCaption(PictureSize screen, const Rect& placed, const Rect& flagSlot) {
-  const Rect picture = Intersect(placed, {0, 0, screen.width, screen.height});
+  const Rect picture = platform::Intersection(placed, {0, 0, screen.width, screen.height});
   const int em = std::max(
       kMinimumEm, (screen.height + kScreenLinesPerCaptionEm / 2) / kScreenLinesPerCaptionEm);
   const int line = (em * 3 + 1) / 2;

@@ -387,8 +387,7 @@ void DrawRows(Surface& frame, const Rect& dest, const platform::PictureShape& sh
     return;
 
   // Cut dest to the frame, and the source with it.
-  const Rect cut{std::max(dest.Left, 0), std::max(dest.Top, 0), std::min(dest.Right, frame.Width()),
-                 std::min(dest.Bottom, frame.Height())};
+  const Rect cut = platform::Intersection(dest, {0, 0, frame.Width(), frame.Height()});
   if (cut.Empty()) return;
   const double perX = source.width / dest.Width(), perY = source.height / dest.Height();
   const double a0 = source.left + (cut.Left - dest.Left) * perX;
