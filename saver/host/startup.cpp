@@ -131,11 +131,6 @@ int RunWindowMode(int argc, char** argv, SessionSignals& sessionSignals,
   // holds the pointer, the window is not viewable yet), so the show could never know it must try
   // again. The core pointer protocol reports the grab's real status.
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_XI2_MOUSE")) qputenv("QT_XCB_NO_XI2_MOUSE", "1");
-  // The show's loop wakes at every tick of its timers, a hundred times a second in a transition,
-  // and the GLib loop's book-keeping per wake costs more than Qt's own loop. The dialog keeps
-  // GLib's: the desktop's own file dialogs may need it.
-  if (RunMode != RunModeKind::Configure && !qEnvironmentVariableIsSet("QT_NO_GLIB"))
-    qputenv("QT_NO_GLIB", "1");
   QApplication app(argc, argv);
   // The show's move rule looks at every move: the first one only sets the anchor, and small ones
   // add up against it. Joined into one, a quick move of a few pixels would only set the anchor.
