@@ -22,8 +22,9 @@ std::string RootFolder();
 std::string UserFolder();
 
 // The user's folder of pictures, where the chooser of a picture folder opens: on Linux
-// XDG_PICTURES_DIR (from the environment, else from the user's "user-dirs.dirs"), else
-// $HOME/Pictures; on Windows the Pictures known folder. UserFolder() when that does not exist.
+// XDG_PICTURES_DIR (from the user's "user-dirs.dirs", which wins over the environment as it does
+// for the desktop's own tools; else from the environment), else $HOME/Pictures; on Windows the
+// Pictures known folder. UserFolder() when that does not exist.
 std::string PicturesFolder();
 
 // A folder as the user typed it, with "~" at its start standing for UserFolder(): "~" alone, or
