@@ -6,6 +6,7 @@
 // outlives every thread that draws (the show's window and its picture worker end before it).
 // Dates follow the locale of LC_TIME (QLocale::system() reads it), in the local time zone.
 #include "platform/text_drawing.h"
+#include "platform/text_drawing_detail.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -38,9 +39,7 @@ Rect DrawShadowedText(Surface& surface, const Rect& box, std::string_view text, 
   font.setPixelSize(pixelHeight);
   font.setStyleStrategy(QFont::PreferAntialias);
   const QFontMetrics metrics(font);
-  // The outline's reach and the shadow's offset grow with the text.
-  const int outline = std::max(1, (pixelHeight + 8) / 16);
-  const int shadow = 2 * outline;
+  const auto [outline, shadow] = text_drawing_detail::ShadowFor(pixelHeight);
   const int x = box.Left - r.Left + outline;
   const QString line =
       metrics.elidedText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
@@ -61,19 +60,10 @@ Rect DrawShadowedText(Surface& surface, const Rect& box, std::string_view text, 
     painter.drawText(x, baseline, line);
   }
 
-  Rect changed{r.Right, r.Bottom, r.Left, r.Top};
-  for (int y = 0; y < r.Height(); ++y) {
-    Pixel* to = surface.Row(r.Top + y) + r.Left;
-    const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int px = 0; px < r.Width(); ++px) {
-      const Pixel p = from[px] & 0x00FFFFFFu;
-      if (p == to[px]) continue;
-      to[px] = p;
-      changed = {std::min(changed.Left, r.Left + px), std::min(changed.Top, r.Top + y),
-                 std::max(changed.Right, r.Left + px + 1), std::max(changed.Bottom, r.Top + y + 1)};
-    }
-  }
-  return changed.Empty() ? Rect{} : changed;
+  // QRgb is 0xAARRGGBB, as our pixels are but for the alpha byte.
+  return text_drawing_detail::WriteBackChanged(
+      surface, r, reinterpret_cast<const Pixel*>(image.constBits()),
+      static_cast<std::size_t>(image.bytesPerLine()) / sizeof(QRgb));
 }
 
 CalendarDate LocalDate(std::chrono::system_clock::time_point moment) {

@@ -6,6 +6,7 @@
 // rather than ClearType: coloured fringes would show on a photograph. Dates come in the long
 // form of the user's default locale, the local time zone from the system's own rules.
 #include "platform/text_drawing.h"
+#include "platform/text_drawing_detail.h"
 
 #include <windows.h>
 
@@ -81,9 +82,7 @@ Rect DrawShadowedText(Surface& surface, const Rect& box, std::string_view text, 
   c.oldFont = SelectObject(c.dc, c.font);
   SetBkMode(c.dc, TRANSPARENT);
 
-  // The outline's reach and the shadow's offset grow with the text.
-  const int outline = std::max(1, (pixelHeight + 8) / 16);
-  const int shadow = 2 * outline;
+  const auto [outline, shadow] = text_drawing_detail::ShadowFor(pixelHeight);
   const int left = box.Left - r.Left + outline;
   const int top = box.Top - r.Top;
   const int right = r.Width() - shadow;
@@ -102,19 +101,8 @@ Rect DrawShadowedText(Surface& surface, const Rect& box, std::string_view text, 
   draw(0, 0);
   GdiFlush();
 
-  Rect changed{r.Right, r.Bottom, r.Left, r.Top};
-  for (int y = 0; y < r.Height(); ++y) {
-    Pixel* to = surface.Row(r.Top + y) + r.Left;
-    const Pixel* from = c.bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(r.Width());
-    for (int x = 0; x < r.Width(); ++x) {
-      const Pixel p = from[x] & 0x00FFFFFFu;
-      if (p == to[x]) continue;
-      to[x] = p;
-      changed = {std::min(changed.Left, r.Left + x), std::min(changed.Top, r.Top + y),
-                 std::max(changed.Right, r.Left + x + 1), std::max(changed.Bottom, r.Top + y + 1)};
-    }
-  }
-  return changed.Empty() ? Rect{} : changed;
+  return text_drawing_detail::WriteBackChanged(surface, r, c.bits,
+                                               static_cast<std::size_t>(r.Width()));
 }
 
 CalendarDate LocalDate(std::chrono::system_clock::time_point moment) {
