@@ -147,15 +147,25 @@ class Stage {
     tr::Engine& e = show_.e;
     show_.random.Seed(seed);
     tr::TransitionList()[static_cast<std::size_t>(entry - 1)].Start(e, "");
-    std::memcpy(e.surfaces.Image1.Data(), old_.Data(),
-                static_cast<std::size_t>(old_.Width()) * static_cast<std::size_t>(old_.Height()) *
-                    sizeof(Pixel));
-    e.surfaces.copypic = frame_;
+    std::memcpy(e.surfaces.Image1.Data(), old_.Data(), Bytes(old_));
+    // Into the frame's own memory: a frame made anew at each restart lands at another offset
+    // within its pages from one run to the next, and the effect and the ideal copier would then
+    // meet different delays where a load hits the page offset of an earlier store.
+    Surface& frame = e.surfaces.copypic;
+    if (frame.Width() == frame_.Width() && frame.Height() == frame_.Height()) {
+      std::memcpy(frame.Data(), frame_.Data(), Bytes(frame_));
+    } else {
+      frame = frame_;
+    }
     e.damage.Clear();
     return e;
   }
 
  private:
+  static std::size_t Bytes(const Surface& s) {
+    return static_cast<std::size_t>(s.Width()) * static_cast<std::size_t>(s.Height()) *
+           sizeof(Pixel);
+  }
   Show show_;
   Surface frame_, old_;
 };
