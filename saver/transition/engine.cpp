@@ -99,6 +99,9 @@ void Stage(Engine& e, const std::string& FileName) {
   }
 }
 
+// The widest strip, in pixels, that CopyFrameRect hands to the batched copy.
+constexpr int kNarrowStrip = 64;
+
 // Copies rectangles, each the same of frame and screen, cut to both surfaces: those that span
 // the same rows in one pass over them. The pixels, the clipping and the damage are those of one
 // CopyFrameRect per rectangle. Reorders `all` and keeps its clipped rectangles at its front.
@@ -150,11 +153,21 @@ void DamageList::MergeInto(const Rect& r) {
 }
 
 void CopyFrameRect(Engine& e, Rect Dest, Rect Source) {
+  // A narrow strip copied onto its own place (the wipes' bands, the curtains' lines) goes
+  // through the batched copy: its row loop keeps pace with a plain copy of the pieces, where the
+  // general copy's loop, with its look-ahead for narrow columns, took twice as long on a screen
+  // whose rows lie a page apart. The pixels, the clipping and the damage are the same.
+  Dest = Normalised(Dest);
+  Source = Normalised(Source);
+  if (Dest.Left == Source.Left && Dest.Top == Source.Top && Dest.Right == Source.Right &&
+      Dest.Bottom == Source.Bottom && Dest.Width() <= kNarrowStrip) {
+    std::array<Rect, 1> strip{Dest};
+    CopyTogether(e, strip);
+    return;
+  }
   const Rect written = platform::CopyRect(e.surfaces.Image1, Dest, e.surfaces.copypic, Source);
   e.damage.Add(written);
   if (e.copyObserver && !written.Empty()) {
-    Dest = Normalised(Dest);
-    Source = Normalised(Source);
     e.copyObserver->Copied(written, Source.Left - Dest.Left, Source.Top - Dest.Top);
   }
 }
