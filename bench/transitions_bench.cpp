@@ -2,8 +2,10 @@
 // the same run:
 //  - an effect (all its steps, the set-up excluded) against an ideal copier of its own copies:
 //    a recording run notes the rectangles that every tick copies, and the ideal copier copies the
-//    same list between the same two surfaces, tick by tick, one memcpy per row piece, the pieces
-//    of a tick in row order (one pass over the rows per tick). Several seeds per effect, so the
+//    same list between the same two surfaces, tick by tick, the pieces of a tick in row order
+//    (one pass over the rows per tick), once with the library's memcpy per row piece and once
+//    with the engine's inline copy of a row piece (faster for the pieces of a few pixels); the
+//    faster of the two in each run is the yardstick. Several seeds per effect, so the
 //    figures are not those of one set of draws; screens 1024 x 768, 1920 x 1080 and 3840 x 2160,
 //    placement stretch and plain. Target: at most 1.5 times the ideal copier;
 //  - the costliest step of an effect against the time a tick may take: 2 ms up to 1920 x 1080,
@@ -38,6 +40,7 @@
 #include "platform/surface.h"
 #include "saver/settings/settings.h"
 #include "saver/transition/engine.h"
+#include "saver/transition/row_copy.h"
 #include "saver/transition/transition_list.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/test_jpeg.h"
@@ -144,15 +147,25 @@ class Stage {
     tr::Engine& e = show_.e;
     show_.random.Seed(seed);
     tr::TransitionList()[static_cast<std::size_t>(entry - 1)].Start(e, "");
-    std::memcpy(e.surfaces.Image1.Data(), old_.Data(),
-                static_cast<std::size_t>(old_.Width()) * static_cast<std::size_t>(old_.Height()) *
-                    sizeof(Pixel));
-    e.surfaces.copypic = frame_;
+    std::memcpy(e.surfaces.Image1.Data(), old_.Data(), Bytes(old_));
+    // Into the frame's own memory: a frame made anew at each restart lands at another offset
+    // within its pages from one run to the next, and the effect and the ideal copier would then
+    // meet different delays where a load hits the page offset of an earlier store.
+    Surface& frame = e.surfaces.copypic;
+    if (frame.Width() == frame_.Width() && frame.Height() == frame_.Height()) {
+      std::memcpy(frame.Data(), frame_.Data(), Bytes(frame_));
+    } else {
+      frame = frame_;
+    }
     e.damage.Clear();
     return e;
   }
 
  private:
+  static std::size_t Bytes(const Surface& s) {
+    return static_cast<std::size_t>(s.Width()) * static_cast<std::size_t>(s.Height()) *
+           sizeof(Pixel);
+  }
   Show show_;
   Surface frame_, old_;
 };
@@ -229,18 +242,26 @@ RunTime RunEffect(Stage& stage, int entry, std::uint64_t seed) {
   return t;
 }
 
-// One row piece: a memcpy, its size known to the compiler for the two-pixel pieces of the thin
-// strips, where a call into the library would cost more than the copy. One-pixel pieces are
-// plain assignments (Band::pixels).
-inline void CopyPiece(Pixel* to, const Pixel* from, std::uint32_t count) {
-  if (count == 2) {
-    std::memcpy(to, from, 2 * sizeof(Pixel));
-  } else {
-    std::memcpy(to, from, count * sizeof(Pixel));
+// The two ways the ideal copier copies a row piece; each run of a seed copies with both, and the
+// faster is the yardstick. The library's memcpy, its size known to the compiler for the
+// two-pixel pieces of the thin strips; and the engine's own inline copy, which wins for the
+// pieces of a few pixels, where a call into the library costs more than the copy. One-pixel
+// pieces are plain assignments in both (Band::pixels).
+struct LibraryCopy {
+  static void Copy(Pixel* to, const Pixel* from, int count) {
+    if (count == 2) {
+      std::memcpy(to, from, 2 * sizeof(Pixel));
+    } else {
+      std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(Pixel));
+    }
   }
-}
+};
+struct InlineCopy {
+  static void Copy(Pixel* to, const Pixel* from, int count) { tr::CopyRowPiece(to, from, count); }
+};
 
 // The same copies, the same surfaces, the same clock reading per tick.
+template <typename Copier>
 RunTime RunIdeal(Stage& stage, int entry, std::uint64_t seed, const Recording& rec) {
   tr::Engine& e = stage.Restart(entry, seed);
   Surface& screen = e.surfaces.Image1;
@@ -253,8 +274,7 @@ RunTime RunIdeal(Stage& stage, int entry, std::uint64_t seed, const Recording& r
         Pixel* to = screen.Row(y);
         const Pixel* from = frame.Row(y + band.dy);
         for (const auto& [x, fromX] : band.pixels) to[x] = from[fromX];
-        for (const Piece& p : band.pieces)
-          CopyPiece(to + p.to, from + p.from, static_cast<std::uint32_t>(p.count));
+        for (const Piece& p : band.pieces) Copier::Copy(to + p.to, from + p.from, p.count);
       }
     }
     benchmark::ClobberMemory();
@@ -263,6 +283,13 @@ RunTime RunIdeal(Stage& stage, int entry, std::uint64_t seed, const Recording& r
     t.costliestStep = std::max(t.costliestStep, tick);
   }
   return t;
+}
+
+// The faster of the two copiers in one run: the yardstick of that run.
+RunTime RunBestIdeal(Stage& stage, int entry, std::uint64_t seed, const Recording& rec) {
+  const RunTime library = RunIdeal<LibraryCopy>(stage, entry, seed, rec);
+  const RunTime inlined = RunIdeal<InlineCopy>(stage, entry, seed, rec);
+  return inlined.total < library.total ? inlined : library;
 }
 
 struct SeedResult {
@@ -306,7 +333,7 @@ void BM_Effect(benchmark::State& state, int entry, Size size, Placement placemen
       std::vector<double> ratios;
       for (int k = 0; k < kMaxRepeats && (k < kMinRepeats || spent < kRepeatBudgetMs); ++k) {
         const RunTime eff = RunEffect(stage, entry, seed);
-        const RunTime ideal = RunIdeal(stage, entry, seed, rec);
+        const RunTime ideal = RunBestIdeal(stage, entry, seed, rec);
         r.effect = std::min(r.effect, eff.total);
         r.ideal = std::min(r.ideal, ideal.total);
         r.costliestStep = std::min(r.costliestStep, eff.costliestStep);

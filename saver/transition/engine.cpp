@@ -3,12 +3,14 @@
 #include "saver/transition/engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
 #include <utility>
 
 #include "platform/jpeg.h"
 #include "saver/settings/settings.h"
+#include "saver/transition/row_copy.h"
 #include "saver/transition/transition_list.h"
 
 namespace qm::transition {
@@ -78,70 +80,6 @@ void Stage(Engine& e, const std::string& FileName) {
                      {0, 0, kStagingWidth, kStagingHeight});
 }
 
-// Sixteen bytes, four pixels, held in one vector register.
-using Chunk = std::uint32_t __attribute__((vector_size(16)));
-
-// The loaded value comes back through a reference, not as the return value: a 32-bit build
-// without SSE returns a vector in memory instead of a register, which GCC warns is an ABI change
-// (-Wpsabi). Inlined, both give the same code.
-template <typename T>
-inline void Load(T& v, const platform::Pixel* from) {
-  std::memcpy(&v, from, sizeof v);
-}
-template <typename T>
-inline void Store(platform::Pixel* to, const T& v) {
-  std::memcpy(to, &v, sizeof v);
-}
-
-// Moves the first and the last `Half` pixels of a row piece of `count` pixels (Half <= count <=
-// 2 Half), every load before the first store. The frame and the screen lie at the same offset
-// within their memory pages, so a load after the first store would wait for it as if the two
-// overlapped.
-template <int Half>
-inline void CopyHeadAndTail(platform::Pixel* to, const platform::Pixel* from, int count) {
-  const auto last = static_cast<std::size_t>(count - Half);
-  if constexpr (Half == 2) {
-    std::uint64_t head, tail;
-    Load(head, from);
-    Load(tail, from + last);
-    Store(to, head);
-    Store(to + last, tail);
-  } else if constexpr (Half == 4) {
-    Chunk head, tail;
-    Load(head, from);
-    Load(tail, from + last);
-    Store(to, head);
-    Store(to + last, tail);
-  } else {
-    static_assert(Half == 8);
-    Chunk h0, h1, t0, t1;
-    Load(h0, from);
-    Load(h1, from + 4);
-    Load(t0, from + last);
-    Load(t1, from + last + 4);
-    Store(to, h0);
-    Store(to + 4, h1);
-    Store(to + last, t0);
-    Store(to + last + 4, t1);
-  }
-}
-
-// Copies `count` pixels of one row between the two surfaces. Queued pieces are mostly a few
-// pixels wide (grid cells, two-column bands), where a call into memcpy costs more than the copy.
-inline void CopyRowPiece(platform::Pixel* to, const platform::Pixel* from, int count) {
-  if (count == 1) {
-    *to = *from;
-  } else if (count <= 4) {
-    CopyHeadAndTail<2>(to, from, count);
-  } else if (count <= 8) {
-    CopyHeadAndTail<4>(to, from, count);
-  } else if (count <= 16) {
-    CopyHeadAndTail<8>(to, from, count);
-  } else {
-    std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(platform::Pixel));
-  }
-}
-
 // Copies rectangles that span the same rows, in one pass over those rows. Kept out of line: the
 // loop around a call into memcpy has few values to keep across it.
 [[gnu::noinline]] void CopyRun(Surface& screen, const Surface& frame, std::span<const Rect> run) {
@@ -161,68 +99,23 @@ inline void CopyRowPiece(platform::Pixel* to, const platform::Pixel* from, int c
   }
 }
 
-}  // namespace
+// The widest strip, in pixels, that CopyFrameRect hands to the batched copy.
+constexpr int kNarrowStrip = 64;
 
-void DamageList::MergeInto(const Rect& r) {
-  Rect box = r;
-  for (const Rect& old : Rects()) box = Union(box, old);
-  rects_[0] = box;
-  count_ = 1;
-}
-
-void CopyFrameRect(Engine& e, Rect Dest, Rect Source) {
-  const Rect written = platform::CopyRect(e.surfaces.Image1, Dest, e.surfaces.copypic, Source);
-  e.damage.Add(written);
-  if (e.copyObserver && !written.Empty()) {
-    Dest = Normalised(Dest);
-    Source = Normalised(Source);
-    e.copyObserver->Copied(written, Source.Left - Dest.Left, Source.Top - Dest.Top);
-  }
-}
-
-void CopyFrameRectDelta(Engine& e, Rect current, Rect previous) {
-  current = Normalised(current);
-  previous = Normalised(previous);
-  if (current.Empty()) return;
-  const int top = std::max(current.Top, previous.Top);
-  const int bottom = std::min(current.Bottom, previous.Bottom);
-  const int left = std::max(current.Left, previous.Left);
-  const int right = std::min(current.Right, previous.Right);
-  if (previous.Empty() || top >= bottom || left >= right) {
-    CopyFrameRect(e, current, current);
-    return;
-  }
-  const auto copy = [&](Rect r) {
-    if (!r.Empty()) CopyFrameRect(e, r, r);
-  };
-  copy({current.Left, current.Top, current.Right, top});
-  copy({current.Left, bottom, current.Right, current.Bottom});
-  copy({current.Left, top, left, bottom});
-  copy({right, top, current.Right, bottom});
-}
-
-void QueueFrameRect(Engine& e, Rect r) {
-  if (e.queued.Room() == 0) FlushFrameCopies(e);
-  e.queued.Push(Normalised(r));
-}
-
-void QueueTile(Engine& e, int Col, int Row) {
-  QueueFrameRect(e, TileRect(e.state, Col, Row));
-}
-
-void FlushFrameCopies(Engine& e) {
+// Copies rectangles, each the same of frame and screen, cut to both surfaces: those that span
+// the same rows in one pass over them. The pixels, the clipping and the damage are those of one
+// CopyFrameRect per rectangle. Reorders `all` and keeps its clipped rectangles at its front.
+void CopyTogether(Engine& e, std::span<Rect> all) {
   Surface& screen = e.surfaces.Image1;
   const Surface& frame = e.surfaces.copypic;
   const int width = std::min(screen.Width(), frame.Width());
   const int height = std::min(screen.Height(), frame.Height());
-  const std::span<Rect> all(e.queued.Data(), e.queued.Size());
   std::size_t kept = 0;
   for (Rect r : all) {
     r = {std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, width),
          std::min(r.Bottom, height)};
     if (!r.Empty()) all[kept++] = r;
   }
-  e.queued.Shrink(0);
   const std::span<Rect> q = all.first(kept);
   // Rectangles of one span of rows next to each other, in column order. Most effects queue them
   // in that order already, or in the reverse one.
@@ -248,6 +141,73 @@ void FlushFrameCopies(Engine& e) {
     e.damage.Add(r);
     if (e.copyObserver) e.copyObserver->Copied(r, 0, 0);
   }
+}
+
+}  // namespace
+
+void DamageList::MergeInto(const Rect& r) {
+  Rect box = r;
+  for (const Rect& old : Rects()) box = Union(box, old);
+  rects_[0] = box;
+  count_ = 1;
+}
+
+void CopyFrameRect(Engine& e, Rect Dest, Rect Source) {
+  // A narrow strip copied onto its own place (the wipes' bands, the curtains' lines) goes
+  // through the batched copy: its row loop keeps pace with a plain copy of the pieces, where the
+  // general copy's loop, with its look-ahead for narrow columns, took twice as long on a screen
+  // whose rows lie a page apart. The pixels, the clipping and the damage are the same.
+  Dest = Normalised(Dest);
+  Source = Normalised(Source);
+  if (Dest.Left == Source.Left && Dest.Top == Source.Top && Dest.Right == Source.Right &&
+      Dest.Bottom == Source.Bottom && Dest.Width() <= kNarrowStrip) {
+    std::array<Rect, 1> strip{Dest};
+    CopyTogether(e, strip);
+    return;
+  }
+  const Rect written = platform::CopyRect(e.surfaces.Image1, Dest, e.surfaces.copypic, Source);
+  e.damage.Add(written);
+  if (e.copyObserver && !written.Empty()) {
+    e.copyObserver->Copied(written, Source.Left - Dest.Left, Source.Top - Dest.Top);
+  }
+}
+
+void CopyFrameRectDelta(Engine& e, Rect current, Rect previous) {
+  current = Normalised(current);
+  previous = Normalised(previous);
+  if (current.Empty()) return;
+  const int top = std::max(current.Top, previous.Top);
+  const int bottom = std::min(current.Bottom, previous.Bottom);
+  const int left = std::max(current.Left, previous.Left);
+  const int right = std::min(current.Right, previous.Right);
+  if (previous.Empty() || top >= bottom || left >= right) {
+    CopyFrameRect(e, current, current);
+    return;
+  }
+  const auto copy = [&](Rect r) {
+    if (!r.Empty()) CopyFrameRect(e, r, r);
+  };
+  copy({current.Left, current.Top, current.Right, top});
+  copy({current.Left, bottom, current.Right, current.Bottom});
+  // The pieces beside `previous` are thin and span the same rows: one pass over those rows for
+  // both, where a copy each would walk them twice.
+  std::array<Rect, 2> sides{
+      {{current.Left, top, left, bottom}, {right, top, current.Right, bottom}}};
+  CopyTogether(e, sides);
+}
+
+void QueueFrameRect(Engine& e, Rect r) {
+  if (e.queued.Room() == 0) FlushFrameCopies(e);
+  e.queued.Push(Normalised(r));
+}
+
+void QueueTile(Engine& e, int Col, int Row) {
+  QueueFrameRect(e, TileRect(e.state, Col, Row));
+}
+
+void FlushFrameCopies(Engine& e) {
+  CopyTogether(e, {e.queued.Data(), e.queued.Size()});
+  e.queued.Shrink(0);
 }
 
 void CopyTile(Engine& e, int Col, int Row, int SrcCol, int SrcRow) {
