@@ -26,8 +26,8 @@
 #include "bench/bench_report.h"
 #include "platform/cpu_time.h"
 #include "platform/random.h"
-#include "saver/slideshow/picture_folder.h"
-#include "saver/slideshow/picture_worker.h"
+#include "saver/pictures/picture_folder.h"
+#include "saver/pictures/picture_worker.h"
 #include "tests/support/files.h"
 #include "tests/support/test_pictures.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/program_info.h"
+#include "common/program_info/program_info.h"
 #include "makedefault/make_default.h"
 
 namespace {

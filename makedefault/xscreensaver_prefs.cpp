@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/xscreensaver_settings.h"
+#include "common/xscreensaver/xscreensaver_settings.h"
 #include "platform/files.h"
-#include "platform/linux/profile.h"
-#include "platform/linux/xdg_dirs.h"
+#include "platform/linux/xdg/profile.h"
+#include "platform/linux/xdg/xdg_dirs.h"
 #include "platform/text.h"
 
 namespace qm::makedefault {

@@ -2,8 +2,8 @@
 //
 // MediaPlayer is what the show's music logic relies on; tests give it a fake. Each platform has
 // its real one beside its implementation, made by CreateMediaPlayer: FluidSynthPlayer
-// (platform/linux/media_player.h) and MciPlayer over the system's media control interface
-// (platform/windows/media_player.h).
+// (platform/linux/fluidsynth/media_player.h) and MciPlayer over the system's media control
+// interface (platform/windows/media_player.h).
 //
 // Every call comes from the owner's (GUI) thread. The end-of-play notification never runs
 // inside a call of this interface nor on an audio thread: it runs later, on the owner's thread,

@@ -9,16 +9,16 @@
 // non-volatile; integers and booleans are REG_DWORD, strings REG_SZ written with their terminating
 // zero.
 //
-// Linux: a stand-in in one text file of the registry-export format (platform/linux/registry_file.h
-// says where): "Windows Registry Editor Version 5.00", [HKEY_CURRENT_USER\...] sections,
-// "Name"=dword:0000000a, "Name"="text". Reads see the file as it was when the key was opened;
-// every write re-reads the file under an exclusive lock, changes its value (or values, for
-// WriteValues) and replaces the file atomically, so two processes writing at once lose nothing
-// and a crash leaves the old or the new file whole. Writers wait for the lock in turn; a write
-// fails only when the lock's holder keeps it for seconds while no other writer gets it. A store
-// that is not a regular file (a folder, a FIFO) is neither waited on nor replaced: it reads as
-// empty and every write fails. Every other key, value and line (comments, other hives, lines not
-// understood) is kept byte for byte. A file that cannot be parsed is renamed to
+// Linux: a stand-in in one text file of the registry-export format
+// (platform/linux/xdg/registry_file.h says where): "Windows Registry Editor Version 5.00",
+// [HKEY_CURRENT_USER\...] sections, "Name"=dword:0000000a, "Name"="text". Reads see the file as it
+// was when the key was opened; every write re-reads the file under an exclusive lock, changes its
+// value (or values, for WriteValues) and replaces the file atomically, so two processes writing at
+// once lose nothing and a crash leaves the old or the new file whole. Writers wait for the lock in
+// turn; a write fails only when the lock's holder keeps it for seconds while no other writer gets
+// it. A store that is not a regular file (a folder, a FIFO) is neither waited on nor replaced: it
+// reads as empty and every write fails. Every other key, value and line (comments, other hives,
+// lines not understood) is kept byte for byte. A file that cannot be parsed is renamed to
 // "user.reg.corrupt-<date-time>", reported on stderr, and the store starts empty; it is never
 // written over.
 #pragma once

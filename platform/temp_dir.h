@@ -10,8 +10,8 @@ namespace qm::platform {
 // The folder, ending in the path separator. Never fails and is asked anew on every call.
 //
 // Windows: the system's temporary folder (GetTempPathA into its 261-character buffer), or "c:\"
-// when the system gives none. Linux: the private folder of platform/linux/private_folders.h, else
-// its cache fallback; when not even that can be made, a folder that does not exist, so every
+// when the system gives none. Linux: the private folder of platform/linux/xdg/private_folders.h,
+// else its cache fallback; when not even that can be made, a folder that does not exist, so every
 // temporary file fails to be made (the reason is on stderr) and nothing lands in a shared folder.
 std::string TempDirectory();
 
@@ -22,7 +22,7 @@ std::string TempDirectory();
 // cannot be made, and then nothing changes.
 //
 // Windows: below the system's temporary folder. Linux: below the private folder (or its cache
-// fallback), 0700; the private folders of platform/linux/private_folders.h name it too.
+// fallback), 0700; the private folders of platform/linux/xdg/private_folders.h name it too.
 std::string UseProcessTempSubfolder();
 
 // Removes the process's own folder if it is empty (nothing when it has none); the next use makes

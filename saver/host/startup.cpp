@@ -17,23 +17,23 @@
 #include <string_view>
 #include <vector>
 
-#include "common/program_info.h"
+#include "common/program_info/program_info.h"
 #include "platform/display.h"
-#include "platform/linux/profile.h"
-#include "platform/linux/x11_display.h"
-#include "platform/linux/x11_message.h"
-#include "platform/linux/x11_window.h"
-#include "platform/linux/xdg_dirs.h"
+#include "platform/linux/x11/x11_display.h"
+#include "platform/linux/x11/x11_message.h"
+#include "platform/linux/x11/x11_window.h"
+#include "platform/linux/xdg/profile.h"
+#include "platform/linux/xdg/xdg_dirs.h"
 #include "platform/registry.h"
 #include "platform/temp_dir.h"
-#include "saver/host/foreign_window.h"
-#include "saver/host/preview.h"
-#include "saver/host/run_mode.h"
+#include "saver/host/embed_window.h"
 #include "saver/host/session_signals.h"
-#include "saver/host/xscreensaver_args.h"
+#include "saver/mode/run_mode.h"
+#include "saver/mode/xscreensaver_args.h"
+#include "saver/preview/preview.h"
 #include "saver/settings/settings.h"
-#include "saver/setup/setup_dialog.h"
-#include "saver/slideshow/scrn.h"
+#include "saver/setup/qt/setup_dialog.h"
+#include "saver/slideshow/qt/scrn.h"
 
 namespace qm::saver {
 

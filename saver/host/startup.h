@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "saver/host/startup_rules.h"
+#include "saver/mode/startup_rules.h"
 
 namespace qm::saver {
 

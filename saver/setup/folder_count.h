@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "saver/slideshow/picture_folder.h"
+#include "saver/pictures/picture_folder.h"
 
 namespace qm::saver {
 

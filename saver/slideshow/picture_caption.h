@@ -13,8 +13,8 @@
 
 #include "platform/calendar_date.h"
 #include "platform/surface.h"
-#include "saver/slideshow/picture_fit.h"
-#include "saver/slideshow/picture_worker.h"
+#include "saver/pictures/picture_fit.h"
+#include "saver/pictures/picture_worker.h"
 
 namespace qm::saver {
 

@@ -17,7 +17,7 @@
 #include "platform/path_name.h"
 #include "platform/random.h"
 #include "platform/registry.h"
-#include "saver/host/run_mode.h"
+#include "saver/mode/run_mode.h"
 #include "saver/settings/paths.h"
 #include "saver/settings/settings.h"
 #include "saver/slideshow/media.h"

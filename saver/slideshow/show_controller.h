@@ -30,10 +30,10 @@
 
 #include "platform/media_player.h"
 #include "platform/timer.h"
+#include "saver/pictures/picture_worker.h"
 #include "saver/settings/settings.h"
 #include "saver/slideshow/flag.h"
 #include "saver/slideshow/music.h"
-#include "saver/slideshow/picture_worker.h"
 #include "saver/slideshow/show_frontend.h"
 #include "saver/slideshow/slide_cycle.h"
 #include "saver/slideshow/transition_trace.h"

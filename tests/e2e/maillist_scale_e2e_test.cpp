@@ -9,7 +9,7 @@
 #include <fstream>
 #include <thread>
 
-#include "maillist/artwork.h"
+#include "maillist/qt/artwork.h"
 #include "maillist/signup_layout.h"
 #include "platform/resources.h"
 #include "tests/e2e/dialog_checks.h"

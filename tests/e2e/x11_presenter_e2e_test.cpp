@@ -3,7 +3,7 @@
 // cells of a grid, a growing rectangle, pieces past the picture's edges), whether the pixels come
 // from memory shared with the server or through the connection; black where the pieces reach
 // past the picture; a picture of a new size shares new memory.
-#include "platform/linux/x11_presenter.h"
+#include "platform/linux/x11/x11_presenter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/surface.h"
-#include "saver/slideshow/repaint_region.h"
+#include "saver/slideshow/qt/repaint_region.h"
 #include "tests/e2e/harness.h"
 
 namespace qm::e2e {

@@ -3,8 +3,8 @@
 
 #include <QImage>
 
-#include "maillist/artwork.h"
-#include "maillist/tfrm.h"
+#include "maillist/qt/artwork.h"
+#include "maillist/qt/tfrm.h"
 #include "platform/resources.h"
 
 namespace qm::maillist {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "maillist/artwork.h"
+#include "maillist/qt/artwork.h"
 #include "maillist/subscription.h"
 #include "maillist/web_host.h"
 #include "platform/registry.h"

@@ -2,7 +2,7 @@
 // raises its notification once, on the owner's thread; stop and close raise it once too; files
 // that are not MIDI or too large, a missing soundfont and a missing device make the open fail;
 // a song that the play finds unplayable (the song check, or FluidSynth itself) ends it failed.
-#include "platform/linux/media_player.h"
+#include "platform/linux/fluidsynth/media_player.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/profile.h"
+#include "platform/linux/xdg/profile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

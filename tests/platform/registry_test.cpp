@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/registry_file.h"
+#include "platform/linux/xdg/registry_file.h"
 #include "tests/platform/child_process.h"
 #include "tests/support/file_watch.h"
 #include "tests/support/temp_home.h"

@@ -1,4 +1,4 @@
-#include "platform/linux/private_folders.h"
+#include "platform/linux/xdg/private_folders.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

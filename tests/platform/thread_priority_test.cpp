@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "platform/random.h"
-#include "saver/slideshow/picture_worker.h"
+#include "saver/pictures/picture_worker.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_home.h"
 

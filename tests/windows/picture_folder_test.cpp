@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/picture.h"
-#include "saver/slideshow/picture_folder.h"
+#include "saver/pictures/picture_folder.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_home.h"
 

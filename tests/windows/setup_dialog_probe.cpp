@@ -20,7 +20,7 @@
 
 #include "common/win32/dpi.h"
 #include "common/win32/wide_text.h"
-#include "saver/host/run_mode.h"
+#include "saver/mode/run_mode.h"
 #include "saver/settings/settings.h"
 #include "saver/setup/setup_layout.h"
 #include "saver/setup/setup_model.h"

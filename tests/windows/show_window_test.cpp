@@ -15,7 +15,7 @@
 
 #include "platform/files.h"
 #include "platform/timer.h"
-#include "saver/host/run_mode.h"
+#include "saver/mode/run_mode.h"
 #include "saver/settings/paths.h"
 #include "saver/settings/settings.h"
 #include "saver/slideshow/media.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "platform/windows/dib.h"
-#include "saver/host/preview.h"
+#include "saver/preview/preview.h"
 
 namespace qm::saver {
 

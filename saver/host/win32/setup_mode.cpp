@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "saver/host/run_mode.h"
-#include "saver/host/startup_rules.h"
+#include "saver/mode/run_mode.h"
+#include "saver/mode/startup_rules.h"
 #include "saver/setup/win32/setup_window.h"
 #include "saver/slideshow/win32/show_window.h"
 

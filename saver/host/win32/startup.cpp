@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "platform/display.h"
-#include "saver/host/preview.h"
-#include "saver/host/run_mode.h"
-#include "saver/host/startup_rules.h"
 #include "saver/host/win32/setup_mode.h"
+#include "saver/mode/run_mode.h"
+#include "saver/mode/startup_rules.h"
+#include "saver/preview/preview.h"
 #include "saver/settings/settings.h"
 #include "saver/slideshow/win32/show_window.h"
 

@@ -11,7 +11,7 @@
 
 #include "platform/instance_lock.h"
 #include "platform/password.h"
-#include "saver/host/run_mode.h"
+#include "saver/mode/run_mode.h"
 #include "tests/support/temp_home.h"
 
 namespace qm::saver {

@@ -19,7 +19,7 @@
 #include "platform/path_name.h"
 #include "platform/registry.h"
 #include "platform/user_dirs.h"
-#include "saver/host/run_mode.h"
+#include "saver/mode/run_mode.h"
 #include "saver/settings/paths.h"
 #include "saver/settings/picture_caption_setting.h"
 #include "saver/settings/picture_folder_setting.h"

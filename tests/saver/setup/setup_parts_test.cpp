@@ -8,8 +8,8 @@
 #include <QTest>
 #include <filesystem>
 
-#include "saver/setup/folder_list.h"
 #include "saver/setup/picture_chooser.h"
+#include "saver/setup/qt/folder_list.h"
 #include "tests/saver/setup/setup_test_support.h"
 #include "tests/support/temp_home.h"
 

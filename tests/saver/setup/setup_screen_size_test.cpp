@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "common/qt/picture_view.h"
-#include "saver/setup/bitmaps.h"
-#include "saver/setup/picture_check_box.h"
+#include "saver/setup/qt/bitmaps.h"
+#include "saver/setup/qt/picture_check_box.h"
 #include "saver/setup/setup_layout.h"
 #include "saver/setup/setup_model.h"
 #include "tests/saver/setup/setup_test_support.h"

@@ -16,10 +16,10 @@
 
 #include "platform/registry.h"
 #include "saver/settings/settings.h"
-#include "saver/setup/check_list_box.h"
-#include "saver/setup/error_box.h"
-#include "saver/setup/link_label.h"
-#include "saver/setup/setup_dialog.h"
+#include "saver/setup/qt/check_list_box.h"
+#include "saver/setup/qt/error_box.h"
+#include "saver/setup/qt/link_label.h"
+#include "saver/setup/qt/setup_dialog.h"
 #include "tests/support/temp_home.h"
 
 QT_BEGIN_NAMESPACE

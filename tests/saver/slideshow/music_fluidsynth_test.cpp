@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/linux/media_player.h"
+#include "platform/linux/fluidsynth/media_player.h"
 #include "saver/settings/paths.h"
 #include "saver/settings/settings.h"
 #include "saver/slideshow/music.h"

@@ -23,7 +23,7 @@
 #include "platform/password.h"
 #include "platform/registry.h"
 #include "platform/trace_log.h"
-#include "saver/host/run_mode.h"
+#include "saver/mode/run_mode.h"
 #include "saver/settings/paths.h"
 #include "saver/settings/settings.h"
 #include "saver/slideshow/media.h"
