@@ -61,7 +61,9 @@ std::optional<FileStart> ReadRegularFile(const std::string& path, std::uintmax_t
     return std::nullopt;
   FileStart start;
   start.size = static_cast<std::uintmax_t>(st.st_size);
-  start.bytes.resize(std::min<std::uintmax_t>(readAtMost, start.size + 1));
+  // No more than readAtMost, so within a size_t wherever size_t is narrower than a file's size.
+  start.bytes.resize(
+      static_cast<std::size_t>(std::min<std::uintmax_t>(readAtMost, start.size + 1)));
   std::size_t used = 0;
   while (used < start.bytes.size()) {
     const ssize_t n = ::read(fd, start.bytes.data() + used, start.bytes.size() - used);
