@@ -273,6 +273,28 @@ class ShowWindowTest : public ScrnTest {
         timeoutMs);
   }
 
+  // The first picture as the show puts it stretched on the screen: onto all but its last column
+  // and row, black beyond.
+  static platform::Surface FirstPictureOnTheScreen() {
+    platform::Surface photo;
+    platform::DecodeJpegFile(GetTempDirectory() + PictureFileName(1), photo);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    platform::Surface expected(screen.width(), screen.height(), platform::kBlack);
+    platform::CopyRect(expected, {0, 0, screen.width() - 1, screen.height() - 1}, photo,
+                       {0, 0, photo.Width(), photo.Height()});
+    return expected;
+  }
+
+  // How many pixels of `shot` outside the flag slot differ from `expected`.
+  static long DifferingOutsideTheFlag(const QImage& shot, const platform::Surface& expected) {
+    long differing = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (!FlagSlot().contains(x, y) && (shot.pixel(x, y) & 0xFFFFFFu) != expected.At(x, y))
+          ++differing;
+    return differing;
+  }
+
   std::shared_ptr<PlayerLog> log_ = std::make_shared<PlayerLog>();
 };
 
@@ -373,22 +395,10 @@ TEST_F(ShowWindowTest, ShowsThePictureAsComposedAlsoWhenGrabbed) {
   scrn_->show();
   ASSERT_TRUE(WaitForFlagPaint(paints, 10000)) << "no pause reached";
 
-  // The first picture, stretched onto all but the last column and row of the screen.
-  platform::Surface photo;
-  platform::DecodeJpegFile(GetTempDirectory() + PictureFileName(1), photo);
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  platform::Surface expected(screen.width(), screen.height(), platform::kBlack);
-  platform::CopyRect(expected, {0, 0, screen.width() - 1, screen.height() - 1}, photo,
-                     {0, 0, photo.Width(), photo.Height()});
   // grab() paints into a pixmap of its own, not into the window's store.
   const QImage shot = scrn_->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(shot.size(), screen.size());
-  long differing = 0;
-  for (int y = 0; y < shot.height(); ++y)
-    for (int x = 0; x < shot.width(); ++x)
-      if (!FlagSlot().contains(x, y) && (shot.pixel(x, y) & 0xFFFFFFu) != expected.At(x, y))
-        ++differing;
-  EXPECT_EQ(differing, 0);
+  ASSERT_EQ(shot.size(), QGuiApplication::primaryScreen()->geometry().size());
+  EXPECT_EQ(DifferingOutsideTheFlag(shot, FirstPictureOnTheScreen()), 0);
 }
 
 // The repaint passes of a whole transition leave the window's store (what the offscreen screen
@@ -415,23 +425,12 @@ TEST_P(ShowStoreTest, TheWindowsStoreHoldsThePictureOnceTheTransitionIsDone) {
   scrn_->show();
   ASSERT_TRUE(WaitForFlagPaint(paints, 20000)) << "no pause reached";
 
-  platform::Surface photo;
-  platform::DecodeJpegFile(GetTempDirectory() + PictureFileName(1), photo);
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  platform::Surface expected(screen.width(), screen.height(), platform::kBlack);
-  platform::CopyRect(expected, {0, 0, screen.width() - 1, screen.height() - 1}, photo,
-                     {0, 0, photo.Width(), photo.Height()});
   const QImage store = QGuiApplication::primaryScreen()
                            ->grabWindow(scrn_->winId())
                            .toImage()
                            .convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(store.size(), screen.size());
-  long differing = 0;
-  for (int y = 0; y < store.height(); ++y)
-    for (int x = 0; x < store.width(); ++x)
-      if (!FlagSlot().contains(x, y) && (store.pixel(x, y) & 0xFFFFFFu) != expected.At(x, y))
-        ++differing;
-  EXPECT_EQ(differing, 0);
+  ASSERT_EQ(store.size(), QGuiApplication::primaryScreen()->geometry().size());
+  EXPECT_EQ(DifferingOutsideTheFlag(store, FirstPictureOnTheScreen()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, ShowStoreTest,
